@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QTabWidget;
+class SettingsPanel;
+
+// The main window: every screen of the program is a page of its tab control pg1.
+class TFormmain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TFormmain(QWidget *parent = nullptr);
+
+    // The start-up sequence, run once when the window is first shown: login, database, a new document.
+    void FormShow();
+    // Refreshes the page the user has brought to the front.
+    void pg1Change();
+    // Brings a page to the front as the program, which refreshes nothing.
+    void SelectPage(QWidget *page);
+
+    QTabWidget *pg1;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
+    SettingsPanel *settings;
+
+private:
+    bool m_programSelectsPage = false;
+};
+
+extern TFormmain *Formmain;
+// The iid of the line last clicked in the entry grid or the detail query grid.
+extern int SelectedLineId;

@@ -1,0 +1,93 @@
+#include "app/formmmxg.h"
+
+#include "common/action.h"
+#include "common/fonts.h"
+#include "common/messages.h"
+#include "common/password.h"
+#include "data/datamod.h"
+
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TFormmmxg *Formmmxg = nullptr;
+
+TFormmmxg::TFormmmxg(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Formmmxg"));
+    setWindowTitle(QStringLiteral("登录密码修改"));
+    setFont(SongFont(9));
+
+    auto *form = new QFormLayout;
+    auto field = [this, form](const char *name, const QString &label) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        edit->setEchoMode(QLineEdit::Password);
+        auto *caption = new QLabel(label, this);
+        caption->setBuddy(edit);
+        form->addRow(caption, edit);
+        return edit;
+    };
+    Edit1 = field("Edit1", QStringLiteral("原密码"));
+    Edit2 = field("Edit2", QStringLiteral("新密码"));
+    Edit3 = field("Edit3", QStringLiteral("确认密码"));
+
+    BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
+    BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
+    BitBtn2 = new QPushButton(QStringLiteral("返回"), this);
+    BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BitBtn2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    ConnectAction(BitBtn1, &QPushButton::clicked, this, &TFormmmxg::BitBtn1Click);
+    ConnectAction(BitBtn2, &QPushButton::clicked, this, &TFormmmxg::BitBtn2Click);
+}
+
+void TFormmmxg::BitBtn1Click()
+{
+    if (Edit1->text().isEmpty() || Edit2->text().isEmpty() || Edit3->text().isEmpty()) {
+        Messages::show(QStringLiteral("密码录入不全！"));
+        return;
+    }
+    if (Edit2->text() != Edit3->text()) {
+        Messages::show(QStringLiteral("密码和确认密码不相同！"));
+        return;
+    }
+    const QString number = DemoDM->qzg.text(QStringLiteral("py"));
+    Query &q = DemoDM->qcx;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("select * from zgxxb where py= :py "));
+    q.bindText(QStringLiteral("py"), number);
+    q.open();
+    const bool matched = !q.isEmpty() && VerifyPassword(q.text(QStringLiteral("mm")), Edit1->text());
+    q.close();
+    if (!matched) {
+        Messages::show(QStringLiteral("原密码输入不对！"));
+        return;
+    }
+    Query &up = DemoDM->qup;
+    up.close();
+    up.clear();
+    up.add(QStringLiteral("update zgxxb set mm= :mm where py= :py "));
+    up.bindText(QStringLiteral("mm"), HashPassword(Edit3->text()));
+    up.bindText(QStringLiteral("py"), number);
+    up.execute();
+    Messages::show(QStringLiteral("登录密码修改成功！"));
+    accept();
+}
+
+void TFormmmxg::BitBtn2Click()
+{
+    reject();
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QGroupBox>
+
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+// The company details and print settings of the "基础数据管理" page.
+class SettingsPanel : public QGroupBox
+{
+    Q_OBJECT
+
+public:
+    explicit SettingsPanel(QWidget *parent = nullptr);
+
+    // Shows the settings; a control that changes state runs its click action as if the user had clicked it.
+    void ShowSettings();
+
+    void BitBtn30Click();
+    void cbdyClick();
+    void cbjyClick();
+    void rrbaClick();
+    void rrbbClick();
+    void ra43Click();
+    void ra42Click();
+    void ra41Click();
+
+    QLineEdit *Edit29, *Edit30, *Edit31;
+    QPushButton *BitBtn30;
+    QCheckBox *cbdy, *cbjy;
+    QRadioButton *rrba, *rrbb;
+    QRadioButton *ra43, *ra42, *ra41;
+};

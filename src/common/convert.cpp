@@ -1,0 +1,83 @@
+#include "common/convert.h"
+
+#include "common/error.h"
+
+#include <QRegularExpression>
+#include <cmath>
+#include <cstdio>
+
+double StrToFloat(const QString &text)
+{
+    // Plain decimal texts only, with surrounding blanks tolerated; no thousands separators, no hex.
+    static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$)"));
+    if (!number.match(text).hasMatch())
+        throw PelloraError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+    return text.trimmed().toDouble();
+}
+
+int StrToInt(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    if (!ok)
+        throw PelloraError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+    return value;
+}
+
+QDate StrToDate(const QString &text)
+{
+    // yyyy-MM-dd, with one-digit month and day accepted as typed.
+    static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})\s*$)"));
+    const auto m = form.match(text);
+    if (m.hasMatch()) {
+        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        if (date.isValid())
+            return date;
+    }
+    throw PelloraError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+}
+
+QString FloatToStr(double value)
+{
+    if (value == 0)
+        return QStringLiteral("0");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
+    QString text = QString::fromLatin1(buffer);
+    // %G keeps exponents for very large or small values; trim zeros of the mantissa only.
+    const qsizetype e = text.indexOf(QLatin1Char('E'));
+    QString mantissa = e < 0 ? text : text.left(e);
+    const QString exponent = e < 0 ? QString() : text.mid(e);
+    if (mantissa.contains(QLatin1Char('.'))) {
+        while (mantissa.endsWith(QLatin1Char('0')))
+            mantissa.chop(1);
+        if (mantissa.endsWith(QLatin1Char('.')))
+            mantissa.chop(1);
+    }
+    return mantissa + exponent;
+}
+
+QString FormatMoney(double value)
+{
+    // Half away from zero, as on paper; the tiny offset keeps 2.675 (stored as 2.67499...) at 2.68.
+    const double rounded = std::round(value * 100.0 + (value >= 0 ? 1e-9 : -1e-9)) / 100.0;
+    QString text = QString::number(rounded, 'f', 2);
+    if (text == QStringLiteral("-0.00"))
+        text = QStringLiteral("0.00");
+    return text;
+}
+
+QString DateToStr(const QDate &date)
+{
+    return date.toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString TimeToStr(const QTime &time)
+{
+    return time.toString(QStringLiteral("H:mm:ss"));
+}
+
+QString TodayCompact()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+}

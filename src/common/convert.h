@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+// Conversions between texts and values, in the program's one format: dates yyyy-MM-dd, times H:mm:ss,
+// numbers in the general format. A text that does not convert raises PelloraError with the familiar message.
+
+double StrToFloat(const QString &text);
+int StrToInt(const QString &text);
+QDate StrToDate(const QString &text);
+
+// General number format: up to 15 significant digits, no thousands separator, no trailing zeros.
+QString FloatToStr(double value);
+// Two fixed decimals, as printed notes show money ("0.00").
+QString FormatMoney(double value);
+
+QString DateToStr(const QDate &date);
+QString TimeToStr(const QTime &time);
+// Today as eight digits, the date part of a document number.
+QString TodayCompact();

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+// An error that ends the running action; the application shows its text in a message box and goes on.
+class PelloraError : public std::runtime_error
+{
+public:
+    explicit PelloraError(const QString &message)
+        : std::runtime_error(message.toStdString()), m_message(message) {}
+
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};

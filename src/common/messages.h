@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The one way the program talks to the user in boxes: plain messages, Yes/No questions and notices.
+// Tests install a responder that records what was shown and answers the questions.
+class Messages
+{
+public:
+    enum class Kind { Message, Question, Notice, Error };
+
+    // A plain message box with the system's text.
+    static void show(const QString &text);
+    // A Yes/No question; true when the user answers Yes. Destructive actions ask under the caption "询问",
+    // backup and restore under "提示".
+    static bool ask(const QString &text, const QString &caption = QStringLiteral("询问"));
+    // An information box with its own caption.
+    static void notice(const QString &text, const QString &caption = QStringLiteral("提示"));
+    // An error an action did not handle; shows the error's own text.
+    static void error(const QString &text);
+
+    // Answers the boxes instead of the user: returns true for Yes. Passing an empty function restores the boxes.
+    using Responder = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
+    static void setResponder(Responder responder);
+
+private:
+    static bool dispatch(Kind kind, const QString &caption, const QString &text);
+};

@@ -1,0 +1,104 @@
+#include "data/connection.h"
+
+#include "common/error.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Connection::Connection(const QString &name) : m_name(name)
+{
+    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+}
+
+Connection::~Connection()
+{
+    close();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+QSqlDatabase Connection::database() const
+{
+    return QSqlDatabase::database(m_name, false);
+}
+
+void Connection::open(const QString &file)
+{
+    close();
+    // SQLite would create an empty database for a missing file; the program never creates one.
+    if (!QFileInfo(file).isFile())
+        throw PelloraError(QStringLiteral("Could not find file '%1'.").arg(file));
+    QSqlDatabase db = database();
+    db.setDatabaseName(file);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open())
+        throw PelloraError(db.lastError().text());
+    QSqlQuery check(db);
+    if (!check.exec(QStringLiteral("select count(*) from sqlite_master where name='x_djmxlsb'")) || !check.next()
+        || check.value(0).toInt() != 1) {
+        const QString why = check.lastError().isValid() ? check.lastError().text()
+                                                         : QStringLiteral("Unrecognized database format '%1'.").arg(file);
+        check.finish();
+        db.close();
+        throw PelloraError(why);
+    }
+    check.finish();
+    m_file = file;
+}
+
+void Connection::close()
+{
+    QSqlDatabase db = database();
+    if (db.isOpen())
+        db.close();
+    m_depth = 0;
+    m_failed = false;
+}
+
+bool Connection::isOpen() const
+{
+    return database().isOpen();
+}
+
+void Connection::beginTransaction()
+{
+    if (m_depth++ > 0)
+        return;
+    m_failed = false;
+    QSqlDatabase db = database();
+    if (!db.transaction()) {
+        m_depth = 0;
+        throw PelloraError(db.lastError().text());
+    }
+}
+
+void Connection::commit()
+{
+    if (m_depth == 0)
+        return;
+    if (--m_depth > 0)
+        return;
+    QSqlDatabase db = database();
+    if (m_failed) {
+        db.rollback();
+        throw PelloraError(QStringLiteral("Transaction rolled back"));
+    }
+    if (!db.commit()) {
+        const QString why = db.lastError().text();
+        db.rollback();
+        throw PelloraError(why);
+    }
+}
+
+void Connection::rollback()
+{
+    if (m_depth == 0)
+        return;
+    if (--m_depth > 0) {
+        // An inner failure dooms the outer transaction.
+        m_failed = true;
+        return;
+    }
+    database().rollback();
+    m_failed = false;
+}

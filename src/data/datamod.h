@@ -1,0 +1,45 @@
+#pragma once
+
+#include "data/connection.h"
+#include "data/query.h"
+
+#include <QObject>
+#include <QString>
+
+// The data module: the one database connection and every query the screens share.
+class TDemoDM : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TDemoDM(QObject *parent = nullptr);
+    ~TDemoDM() override;
+
+    // The database file in the program's folder ("vrnDemo.mdb"; a file whose name differs only in letter case
+    // serves as well). Tests point the module at a copy of their own.
+    static QString DefaultDatabaseFile();
+    QString databaseFile() const { return m_databaseFile; }
+    void setDatabaseFile(const QString &file) { m_databaseFile = file; }
+
+    // Closes the connection and opens it again on the database file; raises PelloraError on failure.
+    void OpenConnection();
+
+    Connection democnn;
+
+    Query qcx, qin, qup, qdel, qsum, qlsh, qmax;
+    Query qsplsb, qdjcx, qdjhz, qfx, qcxk, qlscx, qz;
+    Query qkh2, qsp, qzg, qcj, qck, qpz;
+    Query qdckh, qdcsp, qdccj, qdcjy;
+    // The print staging datasets.
+    Query qkh, qdd;
+
+private:
+    QString m_databaseFile;
+};
+
+// The data module of the running program.
+extern TDemoDM *DemoDM;
+
+// The logged-in operator, set by the login for the whole run.
+extern QString CurrentOperatorNo;
+extern QString CurrentOperatorName;

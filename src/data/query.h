@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+// A named query of the data module, run the one way every screen runs statements: close, clear, add the
+// statement in pieces, bind each named parameter by name with a typed value, then open or execute.
+// An opened query holds all its rows, so the exact record count is known and the rows can be walked,
+// located and shown in grids; it is the model of the grids that show it.
+class Query : public QAbstractTableModel
+{
+    Q_OBJECT
+
+public:
+    Query(const QString &name, const QString &connectionName, QObject *parent = nullptr);
+
+    QString name() const { return objectName(); }
+
+    void close();
+    void clear();
+    void add(const QString &piece);
+    QString sql() const { return m_sql; }
+
+    void bindText(const QString &name, const QString &value);
+    void bindNumber(const QString &name, double value);
+    void bindInteger(const QString &name, qint64 value);
+    void bindDate(const QString &name, const QDate &value);
+    // A date field's text stored as typed: empty text stores no date, a readable date its yyyy-MM-dd form.
+    void bindDateText(const QString &name, const QString &text);
+
+    // Runs a statement that returns rows and keeps them; the first row is current.
+    void open();
+    // Runs an insert, update or delete; returns the number of rows it changed.
+    int execute();
+
+    bool isActive() const { return m_active; }
+    int recordCount() const { return m_rows.size(); }
+    bool isEmpty() const { return m_rows.isEmpty(); }
+    // An open query with at least one row: what grid commands require before they act.
+    bool hasRows() const { return m_active && !m_rows.isEmpty(); }
+
+    // Walking the rows from the first to the end.
+    void first();
+    void next();
+    void last();
+    bool eof() const { return m_eof; }
+    int row() const { return m_row; }
+    void setRow(int row);
+    // Moves to the row whose field equals value; false, and the cursor unchanged, when there is none.
+    bool locate(const QString &field, const QVariant &value);
+
+    // The current row's columns; a null reads as "" or 0; numbers read as text in the general format.
+    QVariant value(const QString &field) const;
+    QString text(const QString &field) const;
+    double number(const QString &field) const;
+    qint64 integer(const QString &field) const;
+    QStringList fieldNames() const { return m_fields; }
+    int fieldIndex(const QString &field) const;
+
+    // The model of the grids.
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+    static QString displayText(const QVariant &value);
+
+signals:
+    void currentRowChanged(int row);
+
+private:
+    QVariant cell(const QString &field) const;
+
+    QString m_connectionName;
+    QString m_sql;
+    QVector<QPair<QString, QVariant>> m_bindings;
+    QStringList m_fields;
+    QVector<QVector<QVariant>> m_rows;
+    bool m_active = false;
+    int m_row = -1;
+    bool m_eof = true;
+};

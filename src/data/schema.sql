@@ -1,0 +1,106 @@
+-- The Pellora database. Text compares Latin letters without case, as the operators expect when they look up
+-- "ABC" by typing "abc". Dates are YYYY-MM-DD text; a date column keeps TEXT affinity so that no date text is
+-- ever turned into a number. Counters are never reused (AUTOINCREMENT).
+
+-- The working lines and the saved lines share one column list in one order: lines move between the two tables with
+-- "insert ... select *", which matches columns by position here.
+CREATE TABLE x_djmxlsb (
+  djh TEXT COLLATE NOCASE, khmc TEXT COLLATE NOCASE, khzjh TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE,
+  khdz TEXT COLLATE NOCASE, drq TEXT, jsr TEXT COLLATE NOCASE, spmc TEXT COLLATE NOCASE,
+  spzjh TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, dj REAL, sl REAL, je REAL,
+  ylk TEXT COLLATE NOCASE, ywy TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, jx TEXT COLLATE NOCASE,
+  ph TEXT COLLATE NOCASE, zl TEXT COLLATE NOCASE, yxrq TEXT, djlx TEXT COLLATE NOCASE, pzwj TEXT COLLATE NOCASE,
+  js REAL, ckdj TEXT COLLATE NOCASE, ckmc TEXT COLLATE NOCASE, zdjh TEXT COLLATE NOCASE,
+  iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+
+CREATE TABLE x_djmxb (
+  djh TEXT COLLATE NOCASE, khmc TEXT COLLATE NOCASE, khzjh TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE,
+  khdz TEXT COLLATE NOCASE, drq TEXT, jsr TEXT COLLATE NOCASE, spmc TEXT COLLATE NOCASE,
+  spzjh TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, dj REAL, sl REAL, je REAL,
+  ylk TEXT COLLATE NOCASE, ywy TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, jx TEXT COLLATE NOCASE,
+  ph TEXT COLLATE NOCASE, zl TEXT COLLATE NOCASE, yxrq TEXT, djlx TEXT COLLATE NOCASE, pzwj TEXT COLLATE NOCASE,
+  js REAL, ckdj TEXT COLLATE NOCASE, ckmc TEXT COLLATE NOCASE, zdjh TEXT COLLATE NOCASE,
+  iid INTEGER  -- keeps the value the line had in the working table
+);
+CREATE INDEX x_djmxb_djh ON x_djmxb(djh);
+CREATE INDEX x_djmxb_drq ON x_djmxb(drq);
+CREATE INDEX x_djmxb_khmc ON x_djmxb(khmc);
+CREATE INDEX x_djmxb_spmc ON x_djmxb(spmc);
+
+CREATE TABLE x_djhzb (
+  djh TEXT COLLATE NOCASE, khmc TEXT COLLATE NOCASE, khzjh TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE,
+  khdz TEXT COLLATE NOCASE, drq TEXT, jsr TEXT COLLATE NOCASE, zsl REAL, zje REAL, ylk TEXT COLLATE NOCASE,
+  ywy TEXT COLLATE NOCASE, djlx TEXT COLLATE NOCASE, zl TEXT COLLATE NOCASE, sgdh TEXT COLLATE NOCASE,
+  dflxr TEXT COLLATE NOCASE, zjs REAL, zpzs REAL, djzs TEXT COLLATE NOCASE, psfs TEXT COLLATE NOCASE,
+  dbfs TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX x_djhzb_djh ON x_djhzb(djh);
+CREATE INDEX x_djhzb_drq ON x_djhzb(drq);
+CREATE INDEX x_djhzb_khmc ON x_djhzb(khmc);
+
+-- Two ledger rows with one product key are legitimate (one product from two manufacturers), so no unique index.
+CREATE TABLE x_jxcb (
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, jx TEXT COLLATE NOCASE,
+  sl REAL, je REAL
+);
+CREATE INDEX x_jxcb_key ON x_jxcb(spmc, xhgg, dw, jx);
+
+CREATE TABLE x_jyb (
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, ph TEXT COLLATE NOCASE,
+  pzwj TEXT COLLATE NOCASE, yxrq TEXT, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE INDEX x_jyb_product ON x_jyb(spmc, xhgg, sccj);
+
+CREATE TABLE x_khmcb (
+  khmc TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE, khdz TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE,
+  iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_khmcb_khmc ON x_khmcb(khmc);
+CREATE INDEX x_khmcb_pyzjh ON x_khmcb(pyzjh);
+
+CREATE TABLE x_spmcb (
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, dj REAL, pyzjh TEXT COLLATE NOCASE,
+  jx TEXT COLLATE NOCASE, ckdj TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, pzwj TEXT COLLATE NOCASE,
+  bz TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_spmcb_key ON x_spmcb(spmc, xhgg, sccj, dw);
+CREATE INDEX x_spmcb_pyzjh ON x_spmcb(pyzjh);
+CREATE INDEX x_spmcb_xhgg ON x_spmcb(xhgg);
+
+CREATE TABLE x_sccjb (
+  sccj TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_sccjb_sccj ON x_sccjb(sccj);
+CREATE INDEX x_sccjb_pyzjh ON x_sccjb(pyzjh);
+
+CREATE TABLE x_ckmcb (
+  ckmc TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_ckmcb_ckmc ON x_ckmcb(ckmc);
+
+CREATE TABLE x_pzwjb (
+  pzwjm TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_pzwjb_pzwjm ON x_pzwjb(pzwjm);
+
+-- mm holds a salted argon2id hash of the password, never the password itself.
+CREATE TABLE zgxxb (
+  zgxm TEXT COLLATE NOCASE, py TEXT COLLATE NOCASE, bz TEXT COLLATE NOCASE, mm TEXT,
+  iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX zgxxb_py ON zgxxb(py);
+
+-- Print staging: every value is already formatted text.
+CREATE TABLE tb_khb (
+  khmc TEXT, khdh TEXT, khdz TEXT, gsmc TEXT, jsr TEXT, drq TEXT, djh TEXT, gsdh TEXT, gsdz TEXT, ylk TEXT,
+  ywy TEXT, jedx TEXT, zl TEXT, sgdh TEXT, dflxr TEXT, zjs TEXT, zpzs TEXT, zje TEXT, psfs TEXT, dbfs TEXT,
+  djzs TEXT, dysj TEXT, zdjh TEXT, zsl TEXT
+);
+
+CREATE TABLE tb_mxb (
+  djh TEXT, khmc TEXT, khzjh TEXT, khdh TEXT, khdz TEXT, drq TEXT, jsr TEXT, spmc TEXT, spzjh TEXT, xhgg TEXT,
+  dw TEXT, dj TEXT, sl TEXT, je TEXT, jedx TEXT, ylk TEXT, ywy TEXT, sccj TEXT, jx TEXT, ph TEXT, zl TEXT,
+  yxrq TEXT, pzwj TEXT, ckdj TEXT, zdjh TEXT, ckmc TEXT
+);
+CREATE INDEX tb_mxb_zdjh ON tb_mxb(zdjh);
