@@ -75,7 +75,7 @@ void IniFile::writeSection(const QString &section, const QList<QPair<QString, QS
         for (int i = header + 1; i < end && !replaced; ++i) {
             const qsizetype eq = m_lines[i].indexOf(QLatin1Char('='));
             if (eq > 0 && m_lines[i].left(eq).trimmed().compare(kv.first, Qt::CaseInsensitive) == 0) {
-                m_lines[i] = kv.first + QLatin1Char('=') + kv.second;
+                m_lines[i] = m_lines[i].left(eq).trimmed() + QLatin1Char('=') + kv.second;
                 replaced = true;
             }
         }

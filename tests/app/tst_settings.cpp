@@ -1,0 +1,147 @@
+#include "app/global.h"
+#include "app/settingspanel.h"
+#include "common/error.h"
+#include "common/messages.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+    static QByteArray read(const QString &file)
+    {
+        QFile f(file);
+        f.open(QIODevice::ReadOnly);
+        return f.readAll();
+    }
+
+private slots:
+    void init()
+    {
+        Messages::setResponder([](Messages::Kind, const QString &, const QString &) { return true; });
+    }
+
+    void firstRunWritesTheDefaults()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        {
+            TGlobal g(file);
+            QCOMPARE(g.strdyf, QStringLiteral("N"));
+            QCOMPARE(g.strdyhs, QStringLiteral("5"));
+            QCOMPARE(g.stra43, QStringLiteral("Y"));
+            QCOMPARE(g.str_gsmc, QStringLiteral("Korvane软件"));
+            QVERIFY(!QFile::exists(file));
+        }
+        // Read back by Qt's own INI reader: one section, the eighteen keys in order.
+        QSettings ini(file, QSettings::IniFormat);
+        QCOMPARE(ini.childGroups(), QStringList{QStringLiteral("Judge")});
+        const QByteArray bytes = read(file);
+        const QList<QByteArray> expected = {"str_zg=", "str_kj=", "str_skr=", "str_bt=", "str_qy=", "strdyf=N",
+                                            "strdyfs1=Y", "strdyfs2=N", "str_gsmc=Korvane\xC8\xED\xBC\xFE",
+                                            "str_gsdh=", "str_gsdz=\xD5\xE3\xBD\xAD\xCA\xA1", "str_ywy=",
+                                            "strjwh=", "strpzwj=", "stra4=N", "strdyhs=5", "stra43=Y",
+                                            "strqyjy=Y"};
+        qsizetype at = bytes.indexOf("[Judge]");
+        QVERIFY(at >= 0);
+        for (const QByteArray &line : expected) {
+            const qsizetype next = bytes.indexOf("\n" + line, at);
+            QVERIFY2(next > at, line.constData());
+            at = next;
+        }
+    }
+
+    void sectionInAnyCaseIsReadAndOtherContentKept()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        QFile f(file);
+        f.open(QIODevice::WriteOnly);
+        f.write("[Other]\r\nkeep=1\r\n\r\n[JUDGE]\r\nSTRDYF=Y\r\nstr_gsmc=\xB4\xF3\xBB\xAA\r\nmine=yes\r\n");
+        f.close();
+        {
+            TGlobal g(file);
+            QCOMPARE(g.strdyf, QStringLiteral("Y"));
+            QCOMPARE(g.str_gsmc, QStringLiteral("大华"));
+            g.str_skr = QStringLiteral("李四");
+        }
+        const QByteArray bytes = read(file);
+        QVERIFY(bytes.contains("[Other]\r\nkeep=1"));
+        QVERIFY(bytes.contains("mine=yes"));
+        QVERIFY(bytes.contains("str_skr=\xC0\xEE\xCB\xC4"));
+        QCOMPARE(bytes.count("[JUDGE]"), 1);
+        QCOMPARE(bytes.count("strdyf="), 0); // the key keeps the spelling it had
+        QVERIFY(bytes.contains("STRDYF=Y"));
+    }
+
+    void failedWriteNamesTheFile()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("missing/pellora.ini"));
+        TGlobal g(file);
+        try {
+            g.Save();
+            QFAIL("the write should fail");
+        } catch (const PelloraError &e) {
+            QVERIFY(e.message().contains(file));
+        }
+    }
+
+    void showingSettingsRunsTheActionsOfChangedControls()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        TGlobal g(file);
+        Global = &g;
+        SettingsPanel panel;
+        panel.ShowSettings();
+        // stra43 "Y" selects the whole sheet, which sets its values in memory; A3 is chosen and written at once.
+        QVERIFY(panel.ra41->isChecked());
+        QCOMPARE(g.stra43, QStringLiteral("1"));
+        QCOMPARE(g.strdyhs, QStringLiteral("1000"));
+        QVERIFY(panel.rrbb->isChecked());
+        QVERIFY(panel.cbjy->isChecked());
+        QCOMPARE(panel.Edit29->text(), QStringLiteral("Korvane软件"));
+        // Ticking cbjy wrote the whole section, the layout values set just before included.
+        QVERIFY(read(file).contains("stra43=1"));
+
+        // The user chooses halves: memory only until the end of the run.
+        panel.ra42->click();
+        QCOMPARE(g.stra43, QStringLiteral("2"));
+        QCOMPARE(g.strdyhs, QStringLiteral("12"));
+        QVERIFY(read(file).contains("strdyhs=1000"));
+
+        // Check boxes write at once.
+        panel.cbjy->click();
+        QVERIFY(read(file).contains("strqyjy=N"));
+        panel.cbjy->click();
+        QVERIFY(read(file).contains("strqyjy=Y"));
+        panel.cbdy->click();
+        QVERIFY(read(file).contains("strdyf=Y"));
+
+        panel.Edit29->setText(QStringLiteral("仁和医药"));
+        panel.BitBtn30->click();
+        QVERIFY(read(file).contains("str_gsmc=\xC8\xCA\xBA\xCD\xD2\xBD\xD2\xA9"));
+
+        g.Save(); // what the end of the run does
+        QVERIFY(read(file).contains("stra43=2"));
+        QVERIFY(read(file).contains("strdyhs=12"));
+        Global = nullptr;
+    }
+
+    void executableNameGivesTheIniName()
+    {
+        QVERIFY(TGlobal::DefaultFileName().endsWith(QStringLiteral("/tst_settings.ini")));
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"

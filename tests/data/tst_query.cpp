@@ -1,0 +1,152 @@
+#include "../support/testenv.h"
+
+#include "common/convert.h"
+#include "common/error.h"
+#include "data/transaction.h"
+
+#include <QtTest>
+
+class TestQuery : public QObject
+{
+    Q_OBJECT
+
+    static void run(Query &q, const QString &sql)
+    {
+        q.close();
+        q.clear();
+        q.add(sql);
+        q.open();
+    }
+
+private slots:
+    void nullsReadAsEmptyOrZero()
+    {
+        TestEnv env;
+        env.open();
+        Query &q = DemoDM->qsum;
+        run(q, QStringLiteral("select sum(sl) as expr1001 ,sum(je) as expr1002 from x_djmxlsb "));
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.number(QStringLiteral("expr1001")), 0.0);
+        QCOMPARE(q.text(QStringLiteral("expr1002")), QString());
+    }
+
+    void bindingWalkingAndLocating()
+    {
+        TestEnv env;
+        env.open();
+        Query &in = DemoDM->qin;
+        for (const auto &[name, price] : {std::pair{QStringLiteral("Abc"), 2.5}, {QStringLiteral("阿莫西林"), 0.3}}) {
+            in.close();
+            in.clear();
+            in.add(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj) "));
+            in.add(QStringLiteral(" values(:spmc,:xhgg,:dw,:dj)"));
+            in.bindText(QStringLiteral("spmc"), name);
+            in.bindText(QStringLiteral("xhgg"), QString());
+            in.bindText(QStringLiteral("dw"), QStringLiteral("盒"));
+            in.bindNumber(QStringLiteral("dj"), price);
+            QCOMPARE(in.execute(), 1);
+        }
+        Query &q = DemoDM->qcx;
+        q.close();
+        q.clear();
+        q.add(QStringLiteral("select * from x_spmcb where spmc like :spmc order by iid "));
+        q.bindText(QStringLiteral("spmc"), QStringLiteral("a%")); // Latin letters compare without case
+        q.open();
+        QCOMPARE(q.recordCount(), 1);
+        QCOMPARE(q.text(QStringLiteral("dj")), QStringLiteral("2.5"));
+        QCOMPARE(q.text(QStringLiteral("xhgg")), QString()); // empty text stays empty text, not null
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_spmcb where xhgg is null")).value(0),
+                 QStringLiteral("0"));
+
+        run(q, QStringLiteral("select * from x_spmcb order by iid "));
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.text(QStringLiteral("spmc"));
+        QCOMPARE(names, (QStringList{QStringLiteral("Abc"), QStringLiteral("阿莫西林")}));
+        QVERIFY(q.locate(QStringLiteral("iid"), 2));
+        QCOMPARE(q.text(QStringLiteral("spmc")), QStringLiteral("阿莫西林"));
+        QVERIFY(!q.locate(QStringLiteral("iid"), 99));
+        QCOMPARE(q.row(), 1);
+
+        // A failing statement raises the engine's text.
+        q.close();
+        q.clear();
+        q.add(QStringLiteral("select nosuch from x_spmcb"));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, q.open());
+    }
+
+    void aFailedStepUndoesTheWholeAction()
+    {
+        TestEnv env;
+        env.open();
+        Query &in = DemoDM->qin;
+        try {
+            InTransaction(DemoDM->democnn, [&] {
+                in.close();
+                in.clear();
+                in.add(QStringLiteral("insert into x_ckmcb(ckmc) values(:ckmc)"));
+                in.bindText(QStringLiteral("ckmc"), QStringLiteral("常温"));
+                in.execute();
+                InTransaction(DemoDM->democnn, [&] { in.execute(); }); // unique warehouse names
+            });
+            QFAIL("the second insert should fail");
+        } catch (const PelloraError &) {
+        }
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_ckmcb")).value(0), QStringLiteral("0"));
+    }
+
+    void conversionsAndTheirMessages_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("float") << "2.5" << "float" << "2.5";
+        QTest::newRow("float negative") << "-3" << "float" << "-3";
+        QTest::newRow("float bad") << "1.2.3" << "float" << "'1.2.3' is not a valid floating point value";
+        QTest::newRow("float empty") << "" << "float" << "'' is not a valid floating point value";
+        QTest::newRow("int") << "000012" << "int" << "12";
+        QTest::newRow("int bad") << "12a" << "int" << "'12a' is not a valid integer value";
+        QTest::newRow("date") << "2024-3-5" << "date" << "2024-03-05";
+        QTest::newRow("date bad") << "2024-02-30" << "date" << "'2024-02-30' is not a valid date and time";
+    }
+
+    void conversionsAndTheirMessages()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, kind);
+        QFETCH(QString, result);
+        QString got;
+        try {
+            if (kind == QLatin1String("float"))
+                got = FloatToStr(StrToFloat(text));
+            else if (kind == QLatin1String("int"))
+                got = QString::number(StrToInt(text));
+            else
+                got = DateToStr(StrToDate(text));
+        } catch (const PelloraError &e) {
+            got = e.message();
+        }
+        QCOMPARE(got, result);
+    }
+
+    void generalNumberFormat_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("2.5x4") << 2.5 * 4 << "10";
+        QTest::newRow("1.15x3") << 1.15 * 3 << "3.45";
+        QTest::newRow("0.1x3") << 0.1 * 3 << "0.3";
+        QTest::newRow("negative") << -12.5 << "-12.5";
+        QTest::newRow("large") << 123456789012.25 << "123456789012.25";
+    }
+
+    void generalNumberFormat()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, text);
+        QCOMPARE(FloatToStr(value), text);
+    }
+};
+
+QTEST_MAIN(TestQuery)
+#include "tst_query.moc"
