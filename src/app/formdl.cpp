@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 TFormdl *Formdl = nullptr;
@@ -81,6 +82,7 @@ TFormdl::TFormdl(QWidget *parent)
 void TFormdl::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
+    move(screen()->availableGeometry().center() - rect().center());
     RunAction([this] { FormShow(); });
 }
 

@@ -10,6 +10,7 @@
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -70,6 +71,8 @@ void TFormmain::FormShow()
         QCoreApplication::exit(1);
         return;
     }
+    // Filling the screen first keeps the window full-size where no window manager maximises it.
+    setGeometry(screen()->availableGeometry());
     showMaximized();
     SelectPage(TabSheet1);
 }
