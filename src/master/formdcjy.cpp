@@ -1,0 +1,42 @@
+#include "master/formdcjy.h"
+
+#include "common/action.h"
+#include "common/messages.h"
+#include "data/datamod.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+
+TFormdcjy::TFormdcjy(QWidget *parent)
+    : LookupForm(QStringLiteral("Formdcjy"), QStringLiteral("信息查询"), DemoDM->qdcjy,
+                 {{QStringLiteral("spmc"), QStringLiteral("商品名称")},
+                  {QStringLiteral("xhgg"), QStringLiteral("型号")},
+                  {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
+                  {QStringLiteral("ph"), QStringLiteral("批号")},
+                  {QStringLiteral("pzwj"), QStringLiteral("批准文件")},
+                  {QStringLiteral("yxrq"), QStringLiteral("有效期")}},
+                 parent)
+{
+    BitBtn3 = PanelButton(QStringLiteral("删除"), QStringLiteral("BitBtn3"));
+    TopPanel()->addWidget(BitBtn3);
+    TopPanel()->addStretch();
+    ConnectAction(BitBtn3, &QPushButton::clicked, this, &TFormdcjy::BitBtn3Click);
+}
+
+void TFormdcjy::BitBtn3Click()
+{
+    Query &q = DemoDM->qdcjy;
+    if (!q.hasRows())
+        return;
+    if (!Messages::ask(QStringLiteral("您确定要删除此条选中的记录吗？"), QStringLiteral("询问")))
+        return;
+    Query &up = DemoDM->qup;
+    up.close();
+    up.clear();
+    up.add(QStringLiteral("delete from x_jyb where iid= :iid "));
+    up.bindInteger(QStringLiteral("iid"), q.integer(QStringLiteral("iid")));
+    up.execute();
+    // Reopened on its own statement, the grid shows the product's remaining batch records.
+    q.close();
+    q.open();
+}
