@@ -4,12 +4,17 @@
 #include "app/global.h"
 #include "app/settingspanel.h"
 #include "common/action.h"
+#include "common/convert.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "data/datamod.h"
+#include "entry/entrypage.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
+#include <QDate>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QScreen>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -39,6 +44,11 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     TabSheet4 = page("TabSheet4", QStringLiteral("基础数据管理"));
     TabSheet5 = page("TabSheet5", QStringLiteral("在线帮助"));
 
+    entry = new EntryPage(TabSheet1);
+    auto *entryLayout = new QVBoxLayout(TabSheet1);
+    entryLayout->setContentsMargins(0, 0, 0, 0);
+    entryLayout->addWidget(entry);
+
     settings = new SettingsPanel(TabSheet4);
     auto *masterLayout = new QHBoxLayout(TabSheet4);
     masterLayout->addWidget(settings);
@@ -57,6 +67,14 @@ void TFormmain::SelectPage(QWidget *page)
     m_programSelectsPage = false;
 }
 
+static void reopen(Query &query, const QString &statement)
+{
+    query.close();
+    query.clear();
+    query.add(statement);
+    query.open();
+}
+
 void TFormmain::FormShow()
 {
     Formdl->exec();
@@ -64,6 +82,11 @@ void TFormmain::FormShow()
         QCoreApplication::exit(0);
         return;
     }
+    AfterLogin();
+}
+
+void TFormmain::AfterLogin()
+{
     try {
         DemoDM->OpenConnection();
     } catch (const PelloraError &) {
@@ -75,14 +98,14 @@ void TFormmain::FormShow()
     setGeometry(screen()->availableGeometry());
     showMaximized();
     SelectPage(TabSheet1);
-}
-
-static void reopen(Query &query, const QString &statement)
-{
-    query.close();
-    query.clear();
-    query.add(statement);
-    query.open();
+    // A new document empties the working table: lines left unsaved by an earlier run are discarded here.
+    entry->BitBtn9Click();
+    entry->Edit37->setText(DateToStr(QDate::currentDate()));
+    entry->ComboBox6->setEditText(QString());
+    entry->ComboBox2->setEditText(CurrentOperatorName);
+    reopen(DemoDM->qsplsb, QStringLiteral("select * from x_djmxlsb order by iid "));
+    entry->LoadApprovalNumbers();
+    entry->LoadWarehouses();
 }
 
 void TFormmain::pg1Change()

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+class EntryPage;
 class QTabWidget;
 class SettingsPanel;
 
@@ -15,6 +16,9 @@ public:
 
     // The start-up sequence, run once when the window is first shown: login, database, a new document.
     void FormShow();
+    // The part of the start-up that follows a successful login: the database opened again, the window shown
+    // with an empty new document and the entry lists filled.
+    void AfterLogin();
     // Refreshes the page the user has brought to the front.
     void pg1Change();
     // Brings a page to the front as the program, which refreshes nothing.
@@ -22,6 +26,7 @@ public:
 
     QTabWidget *pg1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
+    EntryPage *entry;
     SettingsPanel *settings;
 
 private:

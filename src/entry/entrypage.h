@@ -1,0 +1,109 @@
+#pragma once
+
+#include <QHash>
+#include <QWidget>
+
+class DateField;
+class DbGrid;
+class FieldButton;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class Query;
+
+// The page "单据录入": one document is keyed here, a header and line by line the products delivered. Every
+// confirmed line goes at once into the working table x_djmxlsb; the whole document reaches the saved tables only
+// by "保存整张单据".
+class EntryPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    // Which fields loading a saved document fills.
+    enum class FieldSet { Full, Short };
+
+    explicit EntryPage(QWidget *parent = nullptr);
+
+    // The status bar's four panels: "总数量", the total quantity, "总金额", the total amount.
+    QString sb1Panel(int index) const;
+
+    // The shared steps: totals into the status bar, and the grid reloaded with the newest line selected.
+    void RefreshTotals();
+    void ReloadWorkingLines();
+
+    // The approval number list and the warehouse lists, read again after they change.
+    void LoadApprovalNumbers();
+    void LoadWarehouses();
+
+    void BitBtn1Click();   // "重填一行"
+    void comjeClick();     // amount := price × quantity
+    void BitBtn6Click();   // date picker of the document date
+    void BitBtn37Click();  // date picker of the expiry date
+    void BitBtn7Click();   // customer lookup
+    void BitBtn8Click();   // product lookup
+    void BitBtn36Click();  // manufacturer lookup
+    void BitBtn51Click();  // batch lookup
+    void BitBtn5Click();   // "输入完一行确定"
+    void DBGrid1CellClick();
+    void DBGrid1DblClick();
+    void BitBtn12Click();  // the line modification dialog
+    void BitBtn13Click();  // "删除一行"
+    void BitBtn2Click();   // "保存整张单据"
+    void BitBtn4Click();   // "删除整张单据"
+    void UndoStockOfSavedDocument(const QString &number);
+    void BitBtn9Click();   // "新增一张单据"
+    void BitBtn10Click();  // "前一张单据"
+    void BitBtn11Click();  // "后一张单据"
+    void LoadSavedDocument(const QString &number, FieldSet fields);
+
+    QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox15;
+    QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
+    QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10;
+    QLineEdit *Edit32, *Edit33, *Edit36, *Edit37;
+    QLineEdit *Edit51, *Edit52, *Edit53, *Edit54, *Edit55, *Edit56, *Edit58, *Edit59, *Edit60;
+    QComboBox *ComboBox1, *ComboBox2, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox8, *ckmc;
+    QRadioButton *rrb7, *rrb8;
+    DbGrid *DBGrid1;
+    QFrame *Panel1;
+    QPushButton *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11;
+    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje;
+    QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
+    QFrame *sb1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildHeader();
+    void buildLine();
+    void buildGrid();
+    void buildStatusBar();
+    void connectHandlers();
+
+    // The customer and product lookups; false when they found nothing and moved the focus themselves.
+    bool CustomerLookup();
+    void ProductLookup();
+    void EnterPressed(QObject *field);
+
+    void LoadEmployees();
+    void LoadUnits();
+    QString DocumentType() const;
+    void setSb1Panel(int index, const QString &text);
+    // The sheet count (sum of package counts) and the line count after the lines changed.
+    void RefreshLineCounts();
+
+    QLabel *sb1Panels[4];
+    DateField *m_documentDate = nullptr;
+    DateField *m_expiryDate = nullptr;
+    FieldButton *m_customerButton = nullptr;
+    FieldButton *m_productButton = nullptr;
+    FieldButton *m_manufacturerButton = nullptr;
+    // Where Enter moves the focus from each field that simply passes it on.
+    QHash<QObject *, QWidget *> m_enterOrder;
+    // The address as last accepted: the field takes at most 254 GBK bytes.
+    QString m_address;
+};

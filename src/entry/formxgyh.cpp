@@ -1,0 +1,176 @@
+#include "entry/formxgyh.h"
+
+#include "common/action.h"
+#include "common/convert.h"
+#include "common/numerickeyfilter.h"
+#include "data/datamod.h"
+#include "master/formdcspxx.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+QLineEdit *NewEdit(QWidget *parent, const char *name)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    return edit;
+}
+
+QComboBox *NewCombo(QWidget *parent, const char *name, int rows = 10)
+{
+    auto *box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setEditable(true);
+    box->setCompleter(nullptr);
+    box->setInsertPolicy(QComboBox::NoInsert);
+    box->setMaxVisibleItems(rows);
+    return box;
+}
+
+QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setObjectName(QLatin1String(name));
+    // The dialog has no Enter handling: Enter in a field presses no button.
+    button->setAutoDefault(false);
+    return button;
+}
+
+QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setBuddy(buddy);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+} // namespace
+
+TFormxgyh::TFormxgyh(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("Formxgyh"));
+    setWindowTitle(QStringLiteral("数据修改"));
+    setModal(true);
+
+    Edit1 = NewEdit(this, "Edit1");
+    Edit2 = NewEdit(this, "Edit2");
+    Edit3 = NewEdit(this, "Edit3");
+    Edit4 = NewEdit(this, "Edit4");
+    Edit5 = NewEdit(this, "Edit5");
+    Edit6 = NewEdit(this, "Edit6");
+    Edit7 = NewEdit(this, "Edit7");
+    Edit8 = NewEdit(this, "Edit8");
+    Edit9 = NewEdit(this, "Edit9");
+    Edit10 = NewEdit(this, "Edit10");
+    Edit11 = NewEdit(this, "Edit11");
+    Edit12 = NewEdit(this, "Edit12");
+    Edit13 = NewEdit(this, "Edit13");
+    ComboBox1 = NewCombo(this, "ComboBox1", 30);
+    ComboBox2 = NewCombo(this, "ComboBox2");
+    ComboBox2->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
+    ComboBox6 = NewCombo(this, "ComboBox6");
+    BitBtn1 = NewButton(this, "BitBtn1", QStringLiteral("选择"));
+    BitBtn2 = NewButton(this, "BitBtn2", QStringLiteral("确定"));
+    BitBtn3 = NewButton(this, "BitBtn3", QStringLiteral("取消"));
+
+    // Carried through unseen: the dosage form, the package count and the packaging.
+    for (const auto &[field, caption] : {std::pair<QWidget *, QString>{Edit8, QStringLiteral("剂型")},
+                                         {Edit11, QStringLiteral("件数")},
+                                         {ComboBox6, QStringLiteral("包装")}}) {
+        NewLabel(this, caption, field)->hide();
+        field->hide();
+    }
+
+    auto *grid = new QGridLayout;
+    auto place = [&](int row, int pair, const QString &caption, QWidget *field) {
+        grid->addWidget(NewLabel(this, caption, field), row, pair * 2);
+        grid->addWidget(field, row, pair * 2 + 1);
+    };
+    auto *specification = new QHBoxLayout;
+    specification->setSpacing(2);
+    specification->addWidget(Edit1, 1);
+    specification->addWidget(BitBtn1);
+    grid->addWidget(NewLabel(this, QStringLiteral("    规格"), Edit1), 0, 0);
+    grid->addLayout(specification, 0, 1);
+    place(0, 1, QStringLiteral("药品名称"), Edit2);
+    place(1, 0, QStringLiteral("单位"), Edit3);
+    place(1, 1, QStringLiteral("单价"), Edit4);
+    place(2, 0, QStringLiteral("数量"), Edit5);
+    place(2, 1, QStringLiteral("金额"), Edit6);
+    place(3, 0, QStringLiteral("生产厂家"), Edit7);
+    place(3, 1, QStringLiteral("生产批号"), Edit9);
+    place(4, 0, QStringLiteral("有效日期"), Edit10);
+    place(4, 1, QStringLiteral("批准文件名"), ComboBox1);
+    place(5, 0, QStringLiteral("零售价"), Edit12);
+    place(5, 1, QStringLiteral("质量"), ComboBox2);
+    place(6, 0, QStringLiteral("仓库"), Edit13);
+    for (QWidget *field : {static_cast<QWidget *>(Edit2), static_cast<QWidget *>(Edit4)})
+        field->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('0')) * 24);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn2);
+    buttons->addWidget(BitBtn3);
+    buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    layout->addLayout(grid);
+    layout->addLayout(buttons);
+
+    for (QLineEdit *number : {Edit4, Edit5, Edit11})
+        number->installEventFilter(new NumericKeyFilterObject(number));
+    connect(Edit4, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
+    connect(Edit5, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
+    ConnectAction(BitBtn1, &QPushButton::clicked, this, &TFormxgyh::BitBtn1Click);
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(6); });
+    connect(BitBtn3, &QPushButton::clicked, this, [this] { done(7); });
+}
+
+void TFormxgyh::comjeClick()
+{
+    if (Edit4->text().isEmpty() || Edit5->text().isEmpty())
+        return;
+    const long double price = StrToFloat(Edit4->text());
+    const long double quantity = StrToFloat(Edit5->text());
+    Edit6->setText(FloatToStr(static_cast<double>(price * quantity)));
+}
+
+void TFormxgyh::BitBtn1Click()
+{
+    Query &q = DemoDM->qdcsp;
+    q.close();
+    q.clear();
+    q.add(QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh or xhgg like :xhgg "));
+    const QString pattern = Edit1->text() + QLatin1Char('%');
+    q.bindText(QStringLiteral("spmc"), pattern);
+    q.bindText(QStringLiteral("pyzjh"), pattern);
+    q.bindText(QStringLiteral("xhgg"), pattern);
+    q.open();
+    if (q.isEmpty()) {
+        q.close();
+        Edit2->setFocus();
+        return;
+    }
+    // Only the product itself changes; batch, approval number, retail price and the rest stay the line's.
+    auto take = [&] {
+        Edit1->setText(q.text(QStringLiteral("xhgg")));
+        Edit2->setText(q.text(QStringLiteral("spmc")));
+        Edit3->setText(q.text(QStringLiteral("dw")));
+        Edit4->setText(q.text(QStringLiteral("dj")));
+        Edit7->setText(q.text(QStringLiteral("sccj")));
+        Edit2->setFocus();
+    };
+    if (q.recordCount() == 1) {
+        take();
+        return;
+    }
+    TFormdcspxx dialog(this);
+    if (dialog.exec() == 6)
+        take();
+}

@@ -1,0 +1,637 @@
+#include "../support/testenv.h"
+
+#include "app/formmain.h"
+#include "common/convert.h"
+#include "common/dbgrid.h"
+#include "entry/entrypage.h"
+#include "entry/formxgyh.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTimer>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+namespace {
+// The program after a login: the main window shown with a new document on the entry page.
+struct Program
+{
+    Program()
+    {
+        env.open();
+        CurrentOperatorNo = QStringLiteral("001");
+        CurrentOperatorName = QStringLiteral("张经理");
+        main = std::make_unique<TFormmain>();
+        Formmain = main.get();
+        main->AfterLogin();
+        main->activateWindow();
+        QTest::qWaitForWindowActive(main.get());
+    }
+
+    ~Program()
+    {
+        Formmain = nullptr;
+        main.reset();
+    }
+
+    // Every row of a statement, the columns of a row joined by "|".
+    QStringList rows(const QString &sql) const
+    {
+        QSqlQuery q(env.dm->democnn.database());
+        q.exec(sql);
+        QStringList list;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            list << values.join(QLatin1Char('|'));
+        }
+        return list;
+    }
+
+    // Every table's rows and the counters: what a failed action must leave as it found.
+    QStringList dump() const
+    {
+        QStringList all;
+        for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb",
+                                  "x_sccjb", "sqlite_sequence"})
+            all << QLatin1String(table) << rows(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        return all;
+    }
+
+    TestEnv env;
+    std::unique_ptr<TFormmain> main;
+};
+
+QString Today()
+{
+    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
+}
+
+QString Number(int sequence)
+{
+    return TodayCompact() + QStringLiteral("%1").arg(sequence, 6, 10, QLatin1Char('0'));
+}
+
+QWidget *Focused()
+{
+    return QApplication::focusWidget();
+}
+
+// Types into the focused widget as the operator does: Latin keys as key presses, Chinese through the input method.
+void Type(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128) {
+            QTest::keyClick(Focused(), c.toLatin1());
+        } else {
+            QInputMethodEvent event;
+            event.setCommitString(QString(c));
+            QApplication::sendEvent(Focused(), &event);
+        }
+    }
+}
+
+void Enter()
+{
+    QTest::keyClick(Focused(), Qt::Key_Return);
+}
+
+// Answers the next modal dialog once it is up.
+void WhenModal(std::function<void(QWidget *)> answer)
+{
+    QTimer::singleShot(0, [answer] {
+        if (QWidget *modal = QApplication::activeModalWidget())
+            answer(modal);
+        else
+            WhenModal(answer);
+    });
+}
+} // namespace
+
+class TestEntryPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Program> program;
+    EntryPage *page = nullptr;
+
+    // A line put straight into the fields and confirmed.
+    void confirmLine(const QString &customer, const QString &spec, const QString &name, const QString &maker,
+                     const QString &quantity, const QString &price, const QString &form = QStringLiteral("片剂"))
+    {
+        page->Edit3->setText(customer);
+        page->Edit6->setText(spec);
+        page->Edit7->setText(name);
+        page->Edit32->setText(maker);
+        page->ComboBox1->setEditText(QStringLiteral("盒"));
+        page->Edit56->setText(form);
+        page->Edit9->setText(quantity);
+        page->Edit8->setText(price);
+        page->BitBtn5->click();
+    }
+
+    QString ledger(const QString &name) const
+    {
+        return program->rows(QStringLiteral("select sl, je from x_jxcb where spmc='%1'").arg(name)).join(QLatin1Char(';'));
+    }
+
+    QStringList lineNumbers() const
+    {
+        return program->rows(QStringLiteral("select djh from x_djmxlsb order by iid"));
+    }
+
+    void doubleClickLine(int row)
+    {
+        const QRect cell = page->DBGrid1->visualRect(page->DBGrid1->model()->index(row, 0));
+        QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::mouseDClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<Program>();
+        page = program->main->entry;
+    }
+
+    void cleanup()
+    {
+        page = nullptr;
+        program.reset();
+    }
+
+    void wholeNoteByEnterAlone()
+    {
+        QCOMPARE(Focused(), page->Edit1);
+        QCOMPARE(page->Edit1->text(), Today());
+        QCOMPARE(page->Edit2->text(), Number(1));
+        QCOMPARE(page->Edit37->text(), Today());
+        QCOMPARE(page->ComboBox2->currentText(), QStringLiteral("张经理"));
+
+        struct Step { QString typed; QWidget *next; };
+        const QList<Step> steps = {
+            {QString(), page->Edit3},
+            {QStringLiteral("新华大药房"), page->Edit5}, // no such customer yet: its address comes next
+            {QStringLiteral("解放路1号"), page->ComboBox2},
+            {QString(), page->Edit6},
+            {QStringLiteral("0.25g*24粒"), page->Edit7}, // no such product yet: its name comes next
+            {QStringLiteral("阿莫西林胶囊"), page->Edit32},
+            {QStringLiteral("华北制药"), page->ComboBox1},
+            {QStringLiteral("盒"), page->Edit9},
+            {QStringLiteral("1x0"), page->Edit56},
+            {QStringLiteral("胶囊剂"), page->Edit36},
+            {QStringLiteral("B2401"), page->Edit37},
+            {QStringLiteral("2027-06-30"), page->Edit8},
+            {QStringLiteral("2.5"), page->Edit10},
+            {QString(), page->ckmc},
+            {QStringLiteral("常温库"), page->ComboBox8},
+            {QStringLiteral("国药准字H13023964"), page->BitBtn5},
+        };
+        for (const Step &step : steps) {
+            Type(step.typed);
+            Enter();
+            QCOMPARE(Focused(), step.next);
+        }
+        QCOMPARE(page->Edit9->text(), QStringLiteral("10")); // the letter never arrived
+        QCOMPARE(page->Edit10->text(), QStringLiteral("25"));
+
+        Enter(); // on the confirmation button
+        QCOMPARE(Focused(), page->Edit6);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select djh,khmc,khzjh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,sccj,jx,ph,"
+                                              "yxrq,djlx,pzwj,js,ckmc,zl from x_djmxlsb")),
+                 QStringList{Number(1) + QStringLiteral("|新华大药房|xhdyf|解放路1号|") + Today()
+                             + QStringLiteral("|张经理|阿莫西林胶囊|amxljn|0.25g*24粒|盒|2.5|10|25|华北制药|胶囊剂|B2401|"
+                                              "2027-06-30|出库单|国药准字H13023964|0|常温库|")});
+        QCOMPARE(program->rows(QStringLiteral("select khmc,khdh,khdz,pyzjh from x_khmcb")),
+                 QStringList{QStringLiteral("新华大药房||解放路1号|xhdyf")});
+        QCOMPARE(program->rows(QStringLiteral("select spmc,xhgg,dw,dj,pyzjh,jx,pzwj,sccj from x_spmcb")),
+                 QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24粒|盒|2.5|amxljn|胶囊剂|国药准字H13023964|华北制药")});
+        QCOMPARE(program->rows(QStringLiteral("select spmc,xhgg,dw,jx,sl,je from x_jxcb")),
+                 QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24粒|盒|胶囊剂|0|0")});
+        QCOMPARE(program->rows(QStringLiteral("select sccj,pyzjh from x_sccjb")), QStringList{QStringLiteral("华北制药|hbzy")});
+        QCOMPARE(program->rows(QStringLiteral("select spmc,xhgg,sccj,ph,pzwj,yxrq from x_jyb")),
+                 QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24粒|华北制药|B2401|国药准字H13023964|2027-06-30")});
+
+        // The next line starts from the remembered values; the header stays.
+        QCOMPARE(page->sb1Panel(0), QStringLiteral("总数量"));
+        QCOMPARE(page->sb1Panel(1), QStringLiteral("10"));
+        QCOMPARE(page->sb1Panel(2), QStringLiteral("总金额"));
+        QCOMPARE(page->sb1Panel(3), QStringLiteral("25"));
+        QCOMPARE(page->Edit8->text(), QStringLiteral("0"));
+        QCOMPARE(page->Edit9->text(), QStringLiteral("0"));
+        QCOMPARE(page->Edit10->text(), QString());
+        QCOMPARE(page->ComboBox8->currentText(), QStringLiteral("国药准字H13023964"));
+        QCOMPARE(page->Edit37->text(), QStringLiteral("2027-06-30"));
+        QCOMPARE(page->ckmc->currentText(), QStringLiteral("常温库"));
+        QCOMPARE(page->ComboBox6->currentText(), QStringLiteral("合格"));
+        QCOMPARE(page->Edit3->text(), QStringLiteral("新华大药房"));
+        QCOMPARE(page->Edit53->text(), QStringLiteral("0"));
+        QCOMPARE(page->Edit54->text(), QStringLiteral("1"));
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 1);
+
+        QTest::mouseClick(page->BitBtn2, Qt::LeftButton);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select djh,spmc,sl,je,iid from x_djmxb")),
+                 QStringList{Number(1) + QStringLiteral("|阿莫西林胶囊|10|25|1")});
+        QCOMPARE(program->rows(QStringLiteral("select djh,khmc,khzjh,khdz,drq,jsr,zsl,zje,djlx,zl,zjs,zpzs,djzs from x_djhzb")),
+                 QStringList{Number(1) + QStringLiteral("|新华大药房|xhdyf|解放路1号|") + Today()
+                             + QStringLiteral("|张经理|10|25|出库单||0|1|0")});
+        QCOMPARE(ledger(QStringLiteral("阿莫西林胶囊")), QStringLiteral("-10|-25"));
+        // A new document follows, with the next number and the clerk just used.
+        QVERIFY(program->rows(QStringLiteral("select * from x_djmxlsb")).isEmpty());
+        QCOMPARE(page->Edit2->text(), Number(2));
+        QCOMPARE(page->ComboBox2->currentText(), QStringLiteral("张经理"));
+        QCOMPARE(Global->str_skr, QStringLiteral("张经理"));
+        QCOMPARE(page->sb1Panel(1), QString());
+        QCOMPARE(Focused(), page->Edit1);
+    }
+
+    void ledgerFollowsSaveResaveAndDelete()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        page->BitBtn2->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("90|225"));
+
+        // Brought back, changed in the line dialog to 12 worth 30, saved again.
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit2->text(), Number(1));
+        QCOMPARE(page->Edit3->text(), QStringLiteral("人民医院"));
+        QVERIFY(page->rrb7->isChecked());
+        QString amountShown;
+        WhenModal([&amountShown](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormxgyh *>(modal);
+            QVERIFY(dialog);
+            dialog->Edit5->setText(QStringLiteral("12"));
+            amountShown = dialog->Edit6->text();
+            dialog->BitBtn2->click();
+        });
+        doubleClickLine(0);
+        QCOMPARE(amountShown, QStringLiteral("30"));
+        QCOMPARE(program->rows(QStringLiteral("select sl, je from x_djmxlsb")), QStringList{QStringLiteral("12|30")});
+        QCOMPARE(page->sb1Panel(1), QStringLiteral("12"));
+        QCOMPARE(page->sb1Panel(3), QStringLiteral("30"));
+        page->BitBtn2->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("88|220"));
+        QCOMPARE(program->rows(QStringLiteral("select zsl, zje from x_djhzb")), QStringList{QStringLiteral("12|30")});
+        QCOMPARE(program->rows(QStringLiteral("select iid from x_djmxb")), QStringList{QStringLiteral("1")});
+
+        // Deleted: the stock comes back and the number is free again.
+        page->BitBtn10->click();
+        program->env.answer = false;
+        page->BitBtn4->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("88|220"));
+        program->env.answer = true;
+        page->BitBtn4->click();
+        QCOMPARE(program->env.texts(), (QStringList(2, QStringLiteral("您确定要删除整张单据吗？"))));
+        QCOMPARE(program->env.shown.last().caption, QStringLiteral("询问"));
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("100|250"));
+        QVERIFY(program->rows(QStringLiteral("select * from x_djmxb")).isEmpty());
+        QVERIFY(program->rows(QStringLiteral("select * from x_djhzb")).isEmpty());
+        QVERIFY(lineNumbers().isEmpty());
+        QCOMPARE(page->Edit2->text(), Number(1));
+        QCOMPARE(program->main->focusWidget(), page->Edit1);
+
+        // A saved inbound document brought back is saved as inbound again: its earlier stock effect is undone
+        // and applied once more, so the ledger stands still.
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,xhgg,dw,jx,sl,je,djlx,iid) values"
+                                                 "('%1','甲厂','%2','布洛芬片','0.1g','盒','片剂',5,12.5,'入库单',7)")
+                                      .arg(Number(2), Today())));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_djhzb(djh,khmc,drq,jsr,djlx,zsl,zje) values"
+                                                 "('%1','甲厂','%2','张经理','入库单',5,12.5)").arg(Number(2), Today())));
+        page->BitBtn11->click();
+        QCOMPARE(page->Edit2->text(), Number(2));
+        QVERIFY(page->rrb8->isChecked());
+        page->BitBtn2->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("100|250"));
+        QCOMPARE(program->rows(QStringLiteral("select djlx, zsl from x_djhzb")), QStringList{QStringLiteral("入库单|5")});
+        QCOMPARE(program->rows(QStringLiteral("select djlx, iid from x_djmxb")), QStringList{QStringLiteral("入库单|7")});
+    }
+
+    void failureHalfWayChangesNothing_data()
+    {
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("action");
+        QTest::newRow("save") << QStringLiteral("before insert on x_djhzb") << QStringLiteral("save");
+        // Undoing the earlier version raises the stock and passes; applying the new one lowers it and fails.
+        QTest::newRow("save, stock") << QStringLiteral("before update on x_jxcb when new.sl < old.sl")
+                                     << QStringLiteral("save");
+        QTest::newRow("delete") << QStringLiteral("before delete on x_djhzb") << QStringLiteral("delete");
+        QTest::newRow("confirm") << QStringLiteral("before insert on x_jyb") << QStringLiteral("confirm");
+    }
+
+    void failureHalfWayChangesNothing()
+    {
+        QFETCH(QString, trigger);
+        QFETCH(QString, action);
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        page->BitBtn2->click();
+        page->BitBtn10->click();
+        QCOMPARE(lineNumbers(), QStringList{Number(1)});
+        const QStringList before = program->dump();
+
+        QVERIFY(program->env.exec(QStringLiteral("create trigger boom %1 begin select raise(abort,'boom'); end;").arg(trigger)));
+        if (action == QStringLiteral("save"))
+            page->BitBtn2->click();
+        else if (action == QStringLiteral("delete"))
+            page->BitBtn4->click();
+        else
+            confirmLine(QStringLiteral("新客户"), QStringLiteral("5ml"), QStringLiteral("新药"), QStringLiteral("新厂"),
+                        QStringLiteral("1"), QStringLiteral("3"));
+
+        QCOMPARE(program->dump(), before);
+        QCOMPARE(program->env.shown.size(), action == QStringLiteral("delete") ? 2 : 1);
+        QCOMPARE(program->env.shown.last().kind, Messages::Kind::Error);
+        QVERIFY2(program->env.shown.last().text.contains(QStringLiteral("boom")), qPrintable(program->env.shown.last().text));
+        QCOMPARE(page->Edit2->text(), Number(1)); // the form was not reset either
+    }
+
+    void sameCustomerAnyCaseAndProductPerManufacturer()
+    {
+        page->Edit5->setText(QStringLiteral("旧址"));
+        confirmLine(QStringLiteral("ABC药店"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        page->Edit5->setText(QStringLiteral("新址"));
+        confirmLine(QStringLiteral("abc药店"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("乙厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select khmc, khdz, pyzjh from x_khmcb")),
+                 QStringList{QStringLiteral("ABC药店|新址|ABCyd")});
+        QCOMPARE(program->rows(QStringLiteral("select sccj from x_spmcb order by iid")),
+                 (QStringList{QStringLiteral("甲厂"), QStringLiteral("乙厂")}));
+        QCOMPARE(program->rows(QStringLiteral("select spmc,xhgg,dw,jx from x_jxcb")),
+                 QStringList(2, QStringLiteral("布洛芬片|0.1g|盒|片剂")));
+
+        // Every line moves every ledger row of its product form, whatever the manufacturer.
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        page->BitBtn2->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("80|200;80|200"));
+    }
+
+    void browsingTodaysDocuments()
+    {
+        for (int i = 1; i <= 3; ++i) {
+            confirmLine(QStringLiteral("客户%1").arg(i), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"),
+                        QStringLiteral("甲厂"), QStringLiteral("1"), QStringLiteral("2"));
+            page->BitBtn2->click();
+        }
+        QCOMPARE(page->Edit2->text(), Number(4));
+
+        // Deleting the newest document frees its number for the next one.
+        page->BitBtn10->click();
+        page->BitBtn4->click();
+        QCOMPARE(page->Edit2->text(), Number(3));
+        confirmLine(QStringLiteral("客户3"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("1"), QStringLiteral("2"));
+        page->BitBtn2->click();
+        // A gap: document 2 goes.
+        page->BitBtn10->click();
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit3->text(), QStringLiteral("客户2"));
+        page->BitBtn4->click();
+        QCOMPARE(page->Edit2->text(), Number(4));
+
+        struct Step { QPushButton *button; int number; QString customer; QString message; };
+        const QString first = QStringLiteral("已经是今天第一张了！");
+        const QString last = QStringLiteral("已经是今天最后一张了！");
+        const QList<Step> steps = {
+            {page->BitBtn10, 3, QStringLiteral("客户3"), QString()},
+            {page->BitBtn10, 2, QString(), QString()},          // into the gap without a word
+            {page->BitBtn10, 1, QStringLiteral("客户1"), QString()},
+            {page->BitBtn10, 1, QStringLiteral("客户1"), first}, // stays, working lines untouched
+            {page->BitBtn11, 2, QString(), last},              // the gap going forward looks like the end
+            {page->BitBtn11, 3, QStringLiteral("客户3"), QString()},
+            {page->BitBtn11, 4, QString(), last},
+        };
+        for (const Step &step : steps) {
+            program->env.shown.clear();
+            step.button->click();
+            QCOMPARE(page->Edit2->text(), Number(step.number));
+            QCOMPARE(page->Edit3->text(), step.customer);
+            QCOMPARE(program->env.texts(), step.message.isEmpty() ? QStringList() : QStringList{step.message});
+            QCOMPARE(lineNumbers(), step.customer.isEmpty() ? QStringList() : QStringList{Number(step.number)});
+        }
+        // "后一张单据" leaves the line fields that "前一张单据" filled from the first line.
+        QCOMPARE(page->Edit32->text(), QStringLiteral("甲厂"));
+
+        // Past the newest document the date is empty too, so a line is refused there.
+        QCOMPARE(page->Edit1->text(), QString());
+        program->env.shown.clear();
+        confirmLine(QStringLiteral("客户5"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("1"), QStringLiteral("2"));
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("日期不能为空！")});
+    }
+
+    void lineRefused_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("date") << "Edit1" << QStringLiteral("日期不能为空！");
+        QTest::newRow("number") << "Edit2" << QStringLiteral("单据号不能为空！");
+        QTest::newRow("customer") << "Edit3" << QStringLiteral("客户名称不能为空！");
+        QTest::newRow("specification") << "Edit6" << QStringLiteral("自编码不能为空！");
+        QTest::newRow("name") << "Edit7" << QStringLiteral("商品名称不能为空！");
+        QTest::newRow("unit") << "ComboBox1" << QStringLiteral("商品单位不能为空！");
+        QTest::newRow("right after a reset") << "BitBtn1" << QStringLiteral("'' is not a valid floating point value");
+        QTest::newRow("no date") << "date" << QStringLiteral("'2024-02-30' is not a valid date and time");
+    }
+
+    void lineRefused()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, message);
+        page->Edit3->setText(QStringLiteral("人民医院"));
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->ComboBox1->setEditText(QStringLiteral("盒"));
+        page->Edit9->setText(QStringLiteral("2"));
+        page->Edit8->setText(QStringLiteral("3"));
+        if (field == QStringLiteral("BitBtn1")) {
+            // A reset leaves price and quantity "0" and the amount empty; the product is typed again.
+            page->BitBtn1->click();
+            page->Edit6->setText(QStringLiteral("0.1g"));
+            page->Edit7->setText(QStringLiteral("布洛芬片"));
+            page->ComboBox1->setEditText(QStringLiteral("盒"));
+        } else if (field == QStringLiteral("date")) {
+            page->Edit1->setText(QStringLiteral("2024-02-30"));
+        } else if (auto *edit = page->findChild<QLineEdit *>(field)) {
+            edit->clear();
+        } else {
+            page->findChild<QComboBox *>(field)->setEditText(QString());
+        }
+        const QStringList before = program->dump();
+        page->BitBtn5->click();
+        QCOMPARE(program->env.texts(), QStringList{message});
+        QCOMPARE(program->dump(), before);
+    }
+
+    void amountFollowsPriceAndQuantity_data()
+    {
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("dialogAmount");
+        QTest::newRow("whole") << "2.5" << "4" << "10" << "10";
+        QTest::newRow("cents") << "1.15" << "3" << "3.45" << "3.45";
+        QTest::newRow("tenths") << "0.1" << "3" << "0.3" << "0.3";
+        QTest::newRow("negative") << "2" << "-3" << "-6" << "-6";
+        QTest::newRow("half typed keeps the amount") << "2" << "-" << "10" << "7";
+        QTest::newRow("emptied is 0") << "" << "3" << "0" << "7";
+    }
+
+    void amountFollowsPriceAndQuantity()
+    {
+        QFETCH(QString, price);
+        QFETCH(QString, quantity);
+        QFETCH(QString, amount);
+        QFETCH(QString, dialogAmount);
+        page->Edit9->setText(QStringLiteral("5"));
+        page->Edit8->setText(price);
+        page->Edit9->setText(quantity);
+        QCOMPARE(page->Edit10->text(), amount);
+        QCOMPARE(page->Edit8->text(), price.isEmpty() ? QStringLiteral("0") : price);
+        QVERIFY(program->env.shown.isEmpty()); // silent on the entry page
+
+        // The line dialog computes only when both are filled, and a text that is no number is an error at once.
+        TFormxgyh dialog;
+        dialog.Edit6->setText(QStringLiteral("7"));
+        dialog.Edit4->setText(price);
+        dialog.Edit5->setText(quantity);
+        QCOMPARE(dialog.Edit6->text(), dialogAmount);
+        QCOMPARE(program->env.texts(), quantity == QStringLiteral("-")
+                     ? QStringList{QStringLiteral("'-' is not a valid floating point value")} : QStringList());
+    }
+
+    void keysTheFieldsRefuse()
+    {
+        page->Edit8->setFocus();
+        page->Edit8->selectAll();
+        QTest::keyClicks(page->Edit8, QStringLiteral("1a.5"));
+        QCOMPARE(page->Edit8->text(), QStringLiteral("1.5"));
+        QTest::keyClick(page->Edit8, Qt::Key_Backspace);
+        QCOMPARE(page->Edit8->text(), QStringLiteral("1."));
+        page->Edit5->setFocus();
+        QTest::keyClicks(page->Edit5, QString(300, QLatin1Char('a')));
+        QCOMPARE(page->Edit5->text().size(), 254);
+        QTest::keyClick(page->Edit5, Qt::Key_Backspace);
+        Type(QStringLiteral("路"));
+        QCOMPARE(page->Edit5->text().size(), 253); // a Chinese character takes two bytes of the 254
+        Type(QStringLiteral("b"));
+        QCOMPARE(page->Edit5->text().size(), 254);
+    }
+
+    void lookupsFillTheForm()
+    {
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values"
+                                                 "('人民医院','110','中山路','rmyy'),('人民药店','120','北京路','rmyd')")));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,bz,sccj,ckdj) values"
+                                                 "('布洛芬片','0.1g','盒',2.5,'blfp','片剂','H1','10盒','甲厂','3')")));
+        QWidget *window = program->main.get();
+        // The window is active again once a dialog has closed.
+        auto reactivate = [window] {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        };
+
+        // Several customers: the operator picks one in the dialog; Enter then goes on to the clerk.
+        page->Edit3->setFocus();
+        Type(QStringLiteral("rm"));
+        WhenModal([](QWidget *modal) {
+            DemoDM->qdckh.setRow(1);
+            modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        });
+        Enter();
+        QCOMPARE(page->Edit3->text(), QStringLiteral("人民药店"));
+        QCOMPARE(page->Edit4->text(), QStringLiteral("120"));
+        QCOMPARE(page->Edit5->text(), QStringLiteral("北京路"));
+        QCOMPARE(window->focusWidget(), page->ComboBox2);
+        reactivate();
+
+        // One customer is taken without a dialog.
+        page->Edit3->setText(QStringLiteral("人民医"));
+        page->Edit3->setFocus();
+        Enter();
+        QCOMPARE(page->Edit5->text(), QStringLiteral("中山路"));
+        QCOMPARE(window->focusWidget(), page->ComboBox2);
+
+        // One product still shows its dialog; cancelling keeps the fields, picking fills them.
+        page->Edit6->setFocus();
+        Type(QStringLiteral("BL"));
+        WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn2"))->click(); });
+        Enter();
+        QCOMPARE(page->Edit6->text(), QStringLiteral("BL"));
+        QCOMPARE(page->Edit7->text(), QString());
+        reactivate();
+        page->Edit9->setText(QStringLiteral("4"));
+        page->Edit6->setFocus();
+        WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+        Enter();
+        QCOMPARE(page->Edit6->text(), QStringLiteral("0.1g"));
+        QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
+        QCOMPARE(page->ComboBox1->currentText(), QStringLiteral("盒"));
+        QCOMPARE(page->Edit8->text(), QStringLiteral("2.5"));
+        QCOMPARE(page->Edit10->text(), QStringLiteral("10"));
+        QCOMPARE(page->Edit56->text(), QStringLiteral("片剂"));
+        QCOMPARE(page->ComboBox8->currentText(), QStringLiteral("H1"));
+        QCOMPARE(page->Edit33->text(), QStringLiteral("10盒"));
+        QCOMPARE(page->Edit32->text(), QStringLiteral("甲厂"));
+        QCOMPARE(page->Edit58->text(), QStringLiteral("3"));
+        QCOMPARE(window->focusWidget(), page->Edit7);
+
+        // With batch records switched off the batch button does nothing.
+        Global->strqyjy = QStringLiteral("N");
+        page->BitBtn51->click();
+        QVERIFY(!DemoDM->qdcjy.isActive());
+        QVERIFY(program->env.shown.isEmpty());
+    }
+
+    void editAndDeleteLines()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("5ml"), QStringLiteral("维生素C"), QStringLiteral("乙厂"),
+                    QStringLiteral("1"), QStringLiteral("4"));
+        QCOMPARE(page->Edit54->text(), QStringLiteral("2"));
+
+        // Cancelling the dialog changes nothing but reloads the grid on the clicked line.
+        WhenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormxgyh *>(modal);
+            dialog->Edit5->setText(QStringLiteral("99"));
+            dialog->BitBtn3->click();
+        });
+        doubleClickLine(0);
+        QCOMPARE(program->rows(QStringLiteral("select sl from x_djmxlsb order by iid")),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("1")}));
+        QCOMPARE(page->Edit6->text(), QStringLiteral("0.1g")); // the entry form holds the loaded line
+        QCOMPARE(DemoDM->qsplsb.integer(QStringLiteral("iid")), qint64(SelectedLineId));
+        QCOMPARE(DemoDM->qsplsb.text(QStringLiteral("xhgg")), QStringLiteral("0.1g"));
+
+        program->env.answer = false;
+        page->BitBtn13->click();
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 2);
+        program->env.answer = true;
+        page->BitBtn13->click();
+        QCOMPARE(program->env.texts(), QStringList(2, QStringLiteral("您确定要删除型号规格为0.1g的一行记录吗？")));
+        QCOMPARE(program->env.shown.last().caption, QStringLiteral("询问"));
+        QCOMPARE(program->rows(QStringLiteral("select xhgg from x_djmxlsb")), QStringList{QStringLiteral("5ml")});
+        QCOMPARE(page->sb1Panel(1), QStringLiteral("1"));
+        QCOMPARE(page->sb1Panel(3), QStringLiteral("4"));
+        QCOMPARE(page->Edit54->text(), QStringLiteral("2")); // a deletion leaves the line count
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_spmcb")), QStringList{QStringLiteral("2")});
+    }
+};
+
+QTEST_MAIN(TestEntryPage)
+#include "tst_entrypage.moc"
