@@ -1,0 +1,38 @@
+#include "print/reportdata.h"
+
+#include "data/datamod.h"
+
+namespace {
+QVector<ReportRecord> readAll(Query &dataset)
+{
+    dataset.close();
+    dataset.open();
+    const QStringList fields = dataset.fieldNames();
+    QVector<ReportRecord> rows;
+    rows.reserve(dataset.recordCount());
+    for (dataset.first(); !dataset.eof(); dataset.next()) {
+        ReportRecord record;
+        for (const QString &field : fields)
+            record.insert(field.toLower(), dataset.text(field));
+        rows.append(std::move(record));
+    }
+    dataset.first();
+    return rows;
+}
+} // namespace
+
+ReportData ReadStagingData()
+{
+    const QVector<ReportRecord> headers = readAll(DemoDM->qkh);
+    const QVector<ReportRecord> lines = readAll(DemoDM->qdd);
+
+    QHash<QString, QVector<ReportRecord>> linesBySheet;
+    for (const ReportRecord &line : lines)
+        linesBySheet[line.value(QStringLiteral("zdjh"))].append(line);
+
+    ReportData data;
+    data.sheets.reserve(headers.size());
+    for (const ReportRecord &header : headers)
+        data.sheets.append({header, linesBySheet.value(header.value(QStringLiteral("zdjh")))});
+    return data;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QRectF>
+#include <QString>
+
+// One printed element of a band. Geometry is in millimetres from the band's top-left corner (inside the page
+// margins). A text element prints its expression: literal text mixed with field references such as
+// [qkhdb_s.khmc]; a line runs from the geometry's top-left to its bottom-right corner; a rectangle frames it.
+struct ReportElement
+{
+    enum class Kind { Text, Line, Rect };
+    enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = Left | Top | Right | Bottom };
+
+    Kind kind = Kind::Text;
+    QRectF geometry;
+    QString text;
+    double fontSize = 9;
+    bool bold = false;
+    Qt::Alignment alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    // Sides of the geometry drawn as borders (text elements).
+    int borders = 0;
+    // Pen width in millimetres of borders, lines and rectangles.
+    double lineWidth = 0.2;
+    bool wordWrap = false;
+    // Steps the font down (to 5 points at least) until the text fits its box.
+    bool shrinkToFit = false;
+};

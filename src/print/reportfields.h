@@ -1,0 +1,21 @@
+#pragma once
+
+#include "print/reportdata.h"
+
+#include <QString>
+
+// What the field references of one band print with: the sheet's header row, the current line (detail band
+// only), the page of the whole print job and the line's running number in the document.
+struct ReportFieldContext
+{
+    const ReportRecord *header = nullptr;
+    const ReportRecord *line = nullptr;
+    int page = 0;
+    int pages = 0;
+    int lineNumber = 0;
+};
+
+// Replaces the references in a text element's expression: [qkhdb_s.column], [qdddb_s.column], [page], [pages]
+// and [line]; names compare without regard to case. A reference to no column of a current row (qdddb_s outside
+// the detail band included) stays as written, so that a misspelt name shows on paper and in the designer.
+QString ExpandFields(const QString &expression, const ReportFieldContext &context);

@@ -1,0 +1,296 @@
+#include "print/templatexml.h"
+
+#include "common/error.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString RootName = QStringLiteral("report");
+const int FormatVersion = 1;
+
+class TemplateReader
+{
+public:
+    TemplateReader(QXmlStreamReader &xml, const QString &file) : m_xml(xml), m_file(file) {}
+
+    ReportTemplate read()
+    {
+        ReportTemplate report;
+        if (!m_xml.readNextStartElement() || m_xml.name() != RootName)
+            fail(QStringLiteral("not a report template (root element <%1> expected)").arg(RootName));
+        const QString version = m_xml.attributes().value(QStringLiteral("version")).toString();
+        if (!version.isEmpty() && number(QStringLiteral("version"), version) > FormatVersion)
+            fail(QStringLiteral("template format version %1 is newer than this program reads").arg(version));
+        while (m_xml.readNextStartElement()) {
+            const auto name = m_xml.name();
+            if (name == QLatin1String("title")) {
+                report.title = m_xml.readElementText();
+            } else if (name == QLatin1String("page")) {
+                readPage(report);
+            } else if (name == QLatin1String("band")) {
+                readBand(report);
+            } else {
+                fail(QStringLiteral("unknown element <%1>").arg(name.toString()));
+            }
+        }
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return report;
+    }
+
+private:
+    [[noreturn]] void fail(const QString &why) const
+    {
+        throw PelloraError(QStringLiteral("%1, line %2: %3")
+                               .arg(QFileInfo(m_file).fileName())
+                               .arg(m_xml.lineNumber())
+                               .arg(why));
+    }
+
+    double number(const QString &attribute, const QString &text) const
+    {
+        bool ok = false;
+        const double value = text.trimmed().toDouble(&ok);
+        if (!ok)
+            fail(QStringLiteral("attribute %1=\"%2\" is not a number").arg(attribute, text));
+        return value;
+    }
+
+    double number(const QString &attribute, double fallback) const
+    {
+        const auto attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(attribute))
+            return fallback;
+        return number(attribute, attributes.value(attribute).toString());
+    }
+
+    bool flag(const QString &attribute, bool fallback) const
+    {
+        const auto attributes = m_xml.attributes();
+        if (!attributes.hasAttribute(attribute))
+            return fallback;
+        const QString text = attributes.value(attribute).toString().trimmed();
+        if (text == QLatin1String("true") || text == QLatin1String("1"))
+            return true;
+        if (text == QLatin1String("false") || text == QLatin1String("0"))
+            return false;
+        fail(QStringLiteral("attribute %1=\"%2\" is neither true nor false").arg(attribute, text));
+    }
+
+    QString text(const QString &attribute, const QString &fallback) const
+    {
+        const auto attributes = m_xml.attributes();
+        return attributes.hasAttribute(attribute) ? attributes.value(attribute).toString().trimmed() : fallback;
+    }
+
+    void readPage(ReportTemplate &report)
+    {
+        report.pageSize = QSizeF(number(QStringLiteral("width"), report.pageSize.width()),
+                                 number(QStringLiteral("height"), report.pageSize.height()));
+        report.margins = QMarginsF(number(QStringLiteral("left"), report.margins.left()),
+                                   number(QStringLiteral("top"), report.margins.top()),
+                                   number(QStringLiteral("right"), report.margins.right()),
+                                   number(QStringLiteral("bottom"), report.margins.bottom()));
+        if (report.pageSize.width() <= 0 || report.pageSize.height() <= 0)
+            fail(QStringLiteral("the page needs a positive width and height"));
+        m_xml.skipCurrentElement();
+    }
+
+    void readBand(ReportTemplate &report)
+    {
+        const QString kindName = text(QStringLiteral("kind"), QString());
+        ReportBand *band = nullptr;
+        for (ReportBand::Kind kind : ReportTemplate::BandKinds) {
+            if (ReportTemplate::bandKindName(kind) == kindName)
+                band = &report.band(kind);
+        }
+        if (!band)
+            fail(QStringLiteral("unknown band kind \"%1\"").arg(kindName));
+        band->height = number(QStringLiteral("height"), 0.0);
+        band->elements.clear();
+        while (m_xml.readNextStartElement())
+            band->elements.append(readElement());
+    }
+
+    ReportElement readElement()
+    {
+        ReportElement e;
+        const auto name = m_xml.name();
+        if (name == QLatin1String("text"))
+            e.kind = ReportElement::Kind::Text;
+        else if (name == QLatin1String("line"))
+            e.kind = ReportElement::Kind::Line;
+        else if (name == QLatin1String("rect"))
+            e.kind = ReportElement::Kind::Rect;
+        else
+            fail(QStringLiteral("unknown element <%1> in a band").arg(name.toString()));
+
+        e.geometry = QRectF(number(QStringLiteral("x"), 0.0), number(QStringLiteral("y"), 0.0),
+                            number(QStringLiteral("width"), 0.0), number(QStringLiteral("height"), 0.0));
+        e.lineWidth = number(QStringLiteral("line-width"), e.lineWidth);
+        if (e.kind != ReportElement::Kind::Text) {
+            m_xml.skipCurrentElement();
+            return e;
+        }
+
+        e.fontSize = number(QStringLiteral("size"), e.fontSize);
+        if (e.fontSize <= 0)
+            fail(QStringLiteral("the font size must be positive"));
+        e.bold = flag(QStringLiteral("bold"), false);
+        e.wordWrap = flag(QStringLiteral("wrap"), false);
+        e.shrinkToFit = flag(QStringLiteral("shrink"), false);
+
+        Qt::Alignment horizontal = Qt::AlignLeft;
+        const QString align = text(QStringLiteral("align"), QStringLiteral("left"));
+        if (align == QLatin1String("center"))
+            horizontal = Qt::AlignHCenter;
+        else if (align == QLatin1String("right"))
+            horizontal = Qt::AlignRight;
+        else if (align != QLatin1String("left"))
+            fail(QStringLiteral("align=\"%1\" is none of left, center, right").arg(align));
+        Qt::Alignment vertical = Qt::AlignVCenter;
+        const QString valign = text(QStringLiteral("valign"), QStringLiteral("middle"));
+        if (valign == QLatin1String("top"))
+            vertical = Qt::AlignTop;
+        else if (valign == QLatin1String("bottom"))
+            vertical = Qt::AlignBottom;
+        else if (valign != QLatin1String("middle"))
+            fail(QStringLiteral("valign=\"%1\" is none of top, middle, bottom").arg(valign));
+        e.alignment = horizontal | vertical;
+
+        const QString border = text(QStringLiteral("border"), QStringLiteral("none"));
+        for (const QString &side : border.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (side == QLatin1String("all"))
+                e.borders |= ReportElement::AllSides;
+            else if (side == QLatin1String("left"))
+                e.borders |= ReportElement::Left;
+            else if (side == QLatin1String("top"))
+                e.borders |= ReportElement::Top;
+            else if (side == QLatin1String("right"))
+                e.borders |= ReportElement::Right;
+            else if (side == QLatin1String("bottom"))
+                e.borders |= ReportElement::Bottom;
+            else if (side != QLatin1String("none"))
+                fail(QStringLiteral("border side \"%1\" is none of all, left, top, right, bottom, none").arg(side));
+        }
+
+        e.text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
+        if (m_xml.hasError())
+            fail(m_xml.errorString());
+        return e;
+    }
+
+    QXmlStreamReader &m_xml;
+    QString m_file;
+};
+
+QString millimetres(double value)
+{
+    return QString::number(value, 'g', 10);
+}
+
+QString bordersText(int borders)
+{
+    if (borders == ReportElement::AllSides)
+        return QStringLiteral("all");
+    QStringList sides;
+    if (borders & ReportElement::Left)
+        sides << QStringLiteral("left");
+    if (borders & ReportElement::Top)
+        sides << QStringLiteral("top");
+    if (borders & ReportElement::Right)
+        sides << QStringLiteral("right");
+    if (borders & ReportElement::Bottom)
+        sides << QStringLiteral("bottom");
+    return sides.join(QLatin1Char(' '));
+}
+
+void writeElement(QXmlStreamWriter &xml, const ReportElement &e)
+{
+    const char *name = e.kind == ReportElement::Kind::Text ? "text"
+                       : e.kind == ReportElement::Kind::Line ? "line"
+                                                             : "rect";
+    xml.writeStartElement(QLatin1String(name));
+    xml.writeAttribute(QStringLiteral("x"), millimetres(e.geometry.x()));
+    xml.writeAttribute(QStringLiteral("y"), millimetres(e.geometry.y()));
+    xml.writeAttribute(QStringLiteral("width"), millimetres(e.geometry.width()));
+    xml.writeAttribute(QStringLiteral("height"), millimetres(e.geometry.height()));
+    if (e.kind != ReportElement::Kind::Text) {
+        xml.writeAttribute(QStringLiteral("line-width"), millimetres(e.lineWidth));
+        xml.writeEndElement();
+        return;
+    }
+    xml.writeAttribute(QStringLiteral("size"), millimetres(e.fontSize));
+    if (e.bold)
+        xml.writeAttribute(QStringLiteral("bold"), QStringLiteral("true"));
+    if (e.alignment & Qt::AlignHCenter)
+        xml.writeAttribute(QStringLiteral("align"), QStringLiteral("center"));
+    else if (e.alignment & Qt::AlignRight)
+        xml.writeAttribute(QStringLiteral("align"), QStringLiteral("right"));
+    if (e.alignment & Qt::AlignTop)
+        xml.writeAttribute(QStringLiteral("valign"), QStringLiteral("top"));
+    else if (e.alignment & Qt::AlignBottom)
+        xml.writeAttribute(QStringLiteral("valign"), QStringLiteral("bottom"));
+    if (e.borders) {
+        xml.writeAttribute(QStringLiteral("border"), bordersText(e.borders));
+        xml.writeAttribute(QStringLiteral("line-width"), millimetres(e.lineWidth));
+    }
+    if (e.wordWrap)
+        xml.writeAttribute(QStringLiteral("wrap"), QStringLiteral("true"));
+    if (e.shrinkToFit)
+        xml.writeAttribute(QStringLiteral("shrink"), QStringLiteral("true"));
+    xml.writeCharacters(e.text);
+    xml.writeEndElement();
+}
+
+} // namespace
+
+ReportTemplate ReadReportTemplate(const QString &file)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        throw PelloraError(QStringLiteral("%1: %2").arg(file, in.errorString()));
+    QXmlStreamReader xml(&in);
+    return TemplateReader(xml, file).read();
+}
+
+void WriteReportTemplate(const ReportTemplate &report, const QString &file)
+{
+    QSaveFile out(file);
+    if (!out.open(QIODevice::WriteOnly))
+        throw PelloraError(QStringLiteral("%1: %2").arg(file, out.errorString()));
+    QXmlStreamWriter xml(&out);
+    xml.setAutoFormatting(true);
+    xml.setAutoFormattingIndent(2);
+    xml.writeStartDocument();
+    xml.writeStartElement(RootName);
+    xml.writeAttribute(QStringLiteral("version"), QString::number(FormatVersion));
+    if (!report.title.isEmpty())
+        xml.writeTextElement(QStringLiteral("title"), report.title);
+    xml.writeStartElement(QStringLiteral("page"));
+    xml.writeAttribute(QStringLiteral("width"), millimetres(report.pageSize.width()));
+    xml.writeAttribute(QStringLiteral("height"), millimetres(report.pageSize.height()));
+    xml.writeAttribute(QStringLiteral("left"), millimetres(report.margins.left()));
+    xml.writeAttribute(QStringLiteral("top"), millimetres(report.margins.top()));
+    xml.writeAttribute(QStringLiteral("right"), millimetres(report.margins.right()));
+    xml.writeAttribute(QStringLiteral("bottom"), millimetres(report.margins.bottom()));
+    xml.writeEndElement();
+    for (ReportBand::Kind kind : ReportTemplate::BandKinds) {
+        const ReportBand &band = report.band(kind);
+        xml.writeStartElement(QStringLiteral("band"));
+        xml.writeAttribute(QStringLiteral("kind"), ReportTemplate::bandKindName(kind));
+        xml.writeAttribute(QStringLiteral("height"), millimetres(band.height));
+        for (const ReportElement &e : band.elements)
+            writeElement(xml, e);
+        xml.writeEndElement();
+    }
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    if (xml.hasError() || !out.commit())
+        throw PelloraError(QStringLiteral("%1: %2").arg(file, out.errorString()));
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "print/reporttemplate.h"
+
+#include <QString>
+
+// Reads a template file; raises PelloraError naming the file and line when it cannot be read or is not a
+// template of ours.
+ReportTemplate ReadReportTemplate(const QString &file);
+
+// Writes the template to the file as a whole (through QSaveFile); raises PelloraError when it cannot be written.
+void WriteReportTemplate(const ReportTemplate &report, const QString &file);

@@ -1,0 +1,336 @@
+#include "notelines.h"
+
+#include "common/error.h"
+#include "print/reportdesignerdialog.h"
+#include "print/reportfields.h"
+#include "print/reportpdf.h"
+#include "print/reportpreviewdialog.h"
+#include "print/reportrenderer.h"
+#include "print/reportrunner.h"
+#include "print/templatexml.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintPreviewWidget>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QString shippedTemplate(const QString &name)
+{
+    return QStringLiteral(PELLORA_SOURCE_DIR "/report/") + name;
+}
+
+// Some CJK fonts map radicals and ideographs to one glyph, so their text comes back as the radical.
+QString readable(QString text)
+{
+    text = text.normalized(QString::NormalizationForm_KC);
+    text.replace(QChar(0x2EC6), QStringLiteral("角"));
+    text.replace(QChar(0x2EDA), QStringLiteral("页"));
+    return text;
+}
+
+// The PDF's pages as pdftotext reads them.
+QStringList pdfPages(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    QStringList pages = readable(QString::fromUtf8(p.readAllStandardOutput())).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
+        pages.removeLast();
+    return pages;
+}
+
+// The paper of the PDF's first page in whole millimetres, as pdfinfo reads it ("210 x 99").
+QString pdfPaper(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {file});
+    p.waitForFinished(60000);
+    static const QRegularExpression size(QStringLiteral("^Page size:\\s+([\\d.]+) x ([\\d.]+) pts"),
+                                         QRegularExpression::MultilineOption);
+    const auto m = size.match(QString::fromUtf8(p.readAllStandardOutput()));
+    if (!m.hasMatch())
+        return {};
+    const auto mm = [](const QString &points) { return qRound(points.toDouble() * 25.4 / 72 * 2) / 2.0; };
+    return QStringLiteral("%1 x %2").arg(mm(m.captured(1))).arg(mm(m.captured(2)));
+}
+
+// Whether a page read back holds the text, regardless of the blanks that the layout puts between characters.
+bool has(const QString &page, const QString &text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return QString(page).remove(blanks).contains(readable(text).remove(blanks));
+}
+
+} // namespace
+
+class TestPrintReport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup() { SetPrintInterceptor({}); }
+
+    void fieldsExpand_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<bool>("inDetail");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("header field") << "客户：[qkhdb_s.khmc]" << false << "客户：仁和";
+        QTest::newRow("case ignored") << "[QKHDB_S.KHMC]" << false << "仁和";
+        QTest::newRow("line field") << "[qdddb_s.je]元" << true << "12.50元";
+        QTest::newRow("empty column prints empty") << "<[qkhdb_s.khdh]>" << false << "<>";
+        QTest::newRow("pages and line") << "第 [page] 页 共 [pages] 页 [line]" << true << "第 2 页 共 3 页 7";
+        QTest::newRow("line outside detail") << "[qdddb_s.je][line]" << false << "[qdddb_s.je][line]";
+        QTest::newRow("misspelt column") << "[qkhdb_s.kmc]" << false << "[qkhdb_s.kmc]";
+        QTest::newRow("unknown dataset") << "[x.khmc] [note]" << false << "[x.khmc] [note]";
+    }
+
+    void fieldsExpand()
+    {
+        QFETCH(QString, expression);
+        QFETCH(bool, inDetail);
+        QFETCH(QString, result);
+        const ReportRecord header{{QStringLiteral("khmc"), QStringLiteral("仁和")}, {QStringLiteral("khdh"), QString()}};
+        const ReportRecord line{{QStringLiteral("je"), QStringLiteral("12.50")}};
+        ReportFieldContext context{&header, inDetail ? &line : nullptr, 2, 3, 7};
+        QCOMPARE(ExpandFields(expression, context), result);
+    }
+
+    void templateChoiceFollowsThePaperLayout_data()
+    {
+        QTest::addColumn<QString>("stra43");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("thirds") << "3" << "sdgr4.rmf";
+        QTest::newRow("halves") << "2" << "sdgr.rmf";
+        QTest::newRow("whole") << "1" << "sdgr1.rmf";
+        QTest::newRow("never chosen") << "Y" << "sdgr1.rmf";
+    }
+
+    void templateChoiceFollowsThePaperLayout()
+    {
+        QFETCH(QString, stra43);
+        QFETCH(QString, file);
+        QCOMPARE(TemplateFileFor(stra43), QCoreApplication::applicationDirPath() + QStringLiteral("/report/") + file);
+    }
+
+    void templatesSurviveAWriteAndARead()
+    {
+        QTemporaryDir dir;
+        for (const QString &name : {QStringLiteral("sdgr4.rmf"), QStringLiteral("sdgr.rmf"), QStringLiteral("sdgr1.rmf")}) {
+            const ReportTemplate shipped = ReadReportTemplate(shippedTemplate(name));
+            QVERIFY(!shipped.band(ReportBand::Kind::Detail).elements.isEmpty());
+            const QString once = dir.filePath(QStringLiteral("once.rmf"));
+            const QString twice = dir.filePath(QStringLiteral("twice.rmf"));
+            WriteReportTemplate(shipped, once);
+            const ReportTemplate reread = ReadReportTemplate(once);
+            WriteReportTemplate(reread, twice);
+            QFile a(once), b(twice);
+            QVERIFY(a.open(QIODevice::ReadOnly) && b.open(QIODevice::ReadOnly));
+            QCOMPARE(a.readAll(), b.readAll());
+            QCOMPARE(reread.pageSize, shipped.pageSize);
+            QCOMPARE(reread.margins, shipped.margins);
+            const ReportElement &first = reread.band(ReportBand::Kind::Detail).elements.first();
+            const ReportElement &original = shipped.band(ReportBand::Kind::Detail).elements.first();
+            QCOMPARE(first.text, original.text);
+            QCOMPARE(first.geometry, original.geometry);
+            QCOMPARE(first.alignment, original.alignment);
+            QCOMPARE(first.borders, original.borders);
+        }
+    }
+
+    void aBrokenTemplateNamesItsLine()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("broken.rmf"));
+        QFile out(file);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write("<report version=\"1\">\n<page width=\"210\" height=\"99\"/>\n<band kind=\"detail\" height=\"6\">\n"
+                  "<text x=\"0\" y=\"0\" width=\"wide\" height=\"6\">[qdddb_s.spmc]</text>\n</band>\n</report>\n");
+        out.close();
+        try {
+            ReadReportTemplate(file);
+            QFAIL("no error raised");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("broken.rmf, line 4")), qPrintable(e.message()));
+            QVERIFY(e.message().contains(QStringLiteral("width")));
+        }
+    }
+
+    void notesPrintOnEveryTemplate_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("linesPerSheet");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("direct");
+        QTest::addColumn<int>("pages");
+        QTest::addColumn<QString>("paper");
+        QTest::newRow("A4 in thirds, previewed") << "sdgr4.rmf" << "6" << 12 << false << 2 << "210 x 99";
+        QTest::newRow("A4 in halves, printed") << "sdgr.rmf" << "12" << 12 << true << 1 << "210 x 148.5";
+        QTest::newRow("whole A4, previewed") << "sdgr1.rmf" << "1000" << 12 << false << 1 << "210 x 297";
+        QTest::newRow("whole A4 overflowing") << "sdgr1.rmf" << "1000" << 40 << true << 2 << "210 x 297";
+    }
+
+    void notesPrintOnEveryTemplate()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, linesPerSheet);
+        QFETCH(int, lines);
+        QFETCH(bool, direct);
+        QFETCH(int, pages);
+        QFETCH(QString, paper);
+        TestEnv env;
+        env.open();
+        Global->str_gsmc = QStringLiteral("杭州康宁医药有限公司");
+        NoteLines::add(env, lines);
+        NoteLines::stage(env, linesPerSheet);
+
+        const QString pdf = env.dir.filePath(QStringLiteral("note.pdf"));
+        int intercepted = 0;
+        SetPrintInterceptor([&](QPrinter &printer) {
+            ++intercepted;
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+        });
+        const QString file = shippedTemplate(templateName);
+        QVERIFY(direct ? PrintReport(nullptr, file) : PreviewReport(nullptr, file));
+        QCOMPARE(intercepted, 1);
+        QVERIFY(env.shown.isEmpty());
+
+        QCOMPARE(pdfPaper(pdf), paper);
+        const QStringList text = pdfPages(pdf);
+        QCOMPARE(text.size(), pages);
+        const QString total = lines == 12 ? QStringLiteral("柒佰捌拾贰元伍角整") : QStringLiteral("捌仟贰佰零贰元伍角整");
+        const QString totalFigure = lines == 12 ? QStringLiteral("782.50") : QStringLiteral("8202.50");
+        for (int page = 0; page < pages; ++page) {
+            const QString &onPage = text[page];
+            QVERIFY2(has(onPage, QStringLiteral("杭州康宁医药有限公司")), qPrintable(text[page]));
+            QVERIFY(has(onPage, QStringLiteral("出库单")));
+            QVERIFY(has(onPage, NoteLines::Customer));
+            QVERIFY(has(onPage, NoteLines::Number));
+            QVERIFY(has(onPage, QStringLiteral("第%1页共%2页").arg(page + 1).arg(pages)));
+            QVERIFY(has(onPage, QStringLiteral("药品名称")));
+            const bool closesASheet = pages == 1 || lines == 12; // the overflow's footer is on its last page only
+            if (closesASheet || page == pages - 1) {
+                QVERIFY2(has(onPage, total), qPrintable(text[page]));
+                QVERIFY(has(onPage, totalFigure));
+                QVERIFY(has(onPage, QStringLiteral("经手人：张三")));
+            } else {
+                QVERIFY(!has(onPage, total));
+            }
+        }
+        const QString &first = text.first();
+        QVERIFY(has(first, QStringLiteral("阿莫西林胶囊")));
+        QVERIFY(has(first, QStringLiteral("12.50")));
+        QVERIFY(has(first, QStringLiteral("国药准字H13023964")));
+        QVERIFY(has(first, QStringLiteral("2026-03-31")));
+        // The last line of the document is on the last page, numbered.
+        QVERIFY(has(text.last(), QStringLiteral("B2403%1").arg(lines, 2, 10, QLatin1Char('0'))));
+    }
+
+    void exportedPdfReadsBack()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 12);
+        NoteLines::stage(env, QStringLiteral("6"));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
+                                      ReadStagingData());
+        QCOMPARE(renderer.pageCount(), 2);
+        const QString pdf = env.dir.filePath(QStringLiteral("export.pdf"));
+        ExportReportPdf(renderer, pdf);
+        const QStringList text = pdfPages(pdf);
+        QCOMPARE(text.size(), 2);
+        QVERIFY(has(text[1], QStringLiteral("第2页共2页")));
+        QVERIFY(has(text[1], QStringLiteral("B240312")));
+        QVERIFY(!has(text[0], QStringLiteral("B240307"))); // line 7 opens the second sheet
+    }
+
+    void thePreviewShowsThePagesAndOffersPdf()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 12);
+        NoteLines::stage(env, QStringLiteral("6"));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
+                                      ReadStagingData());
+        QPrinter printer(QPrinter::HighResolution);
+        printer.setPageLayout(renderer.pageLayout());
+        ReportPreviewDialog dialog(renderer, NoteLines::Number, &printer);
+        dialog.show();
+        auto *pages = dialog.findChild<QPrintPreviewWidget *>();
+        QVERIFY(pages);
+        QTRY_COMPARE(pages->pageCount(), 2);
+        auto *exportPdf = dialog.findChild<QAction *>(QStringLiteral("actExportPdf"));
+        QVERIFY(exportPdf);
+        QCOMPARE(exportPdf->text(), QStringLiteral("导出PDF"));
+        QVERIFY(!exportPdf->associatedObjects().isEmpty());
+        dialog.reject();
+    }
+
+    void aMissingTemplateStopsEveryCommand()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 2);
+        NoteLines::stage(env, QStringLiteral("5"));
+        int intercepted = 0;
+        SetPrintInterceptor([&](QPrinter &) { ++intercepted; });
+        const QString missing = env.dir.filePath(QStringLiteral("report/sdgr1.rmf"));
+        QVERIFY(!PreviewReport(nullptr, missing));
+        QVERIFY(!PrintReport(nullptr, missing));
+        DesignReport(nullptr, missing);
+        QCOMPARE(intercepted, 0);
+        QCOMPARE(env.texts(), QStringList(3, QStringLiteral("报表模板没有找到！")));
+    }
+
+    void theDesignerEditsAndSavesTheTemplate()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 3);
+        NoteLines::stage(env, QStringLiteral("6"));
+        const QString file = env.dir.filePath(QStringLiteral("sdgr4.rmf"));
+        QVERIFY(QFile::copy(shippedTemplate(QStringLiteral("sdgr4.rmf")), file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+
+        ReportDesignerDialog dialog(file, ReadReportTemplate(file), ReadStagingData());
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tvBands"));
+        auto *text = dialog.findChild<QLineEdit *>(QStringLiteral("edText"));
+        auto *preview = dialog.findChild<QLabel *>(QStringLiteral("lblPreview"));
+        QVERIFY(tree && text && preview);
+        QCOMPARE(tree->topLevelItemCount(), 4);
+        QVERIFY(!preview->pixmap().isNull());
+
+        tree->setCurrentItem(tree->topLevelItem(0)->child(0));
+        QCOMPARE(text->text(), QStringLiteral("[qkhdb_s.gsmc]"));
+        const QImage before = preview->pixmap().toImage();
+        text->setText(QStringLiteral("[qkhdb_s.gsmc]销售出库"));
+        QVERIFY(dialog.isModified());
+        QVERIFY(preview->pixmap().toImage() != before); // the preview follows the edit
+
+        // Closing unsaved asks; "No" closes without writing.
+        env.answer = false;
+        dialog.reject();
+        QCOMPARE(env.shown.size(), 1);
+        QCOMPARE(env.shown.first().kind, Messages::Kind::Question);
+        QCOMPARE(ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.first().text,
+                 QStringLiteral("[qkhdb_s.gsmc]"));
+
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        QVERIFY(!dialog.isModified());
+        QCOMPARE(ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.first().text,
+                 QStringLiteral("[qkhdb_s.gsmc]销售出库"));
+    }
+};
+
+QTEST_MAIN(TestPrintReport)
+#include "tst_printreport.moc"
