@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libgl-dev
   libsodium-dev libfreexl-dev
-  fonts-noto-cjk
+  fonts-noto-cjk fonts-dejavu-core
   poppler-utils xvfb xauth
 )
 
