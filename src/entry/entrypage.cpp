@@ -19,6 +19,7 @@
 #include "master/formdcjy.h"
 #include "master/formdckhxx.h"
 #include "master/formdcspxx.h"
+#include "print/reportrunner.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -346,13 +347,20 @@ void EntryPage::buildGrid()
 
     Panel1 = new QFrame(GroupBox3);
     Panel1->setObjectName(QStringLiteral("Panel1"));
+    BitBtn3 = NewButton(Panel1, "BitBtn3", QStringLiteral("打印预览"));
     BitBtn9 = NewButton(Panel1, "BitBtn9", QStringLiteral("新增一张单据"));
     BitBtn2 = NewButton(Panel1, "BitBtn2", QStringLiteral("保存整张单据"));
     BitBtn4 = NewButton(Panel1, "BitBtn4", QStringLiteral("删除整张单据"));
     BitBtn10 = NewButton(Panel1, "BitBtn10", QStringLiteral("前一张单据"));
     BitBtn11 = NewButton(Panel1, "BitBtn11", QStringLiteral("后一张单据"));
+    BitBtn31 = NewButton(Panel1, "BitBtn31", QStringLiteral("报表设计"));
+    // Printing is started by code only: by saving, and by the preview through the numbering.
+    prt = NewButton(Panel1, "prt", QStringLiteral("prt"));
+    prt->hide();
+    btnfh = NewButton(Panel1, "btnfh", QStringLiteral("btnfh"));
+    btnfh->hide();
     auto *buttons = new QVBoxLayout(Panel1);
-    for (QPushButton *button : {BitBtn9, BitBtn2, BitBtn4, BitBtn10, BitBtn11})
+    for (QPushButton *button : {BitBtn3, BitBtn9, BitBtn2, BitBtn4, BitBtn10, BitBtn11, BitBtn31})
         buttons->addWidget(button);
     buttons->addStretch();
 
@@ -423,6 +431,9 @@ void EntryPage::connectHandlers()
     ConnectAction(BitBtn12, &QPushButton::clicked, this, &EntryPage::BitBtn12Click);
     ConnectAction(BitBtn13, &QPushButton::clicked, this, &EntryPage::BitBtn13Click);
     ConnectAction(BitBtn2, &QPushButton::clicked, this, &EntryPage::BitBtn2Click);
+    ConnectAction(BitBtn3, &QPushButton::clicked, this, &EntryPage::BitBtn3Click);
+    ConnectAction(BitBtn31, &QPushButton::clicked, this, &EntryPage::BitBtn31Click);
+    ConnectAction(prt, &QPushButton::clicked, this, &EntryPage::prtClick);
     ConnectAction(BitBtn4, &QPushButton::clicked, this, &EntryPage::BitBtn4Click);
     ConnectAction(BitBtn9, &QPushButton::clicked, this, &EntryPage::BitBtn9Click);
     ConnectAction(BitBtn10, &QPushButton::clicked, this, &EntryPage::BitBtn10Click);
@@ -1143,7 +1154,9 @@ void EntryPage::BitBtn2Click()
         in.execute();
     });
 
-    // Printing on saving (strdyf "Y") goes here: the working table and the form still hold the saved document.
+    // The working table and the form still hold the saved document, so the print shows exactly what was saved.
+    if (Global->strdyf == QLatin1String("Y"))
+        prt->click();
 
     BitBtn9Click();
 }
@@ -1285,4 +1298,60 @@ void EntryPage::BitBtn11Click()
     q.close();
     if (Edit2->text() > newest)
         Messages::show(QStringLiteral("已经是今天最后一张了！"));
+}
+
+PrintHeaderFields EntryPage::PrintFieldsWithDefaults()
+{
+    PrintHeaderFields form;
+    form.zjs = Edit53->text();
+    form.zpzs = Edit54->text();
+    FillHeaderDefaults(form);
+    Edit53->setText(form.zjs);
+    Edit54->setText(form.zpzs);
+    form.dflxr = Edit51->text();
+    form.sgdh = Edit52->text();
+    form.psfs = Edit59->text();
+    form.dbfs = Edit60->text();
+    form.ywy = ComboBox4->currentText();
+    form.ylk = ComboBox5->currentText();
+    form.totalQuantity = sb1Panel(1);
+    form.totalAmount = sb1Panel(3);
+    form.inbound = rrb8->isChecked();
+    return form;
+}
+
+bool EntryPage::btnfhClick()
+{
+    return NumberSubDocuments();
+}
+
+void EntryPage::BitBtn3Click()
+{
+    for (const auto &[field, message] : {std::pair{Edit1, QStringLiteral("日期不能为空！")},
+                                         {Edit2, QStringLiteral("单据号不能为空！")},
+                                         {Edit3, QStringLiteral("客户名称不能为空！")}}) {
+        if (field->text().isEmpty()) {
+            Messages::show(message);
+            return;
+        }
+    }
+    if (!btnfhClick())
+        return;
+    FillPrintStaging(PrintFieldsWithDefaults());
+    PreviewReport(this, TemplateFileFor(Global->stra43));
+}
+
+void EntryPage::prtClick()
+{
+    // The defaults come before the numbering here: saving has already checked the header.
+    const PrintHeaderFields form = PrintFieldsWithDefaults();
+    if (!btnfhClick())
+        return;
+    FillPrintStaging(form);
+    PrintReport(this, TemplateFileFor(Global->stra43));
+}
+
+void EntryPage::BitBtn31Click()
+{
+    DesignReport(this, TemplateFileFor(Global->stra43));
 }

@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include "print/printstaging.h"
+
 class DateField;
 class DbGrid;
 class FieldButton;
@@ -59,6 +61,11 @@ public:
     void BitBtn10Click();  // "前一张单据"
     void BitBtn11Click();  // "后一张单据"
     void LoadSavedDocument(const QString &number, FieldSet fields);
+    void BitBtn3Click();   // "打印预览"
+    void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
+    void BitBtn31Click();  // "报表设计"
+    // Numbers the working lines into sheets; false when there are none, which ends the preview or print quietly.
+    bool btnfhClick();
 
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox15;
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
@@ -69,8 +76,8 @@ public:
     QRadioButton *rrb7, *rrb8;
     DbGrid *DBGrid1;
     QFrame *Panel1;
-    QPushButton *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11;
-    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje;
+    QPushButton *BitBtn3, *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11, *BitBtn31;
+    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnfh;
     QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
     QFrame *sb1;
 
@@ -93,6 +100,8 @@ private:
     void LoadUnits();
     QString DocumentType() const;
     void setSb1Panel(int index, const QString &text);
+    // The header fields the print staging reads, with the defaults of the sheet and line counts shown on the form.
+    PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.
     void RefreshLineCounts();
 

@@ -1,4 +1,4 @@
-#include "../support/testenv.h"
+#include "../support/program.h"
 
 #include "app/formmain.h"
 #include "common/convert.h"
@@ -20,102 +20,6 @@
 #include <functional>
 #include <memory>
 
-namespace {
-// The program after a login: the main window shown with a new document on the entry page.
-struct Program
-{
-    Program()
-    {
-        env.open();
-        CurrentOperatorNo = QStringLiteral("001");
-        CurrentOperatorName = QStringLiteral("张经理");
-        main = std::make_unique<TFormmain>();
-        Formmain = main.get();
-        main->AfterLogin();
-        main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
-    }
-
-    ~Program()
-    {
-        Formmain = nullptr;
-        main.reset();
-    }
-
-    // Every row of a statement, the columns of a row joined by "|".
-    QStringList rows(const QString &sql) const
-    {
-        QSqlQuery q(env.dm->democnn.database());
-        q.exec(sql);
-        QStringList list;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            list << values.join(QLatin1Char('|'));
-        }
-        return list;
-    }
-
-    // Every table's rows and the counters: what a failed action must leave as it found.
-    QStringList dump() const
-    {
-        QStringList all;
-        for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb",
-                                  "x_sccjb", "sqlite_sequence"})
-            all << QLatin1String(table) << rows(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
-        return all;
-    }
-
-    TestEnv env;
-    std::unique_ptr<TFormmain> main;
-};
-
-QString Today()
-{
-    return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
-}
-
-QString Number(int sequence)
-{
-    return TodayCompact() + QStringLiteral("%1").arg(sequence, 6, 10, QLatin1Char('0'));
-}
-
-QWidget *Focused()
-{
-    return QApplication::focusWidget();
-}
-
-// Types into the focused widget as the operator does: Latin keys as key presses, Chinese through the input method.
-void Type(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128) {
-            QTest::keyClick(Focused(), c.toLatin1());
-        } else {
-            QInputMethodEvent event;
-            event.setCommitString(QString(c));
-            QApplication::sendEvent(Focused(), &event);
-        }
-    }
-}
-
-void Enter()
-{
-    QTest::keyClick(Focused(), Qt::Key_Return);
-}
-
-// Answers the next modal dialog once it is up.
-void WhenModal(std::function<void(QWidget *)> answer)
-{
-    QTimer::singleShot(0, [answer] {
-        if (QWidget *modal = QApplication::activeModalWidget())
-            answer(modal);
-        else
-            WhenModal(answer);
-    });
-}
-} // namespace
 
 class TestEntryPage : public QObject
 {
