@@ -8,6 +8,7 @@
 #include "common/dbgrid.h"
 #include "common/docnumber.h"
 #include "common/fieldbutton.h"
+#include "common/formwidgets.h"
 #include "common/gbk.h"
 #include "common/hzspell.h"
 #include "common/messages.h"
@@ -122,43 +123,6 @@ EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
 }
 
 namespace {
-QLineEdit *NewEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-// An editable drop-down that neither completes typed text nor adds it to its list.
-QComboBox *NewCombo(QWidget *parent, const char *name, int rows = 10)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setCompleter(nullptr);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(rows);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    box->setMinimumContentsLength(8);
-    return box;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 QLabel *NewHint(QWidget *parent, const QString &text)
 {
     auto *hint = new QLabel(text, parent);
@@ -183,25 +147,25 @@ void EntryPage::buildHeader()
     GroupBox1 = new QGroupBox(this);
     GroupBox1->setObjectName(QStringLiteral("GroupBox1"));
 
-    Edit1 = NewEdit(GroupBox1, "Edit1");
-    Edit2 = NewEdit(GroupBox1, "Edit2");
+    Edit1 = NewLineEdit(GroupBox1, "Edit1");
+    Edit2 = NewLineEdit(GroupBox1, "Edit2");
     Edit2->setReadOnly(true);
-    Edit3 = NewEdit(GroupBox1, "Edit3");
-    Edit5 = NewEdit(GroupBox1, "Edit5");
-    ComboBox2 = NewCombo(GroupBox1, "ComboBox2");
+    Edit3 = NewLineEdit(GroupBox1, "Edit3");
+    Edit5 = NewLineEdit(GroupBox1, "Edit5");
+    ComboBox2 = NewComboBox(GroupBox1, "ComboBox2");
     BitBtn6 = NewButton(GroupBox1, "BitBtn6", QStringLiteral(">>>"));
     BitBtn7 = NewButton(GroupBox1, "BitBtn7", QStringLiteral(">>>"));
 
-    Edit4 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit4"), QStringLiteral("客户电话"));
-    ComboBox4 = Hidden(GroupBox1, NewCombo(GroupBox1, "ComboBox4"), QStringLiteral("业务员"));
-    ComboBox5 = Hidden(GroupBox1, NewCombo(GroupBox1, "ComboBox5"), QStringLiteral("    仓库"));
+    Edit4 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit4"), QStringLiteral("客户电话"));
+    ComboBox4 = Hidden(GroupBox1, NewComboBox(GroupBox1, "ComboBox4"), QStringLiteral("业务员"));
+    ComboBox5 = Hidden(GroupBox1, NewComboBox(GroupBox1, "ComboBox5"), QStringLiteral("    仓库"));
     ComboBox5->addItems({QStringLiteral("阴凉"), QStringLiteral("常温"), QStringLiteral("冷冻")});
-    Edit51 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit51"), QStringLiteral("对方联系人"));
-    Edit52 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit52"), QStringLiteral("手工单号"));
-    Edit53 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit53"), QStringLiteral("单据张数"));
-    Edit54 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit54"), QStringLiteral("总笔数"));
-    Edit59 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit59"), QStringLiteral("配送方式"));
-    Edit60 = Hidden(GroupBox1, NewEdit(GroupBox1, "Edit60"), QStringLiteral("打包方式"));
+    Edit51 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit51"), QStringLiteral("对方联系人"));
+    Edit52 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit52"), QStringLiteral("手工单号"));
+    Edit53 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit53"), QStringLiteral("单据张数"));
+    Edit54 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit54"), QStringLiteral("总笔数"));
+    Edit59 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit59"), QStringLiteral("配送方式"));
+    Edit60 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit60"), QStringLiteral("打包方式"));
 
     // The document type: every new document is an outbound note unless an inbound one was loaded.
     GroupBox15 = new QGroupBox(GroupBox1);
@@ -245,29 +209,29 @@ void EntryPage::buildLine()
     GroupBox2->setObjectName(QStringLiteral("GroupBox2"));
     QWidget *box = GroupBox2;
 
-    Edit6 = NewEdit(box, "Edit6");
-    Edit7 = NewEdit(box, "Edit7");
-    Edit32 = NewEdit(box, "Edit32");
-    ComboBox1 = NewCombo(box, "ComboBox1", 16);
-    Edit9 = NewEdit(box, "Edit9");
-    Edit56 = NewEdit(box, "Edit56");
-    Edit36 = NewEdit(box, "Edit36");
-    Edit37 = NewEdit(box, "Edit37");
-    Edit8 = NewEdit(box, "Edit8");
-    Edit10 = NewEdit(box, "Edit10");
-    ckmc = NewCombo(box, "ckmc");
-    ComboBox8 = NewCombo(box, "ComboBox8", 30);
+    Edit6 = NewLineEdit(box, "Edit6");
+    Edit7 = NewLineEdit(box, "Edit7");
+    Edit32 = NewLineEdit(box, "Edit32");
+    ComboBox1 = NewComboBox(box, "ComboBox1", 16);
+    Edit9 = NewLineEdit(box, "Edit9");
+    Edit56 = NewLineEdit(box, "Edit56");
+    Edit36 = NewLineEdit(box, "Edit36");
+    Edit37 = NewLineEdit(box, "Edit37");
+    Edit8 = NewLineEdit(box, "Edit8");
+    Edit10 = NewLineEdit(box, "Edit10");
+    ckmc = NewComboBox(box, "ckmc");
+    ComboBox8 = NewComboBox(box, "ComboBox8", 30);
     BitBtn8 = NewButton(box, "BitBtn8", QStringLiteral(">>>"));
     BitBtn36 = NewButton(box, "BitBtn36", QStringLiteral(">>>"));
     BitBtn37 = NewButton(box, "BitBtn37", QStringLiteral(">>>"));
     BitBtn51 = NewButton(box, "BitBtn51", QStringLiteral(">>>"));
     BitBtn51->setMaximumWidth(BitBtn51->fontMetrics().horizontalAdvance(BitBtn51->text()) + 16);
 
-    Edit33 = Hidden(box, NewEdit(box, "Edit33"), QStringLiteral("包装"));
-    Edit55 = Hidden(box, NewEdit(box, "Edit55"), QStringLiteral("件数"));
-    ComboBox6 = Hidden(box, NewCombo(box, "ComboBox6"), QStringLiteral("质量"));
+    Edit33 = Hidden(box, NewLineEdit(box, "Edit33"), QStringLiteral("包装"));
+    Edit55 = Hidden(box, NewLineEdit(box, "Edit55"), QStringLiteral("件数"));
+    ComboBox6 = Hidden(box, NewComboBox(box, "ComboBox6"), QStringLiteral("质量"));
     ComboBox6->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
-    Edit58 = Hidden(box, NewEdit(box, "Edit58"), QStringLiteral("参考价"));
+    Edit58 = Hidden(box, NewLineEdit(box, "Edit58"), QStringLiteral("参考价"));
 
     BitBtn5 = NewButton(box, "BitBtn5", QStringLiteral("输入完一行确定"));
     BitBtn1 = NewButton(box, "BitBtn1", QStringLiteral("重填一行"));
@@ -923,27 +887,9 @@ void EntryPage::DBGrid1DblClick()
     ComboBox8->setEditText(text("pzwj"));
     Edit37->setText(text("yxrq"));
     ComboBox6->setEditText(text("zl"));
-    if (text("djlx") == Outbound)
-        rrb7->setChecked(true);
-    else if (text("djlx") == Inbound)
-        rrb8->setChecked(true);
-
+    SelectDocumentType(text("djlx"));
     // A document saved before brings back its header's hidden fields and clerk.
-    Query &header = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_djhzb where djh= :djh ")});
-    header.bindText(QStringLiteral("djh"), Edit2->text());
-    header.open();
-    if (!header.isEmpty()) {
-        Edit51->setText(header.text(QStringLiteral("dflxr")));
-        ComboBox2->setEditText(header.text(QStringLiteral("jsr")));
-        ComboBox4->setEditText(header.text(QStringLiteral("ywy")));
-        ComboBox5->setEditText(header.text(QStringLiteral("ylk")));
-        Edit52->setText(header.text(QStringLiteral("sgdh")));
-        Edit53->setText(header.text(QStringLiteral("djzs")));
-        Edit54->setText(header.text(QStringLiteral("zpzs")));
-        Edit59->setText(header.text(QStringLiteral("psfs")));
-        Edit60->setText(header.text(QStringLiteral("dbfs")));
-    }
-    header.close();
+    CopySavedHeader(Edit2->text(), false);
 
     BitBtn12Click();
 }
@@ -1243,24 +1189,9 @@ void EntryPage::LoadSavedDocument(const QString &number, FieldSet fields)
         Edit37->setText(text("yxrq"));
         ComboBox6->setEditText(text("zl"));
     }
-    if (text("djlx") == Outbound)
-        rrb7->setChecked(true);
-    else if (text("djlx") == Inbound)
-        rrb8->setChecked(true);
-
-    Query &header = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_djhzb where djh= :djh ")});
-    header.bindText(QStringLiteral("djh"), number);
-    header.open();
-    Edit51->setText(header.text(QStringLiteral("dflxr")));
-    ComboBox2->setEditText(header.text(QStringLiteral("jsr")));
-    ComboBox4->setEditText(header.text(QStringLiteral("ywy")));
-    ComboBox5->setEditText(header.text(QStringLiteral("ylk")));
-    Edit52->setText(header.text(QStringLiteral("sgdh")));
-    Edit53->setText(header.text(QStringLiteral("djzs")));
-    Edit54->setText(header.text(QStringLiteral("zpzs")));
-    Edit59->setText(header.text(QStringLiteral("psfs")));
-    Edit60->setText(header.text(QStringLiteral("dbfs")));
-    header.close();
+    SelectDocumentType(text("djlx"));
+    // Without a saved header the header fields, the clerk included, become empty.
+    CopySavedHeader(number, true);
 
     RefreshTotals();
 }
@@ -1354,4 +1285,31 @@ void EntryPage::prtClick()
 void EntryPage::BitBtn31Click()
 {
     DesignReport(this, TemplateFileFor(Global->stra43));
+}
+
+void EntryPage::SelectDocumentType(const QString &djlx)
+{
+    if (djlx == Outbound)
+        rrb7->setChecked(true);
+    else if (djlx == Inbound)
+        rrb8->setChecked(true);
+}
+
+void EntryPage::CopySavedHeader(const QString &number, bool clearWhenMissing)
+{
+    Query &header = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_djhzb where djh= :djh ")});
+    header.bindText(QStringLiteral("djh"), number);
+    header.open();
+    if (!header.isEmpty() || clearWhenMissing) {
+        Edit51->setText(header.text(QStringLiteral("dflxr")));
+        ComboBox2->setEditText(header.text(QStringLiteral("jsr")));
+        ComboBox4->setEditText(header.text(QStringLiteral("ywy")));
+        ComboBox5->setEditText(header.text(QStringLiteral("ylk")));
+        Edit52->setText(header.text(QStringLiteral("sgdh")));
+        Edit53->setText(header.text(QStringLiteral("djzs")));
+        Edit54->setText(header.text(QStringLiteral("zpzs")));
+        Edit59->setText(header.text(QStringLiteral("psfs")));
+        Edit60->setText(header.text(QStringLiteral("dbfs")));
+    }
+    header.close();
 }

@@ -100,6 +100,11 @@ private:
     void LoadUnits();
     QString DocumentType() const;
     void setSb1Panel(int index, const QString &text);
+    // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
+    void SelectDocumentType(const QString &djlx);
+    // The hidden header fields and the clerk from the saved header of a document, when it has one; without one,
+    // clearWhenMissing empties them.
+    void CopySavedHeader(const QString &number, bool clearWhenMissing);
     // The header fields the print staging reads, with the defaults of the sheet and line counts shown on the form.
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.

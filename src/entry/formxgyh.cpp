@@ -2,6 +2,7 @@
 
 #include "common/action.h"
 #include "common/convert.h"
+#include "common/formwidgets.h"
 #include "common/numerickeyfilter.h"
 #include "data/datamod.h"
 #include "master/formdcspxx.h"
@@ -14,66 +15,29 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-QLineEdit *NewEdit(QWidget *parent, const char *name)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QLatin1String(name));
-    return edit;
-}
-
-QComboBox *NewCombo(QWidget *parent, const char *name, int rows = 10)
-{
-    auto *box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setEditable(true);
-    box->setCompleter(nullptr);
-    box->setInsertPolicy(QComboBox::NoInsert);
-    box->setMaxVisibleItems(rows);
-    return box;
-}
-
-QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption)
-{
-    auto *button = new QPushButton(caption, parent);
-    button->setObjectName(QLatin1String(name));
-    // The dialog has no Enter handling: Enter in a field presses no button.
-    button->setAutoDefault(false);
-    return button;
-}
-
-QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy)
-{
-    auto *label = new QLabel(caption, parent);
-    label->setBuddy(buddy);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-} // namespace
-
 TFormxgyh::TFormxgyh(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("Formxgyh"));
     setWindowTitle(QStringLiteral("数据修改"));
     setModal(true);
 
-    Edit1 = NewEdit(this, "Edit1");
-    Edit2 = NewEdit(this, "Edit2");
-    Edit3 = NewEdit(this, "Edit3");
-    Edit4 = NewEdit(this, "Edit4");
-    Edit5 = NewEdit(this, "Edit5");
-    Edit6 = NewEdit(this, "Edit6");
-    Edit7 = NewEdit(this, "Edit7");
-    Edit8 = NewEdit(this, "Edit8");
-    Edit9 = NewEdit(this, "Edit9");
-    Edit10 = NewEdit(this, "Edit10");
-    Edit11 = NewEdit(this, "Edit11");
-    Edit12 = NewEdit(this, "Edit12");
-    Edit13 = NewEdit(this, "Edit13");
-    ComboBox1 = NewCombo(this, "ComboBox1", 30);
-    ComboBox2 = NewCombo(this, "ComboBox2");
+    Edit1 = NewLineEdit(this, "Edit1");
+    Edit2 = NewLineEdit(this, "Edit2");
+    Edit3 = NewLineEdit(this, "Edit3");
+    Edit4 = NewLineEdit(this, "Edit4");
+    Edit5 = NewLineEdit(this, "Edit5");
+    Edit6 = NewLineEdit(this, "Edit6");
+    Edit7 = NewLineEdit(this, "Edit7");
+    Edit8 = NewLineEdit(this, "Edit8");
+    Edit9 = NewLineEdit(this, "Edit9");
+    Edit10 = NewLineEdit(this, "Edit10");
+    Edit11 = NewLineEdit(this, "Edit11");
+    Edit12 = NewLineEdit(this, "Edit12");
+    Edit13 = NewLineEdit(this, "Edit13");
+    ComboBox1 = NewComboBox(this, "ComboBox1", 30);
+    ComboBox2 = NewComboBox(this, "ComboBox2");
     ComboBox2->addItems({QStringLiteral("合格"), QStringLiteral("不合格")});
-    ComboBox6 = NewCombo(this, "ComboBox6");
+    ComboBox6 = NewComboBox(this, "ComboBox6");
     BitBtn1 = NewButton(this, "BitBtn1", QStringLiteral("选择"));
     BitBtn2 = NewButton(this, "BitBtn2", QStringLiteral("确定"));
     BitBtn3 = NewButton(this, "BitBtn3", QStringLiteral("取消"));

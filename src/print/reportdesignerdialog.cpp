@@ -2,6 +2,7 @@
 
 #include "common/action.h"
 #include "common/messages.h"
+#include "common/windowsize.h"
 #include "print/reportrenderer.h"
 #include "print/templatexml.h"
 
@@ -54,7 +55,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
 {
     setObjectName(QStringLiteral("ReportDesignerDialog"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(QFileInfo(templateFile).fileName()));
-    resize(1280, 800);
+    SizeToScreen(this, QSize(1280, 800));
     // The first sheet of the staging, or a sheet without rows, where references show as written.
     m_preview.sheets.append(data.sheets.isEmpty() ? ReportSheet() : data.sheets.first());
 

@@ -1,6 +1,7 @@
 #include "print/reportpreviewdialog.h"
 
 #include "common/action.h"
+#include "common/windowsize.h"
 #include "print/reportpdf.h"
 #include "print/reportrenderer.h"
 
@@ -17,6 +18,8 @@ ReportPreviewDialog::ReportPreviewDialog(const ReportRenderer &renderer, const Q
 {
     setObjectName(QStringLiteral("ReportPreviewDialog"));
     setWindowTitle(QStringLiteral("打印预览"));
+    // Nearly the whole screen, also where no window manager maximises it.
+    SizeToScreen(this, QSize(1600, 1200));
     setWindowState(windowState() | Qt::WindowMaximized);
     connect(this, &QPrintPreviewDialog::paintRequested, this,
             [this](QPrinter *target) { RunAction([&] { m_renderer.render(*target); }); });

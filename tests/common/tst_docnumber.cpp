@@ -1,9 +1,13 @@
+#include "../support/testenv.h"
+
 #include "common/convert.h"
 #include "common/docnumber.h"
 #include "common/error.h"
 #include "data/datamod.h"
 
 #include <QtTest>
+
+#include <memory>
 
 class TestDocNumber : public QObject
 {
@@ -24,25 +28,18 @@ private slots:
 private:
     void insertLines(const QString &table, const QStringList &numbers);
 
-    QTemporaryDir m_dir;
-    TDemoDM *m_dm = nullptr;
+    std::unique_ptr<TestEnv> m_env;
 };
 
 void TestDocNumber::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    const QString file = m_dir.filePath(QStringLiteral("vrnDemo.mdb"));
-    QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    m_dm = new TDemoDM;
-    m_dm->setDatabaseFile(file);
-    m_dm->OpenConnection();
-    DemoDM = m_dm;
+    m_env = std::make_unique<TestEnv>();
+    m_env->open();
 }
 
 void TestDocNumber::cleanupTestCase()
 {
-    delete m_dm;
+    m_env.reset();
 }
 
 void TestDocNumber::insertLines(const QString &table, const QStringList &numbers)

@@ -1,3 +1,5 @@
+#include "../support/testenv.h"
+
 #include "common/dbgrid.h"
 #include "common/messages.h"
 #include "data/datamod.h"
@@ -123,26 +125,19 @@ private slots:
 private:
     void fillFixture();
 
-    QTemporaryDir m_dir;
-    TDemoDM *m_dm = nullptr;
+    std::unique_ptr<TestEnv> m_env;
 };
 
 void TestLookups::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    const QString file = m_dir.filePath(QStringLiteral("vrnDemo.mdb"));
-    QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), file));
-    QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
-    m_dm = new TDemoDM;
-    m_dm->setDatabaseFile(file);
-    m_dm->OpenConnection();
-    DemoDM = m_dm;
+    m_env = std::make_unique<TestEnv>();
+    m_env->open();
     fillFixture();
 }
 
 void TestLookups::cleanupTestCase()
 {
-    delete m_dm;
+    m_env.reset();
 }
 
 void TestLookups::cleanup()

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+// The controls the forms are built from, made the same way everywhere.
+
+QLineEdit *NewLineEdit(QWidget *parent, const char *name);
+// An editable drop-down that neither completes typed text nor adds it to its list.
+QComboBox *NewComboBox(QWidget *parent, const char *name, int rows = 10);
+// A button that Enter in a field never presses: the forms move the focus with Enter instead.
+QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption);
+// A field's caption, its buddy, so that the field is found and reached by its label.
+QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy);
