@@ -70,6 +70,25 @@ bool has(const QString &page, const QString &text)
     return QString(page).remove(blanks).contains(readable(text).remove(blanks));
 }
 
+// The words of a PDF's first page with their boxes in points, as pdftotext reads them.
+QList<QPair<QString, QRectF>> pdfWords(const QString &file)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), QStringLiteral("-l"), QStringLiteral("1"), file,
+                                          QStringLiteral("-")});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return {};
+    static const QRegularExpression word(QStringLiteral(
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    QList<QPair<QString, QRectF>> words;
+    for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
+        const auto m = it.next();
+        words.append({readable(m.captured(5)), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                                                      QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
+    }
+    return words;
+}
+
 } // namespace
 
 class TestPrintReport : public QObject
@@ -234,6 +253,51 @@ private slots:
         QVERIFY(has(first, QStringLiteral("2026-03-31")));
         // The last line of the document is on the last page, numbered.
         QVERIFY(has(text.last(), QStringLiteral("B2403%1").arg(lines, 2, 10, QLatin1Char('0'))));
+    }
+
+    void largeAmountsPrintAtFullSize_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("linesPerSheet");
+        QTest::newRow("A4 in thirds") << "sdgr4.rmf" << "6";
+        QTest::newRow("A4 in halves") << "sdgr.rmf" << "12";
+        QTest::newRow("whole A4") << "sdgr1.rmf" << "1000";
+    }
+
+    // Shrinking text to its box keeps it whole, but the document total must not come out smaller than the lines.
+    void largeAmountsPrintAtFullSize()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, linesPerSheet);
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 6);
+        QVERIFY(env.exec(QStringLiteral("update x_djmxlsb set je=123456.78 where iid=(select min(iid) from x_djmxlsb)")));
+        NoteLines::stage(env, linesPerSheet);
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        const QString pdf = env.dir.filePath(QStringLiteral("large.pdf"));
+        ExportReportPdf(renderer, pdf);
+
+        const auto words = pdfWords(pdf);
+        auto find = [&words](const QString &text) {
+            for (const auto &w : words) {
+                if (w.first.contains(text))
+                    return w;
+            }
+            return QPair<QString, QRectF>();
+        };
+        // 123456.78 + 20 + 30 + 40 + 50 + 60
+        const auto capitals = find(QStringLiteral("壹拾贰万叁仟陆佰伍拾陆元柒角捌分"));
+        const auto total = find(QStringLiteral("123656.78"));
+        const auto drug = find(QStringLiteral("头孢克肟分散片"));
+        const auto amount = find(QStringLiteral("20.00"));
+        QVERIFY(!capitals.first.isEmpty() && !total.first.isEmpty() && !drug.first.isEmpty() && !amount.first.isEmpty());
+        // Ideographs are one em wide: the capitals are at least the size of a drug name.
+        const double capitalsSize = capitals.second.width() / capitals.first.size();
+        const double drugSize = drug.second.width() / drug.first.size();
+        QVERIFY2(capitalsSize >= 0.98 * drugSize, qPrintable(QStringLiteral("%1 < %2").arg(capitalsSize).arg(drugSize)));
+        QVERIFY2(total.second.height() >= 0.98 * amount.second.height(),
+                 qPrintable(QStringLiteral("%1 < %2").arg(total.second.height()).arg(amount.second.height())));
     }
 
     void exportedPdfReadsBack()
