@@ -371,13 +371,12 @@ void EntryPage::connectHandlers()
     connect(Edit9, &QLineEdit::textChanged, this, &EntryPage::comjeClick);
     connect(comje, &QPushButton::clicked, this, &EntryPage::comjeClick);
 
-    // Typing stops at the address column's width in GBK bytes; texts set by the program are taken whole.
-    connect(Edit5, &QLineEdit::textChanged, this, [this](const QString &text) {
-        if (toGbk(text).size() <= AddressBytes)
-            m_address = text;
-    });
+    // Typing stops at the address column's width in GBK bytes; texts set by the program are taken whole, and a
+    // longer one can still be shortened by hand.
+    connect(Edit5, &QLineEdit::textChanged, this, [this] { m_address = Edit5->text(); });
     connect(Edit5, &QLineEdit::textEdited, this, [this](const QString &text) {
-        if (toGbk(text).size() <= AddressBytes)
+        const qsizetype bytes = toGbk(text).size();
+        if (bytes <= AddressBytes || bytes <= toGbk(m_address).size())
             return;
         const int cursor = Edit5->cursorPosition() - int(text.size() - m_address.size());
         Edit5->setText(m_address);
@@ -1101,8 +1100,9 @@ void EntryPage::BitBtn2Click()
     });
 
     // The working table and the form still hold the saved document, so the print shows exactly what was saved.
+    // A failing print ends the save here, before the form is cleared.
     if (Global->strdyf == QLatin1String("Y"))
-        prt->click();
+        prtClick();
 
     BitBtn9Click();
 }

@@ -118,6 +118,6 @@ private:
     FieldButton *m_manufacturerButton = nullptr;
     // Where Enter moves the focus from each field that simply passes it on.
     QHash<QObject *, QWidget *> m_enterOrder;
-    // The address as last accepted: the field takes at most 254 GBK bytes.
+    // The address before the operator's latest edit: typing takes it to at most 254 GBK bytes.
     QString m_address;
 };

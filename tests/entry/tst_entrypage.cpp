@@ -434,6 +434,29 @@ private slots:
         QCOMPARE(page->Edit5->text().size(), 253); // a Chinese character takes two bytes of the 254
         Type(QStringLiteral("b"));
         QCOMPARE(page->Edit5->text().size(), 254);
+        // A longer address set by the program can be shortened, not lengthened.
+        page->Edit5->setText(QString(300, QLatin1Char('c')));
+        page->Edit5->end(false);
+        QTest::keyClick(page->Edit5, Qt::Key_Backspace);
+        QCOMPARE(page->Edit5->text(), QString(299, QLatin1Char('c')));
+        Type(QStringLiteral("d"));
+        QCOMPARE(page->Edit5->text(), QString(299, QLatin1Char('c')));
+    }
+
+    void aFailedPrintKeepsTheSavedNoteOnTheForm()
+    {
+        Global->strdyf = QStringLiteral("Y");
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.exec(QStringLiteral("create trigger boom before insert on tb_khb "
+                                                 "begin select raise(abort,'boom'); end;")));
+        page->BitBtn2->click();
+        QCOMPARE(program->env.shown.size(), 1);
+        QVERIFY(program->env.shown.last().text.contains(QStringLiteral("boom")));
+        // Saved, but the error ended the save before the new document.
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb")), QStringList{Number(1)});
+        QCOMPARE(page->Edit2->text(), Number(1));
+        QCOMPARE(lineNumbers(), QStringList{Number(1)});
     }
 
     void lookupsFillTheForm()
