@@ -518,9 +518,7 @@ void EntryPage::BitBtn1Click()
     Edit6->clear();
     Edit7->clear();
     ComboBox1->setEditText(QString());
-    Edit8->clear();
-    Edit9->clear();
-    Edit10->clear();
+    EmptyPriceQuantityAndAmount();
     ComboBox4->setEditText(Global->str_ywy);
     Edit32->clear();
     Edit36->clear();
@@ -532,6 +530,19 @@ void EntryPage::BitBtn1Click()
     Edit58->clear();
     Focus(Edit6);
     ReloadWorkingLines();
+}
+
+void EntryPage::EmptyPriceQuantityAndAmount()
+{
+    // Emptying a field runs its change handler even when it was empty already, so that price and quantity always
+    // read "0" afterwards; the amount is emptied last and stays empty.
+    for (QLineEdit *field : {Edit8, Edit9}) {
+        if (field->text().isEmpty())
+            comjeClick();
+        else
+            field->clear();
+    }
+    Edit10->clear();
 }
 
 void EntryPage::comjeClick()
@@ -1132,8 +1143,7 @@ void EntryPage::BitBtn4Click()
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
     ComboBox1->setEditText(QString());
-    for (QLineEdit *field : {Edit8, Edit9, Edit10})
-        field->clear();
+    EmptyPriceQuantityAndAmount();
     Focus(Edit1);
     setSb1Panel(1, QString());
     setSb1Panel(3, QString());
@@ -1152,8 +1162,7 @@ void EntryPage::BitBtn9Click()
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
     ComboBox1->setEditText(QString());
-    for (QLineEdit *field : {Edit8, Edit9, Edit10})
-        field->clear();
+    EmptyPriceQuantityAndAmount();
     ComboBox2->setEditText(Global->str_skr);
     ComboBox4->setEditText(Global->str_ywy);
     for (QLineEdit *field : {Edit51, Edit52, Edit53, Edit54, Edit59, Edit60})

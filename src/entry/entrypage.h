@@ -100,6 +100,8 @@ private:
     void LoadUnits();
     QString DocumentType() const;
     void setSb1Panel(int index, const QString &text);
+    // Price and quantity read "0" and the amount is empty, as after every reset.
+    void EmptyPriceQuantityAndAmount();
     // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
     void SelectDocumentType(const QString &djlx);
     // The hidden header fields and the clerk from the saved header of a document, when it has one; without one,

@@ -80,6 +80,10 @@ private slots:
         QCOMPARE(page->Edit2->text(), Number(1));
         QCOMPARE(page->Edit37->text(), Today());
         QCOMPARE(page->ComboBox2->currentText(), QStringLiteral("张经理"));
+        // A new document shows price and quantity "0" and an empty amount, as every reset does.
+        QCOMPARE(page->Edit8->text(), QStringLiteral("0"));
+        QCOMPARE(page->Edit9->text(), QStringLiteral("0"));
+        QCOMPARE(page->Edit10->text(), QString());
 
         struct Step { QString typed; QWidget *next; };
         const QList<Step> steps = {
