@@ -2,13 +2,18 @@
 
 #include "app/formdl.h"
 #include "app/global.h"
-#include "app/settingspanel.h"
 #include "common/action.h"
 #include "common/convert.h"
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "data/datamod.h"
 #include "entry/entrypage.h"
+#include "maint/maintenancepanel.h"
+#include "master/listspanel.h"
+#include "master/masterdatapage.h"
+#include "query/analysispage.h"
+#include "query/detailquerypage.h"
+#include "query/summarypage.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -44,15 +49,30 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     TabSheet4 = page("TabSheet4", QStringLiteral("基础数据管理"));
     TabSheet5 = page("TabSheet5", QStringLiteral("在线帮助"));
 
+    auto fill = [](QWidget *sheet, QWidget *content) {
+        auto *layout = new QVBoxLayout(sheet);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(content);
+        return content;
+    };
     entry = new EntryPage(TabSheet1);
-    auto *entryLayout = new QVBoxLayout(TabSheet1);
-    entryLayout->setContentsMargins(0, 0, 0, 0);
-    entryLayout->addWidget(entry);
+    fill(TabSheet1, entry);
+    detail = new DetailQueryPage(TabSheet2);
+    fill(TabSheet2, detail);
+    summary = new SummaryPage(TabSheet3);
+    fill(TabSheet3, summary);
+    analysis = new AnalysisPage(TabSheet6);
+    fill(TabSheet6, analysis);
+    master = new MasterDataPage(TabSheet4);
+    fill(TabSheet4, master);
+    settings = master->settings;
 
-    settings = new SettingsPanel(TabSheet4);
-    auto *masterLayout = new QHBoxLayout(TabSheet4);
-    masterLayout->addWidget(settings);
-    masterLayout->addStretch();
+    maintenance = new MaintenancePanel(TabSheet5);
+    lists = new ListsPanel(TabSheet5);
+    auto *helpLayout = new QVBoxLayout(TabSheet5);
+    helpLayout->setContentsMargins(0, 0, 0, 0);
+    helpLayout->addWidget(maintenance);
+    helpLayout->addWidget(lists, 1);
 
     connect(pg1, &QTabWidget::currentChanged, this, [this] {
         if (!m_programSelectsPage)
@@ -106,19 +126,19 @@ void TFormmain::AfterLogin()
     reopen(DemoDM->qsplsb, QStringLiteral("select * from x_djmxlsb order by iid "));
     entry->LoadApprovalNumbers();
     entry->LoadWarehouses();
+    // The query pages start on the last 30 days with empty criteria.
+    detail->StartUp();
+    summary->StartUp();
+    analysis->StartUp();
 }
 
 void TFormmain::pg1Change()
 {
     QWidget *page = pg1->currentWidget();
-    if (page == TabSheet4) {
-        reopen(DemoDM->qkh2, QStringLiteral("select * from x_khmcb order by iid "));
-        reopen(DemoDM->qsp, QStringLiteral("select * from x_spmcb order by iid "));
-        reopen(DemoDM->qzg, QStringLiteral("select * from zgxxb  order by iid "));
-        settings->ShowSettings();
-    } else if (page == TabSheet5) {
-        reopen(DemoDM->qcj, QStringLiteral("select * from x_sccjb order by iid "));
-        reopen(DemoDM->qck, QStringLiteral("select * from x_ckmcb order by iid "));
-        reopen(DemoDM->qpz, QStringLiteral("select * from x_pzwjb order by iid "));
-    }
+    if (page == TabSheet2)
+        detail->Refresh();
+    else if (page == TabSheet4)
+        master->Refresh();
+    else if (page == TabSheet5)
+        lists->Refresh();
 }

@@ -2,9 +2,15 @@
 
 #include <QMainWindow>
 
+class AnalysisPage;
+class DetailQueryPage;
 class EntryPage;
+class ListsPanel;
+class MaintenancePanel;
+class MasterDataPage;
 class QTabWidget;
 class SettingsPanel;
+class SummaryPage;
 
 // The main window: every screen of the program is a page of its tab control pg1.
 class TFormmain : public QMainWindow
@@ -27,7 +33,14 @@ public:
     QTabWidget *pg1;
     QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
     EntryPage *entry;
+    DetailQueryPage *detail;
+    SummaryPage *summary;
+    AnalysisPage *analysis;
+    MasterDataPage *master;
+    // The company details and print settings, in the employees group of the master data page.
     SettingsPanel *settings;
+    ListsPanel *lists;
+    MaintenancePanel *maintenance;
 
 private:
     bool m_programSelectsPage = false;

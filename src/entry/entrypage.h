@@ -61,6 +61,11 @@ public:
     void BitBtn10Click();  // "前一张单据"
     void BitBtn11Click();  // "后一张单据"
     void LoadSavedDocument(const QString &number, FieldSet fields);
+    // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
+    void SelectDocumentType(const QString &djlx);
+    // The hidden header fields and the clerk from the saved header of a document, when it has one; without one,
+    // clearWhenMissing empties them.
+    void CopySavedHeader(const QString &number, bool clearWhenMissing);
     void BitBtn3Click();   // "打印预览"
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
     void BitBtn31Click();  // "报表设计"
@@ -102,11 +107,6 @@ private:
     void setSb1Panel(int index, const QString &text);
     // Price and quantity read "0" and the amount is empty, as after every reset.
     void EmptyPriceQuantityAndAmount();
-    // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
-    void SelectDocumentType(const QString &djlx);
-    // The hidden header fields and the clerk from the saved header of a document, when it has one; without one,
-    // clearWhenMissing empties them.
-    void CopySavedHeader(const QString &number, bool clearWhenMissing);
     // The header fields the print staging reads, with the defaults of the sheet and line counts shown on the form.
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.

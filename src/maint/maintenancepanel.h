@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QWidget>
+
+class QPushButton;
+
+// The maintenance buttons of the "在线帮助" page: backup and restore, clearing documents by date, and the
+// supplier's contact details.
+class MaintenancePanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit MaintenancePanel(QWidget *parent = nullptr);
+
+    void SpeedButton36Click();
+    void SpeedButton1Click();
+    void SupportButtonClick();
+
+    QPushButton *SpeedButton36, *SpeedButton1, *SupportButton;
+};

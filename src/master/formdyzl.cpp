@@ -1,0 +1,274 @@
+#include "master/formdyzl.h"
+
+#include "common/action.h"
+#include "common/convert.h"
+#include "common/error.h"
+#include "common/filedialogs.h"
+#include "common/fonts.h"
+#include "common/formwidgets.h"
+#include "common/hzspell.h"
+#include "common/messages.h"
+#include "common/shell.h"
+#include "common/xlsreader.h"
+#include "data/datamod.h"
+#include "data/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace {
+
+QString ProgramFolder()
+{
+    return QCoreApplication::applicationDirPath();
+}
+
+// A unit price as the product's number: a text that is no number counts as 0.
+double PriceOf(const QString &text)
+{
+    try {
+        return StrToFloat(text);
+    } catch (const PelloraError &) {
+        return 0;
+    }
+}
+
+QLabel *LinkLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(QStringLiteral("color: blue; text-decoration: underline;"));
+    label->setCursor(Qt::PointingHandCursor);
+    return label;
+}
+
+QLabel *HintLabel(QWidget *parent, const char *name, const QString &caption)
+{
+    auto *label = new QLabel(caption, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    label->setWordWrap(true);
+    return label;
+}
+
+} // namespace
+
+TFormdyzl::TFormdyzl(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(QStringLiteral("Formdyzl"));
+    setWindowTitle(QStringLiteral("导入资料信息"));
+    setFont(SongFont(9));
+    setModal(true);
+
+    spSkinButton1 = NewButton(this, "spSkinButton1", QStringLiteral("导入商品信息"));
+    spSkinButton2 = NewButton(this, "spSkinButton2", QStringLiteral("导入客户信息"));
+    spSkinButton5 = NewButton(this, "spSkinButton5", QStringLiteral("返回"));
+    Label1 = LinkLabel(this, "Label1", QStringLiteral("导入商品信息格式"));
+    Label2 = LinkLabel(this, "Label2", QStringLiteral("客户信息导入格式"));
+    Label5 = HintLabel(this, "Label5",
+                       QStringLiteral("提示：基础资料导入的主要功能是：将事先以Excel编辑好的固定格式导入到软件相应的资料"
+                                      "档案中，请严格参照"));
+    Label6 = HintLabel(this, "Label6",
+                       QStringLiteral("上方的样例格式进行编辑后再导入,如格式不同，则会发生数据导入借误！"));
+    pg1 = new QProgressBar(this);
+    pg1->setObjectName(QStringLiteral("pg1"));
+    pg1->setRange(0, 100);
+    pg1->setValue(0);
+    pg1->setTextVisible(false);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(spSkinButton1);
+    buttons->addWidget(spSkinButton2);
+    buttons->addWidget(spSkinButton5);
+    auto *samples = new QHBoxLayout;
+    samples->addWidget(Label1);
+    samples->addStretch();
+    samples->addWidget(Label2);
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buttons);
+    layout->addLayout(samples);
+    layout->addWidget(Label5);
+    layout->addWidget(Label6);
+    layout->addStretch();
+    layout->addWidget(pg1);
+    setMinimumWidth(fontMetrics().horizontalAdvance(Label6->text()) + 40);
+
+    Label1->installEventFilter(this);
+    Label2->installEventFilter(this);
+    ConnectAction(spSkinButton1, &QPushButton::clicked, this, &TFormdyzl::spSkinButton1Click);
+    ConnectAction(spSkinButton2, &QPushButton::clicked, this, &TFormdyzl::spSkinButton2Click);
+    ConnectAction(spSkinButton5, &QPushButton::clicked, this, &TFormdyzl::spSkinButton5Click);
+}
+
+QString TFormdyzl::ProductSample()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("产品信息.xls"));
+}
+
+QString TFormdyzl::CustomerSample()
+{
+    return QDir(ProgramFolder()).filePath(QStringLiteral("客户信息.xls"));
+}
+
+bool TFormdyzl::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+        if (watched == Label1) {
+            RunAction([this] { Label1Click(); });
+            return true;
+        }
+        if (watched == Label2) {
+            RunAction([this] { Label2Click(); });
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void TFormdyzl::Label1Click()
+{
+    Shell::open(ProductSample());
+}
+
+void TFormdyzl::Label2Click()
+{
+    Shell::open(CustomerSample());
+}
+
+void TFormdyzl::spSkinButton5Click()
+{
+    close();
+}
+
+QString TFormdyzl::op1Execute()
+{
+    return FileDialogs::openFile(this, QString(), QStringLiteral("excel(*.xls)"), ProgramFolder());
+}
+
+// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7).
+// The whole sheet goes in as one: an error on any row leaves the products as they were.
+void TFormdyzl::spSkinButton1Click()
+{
+    if (!Messages::ask(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"),
+                       QStringLiteral("询问")))
+        return;
+    const QString file = op1Execute();
+    if (file.isEmpty())
+        return;
+    const XlsReader sheet(file);
+    const int rows = sheet.rowCount();
+    pg1->setRange(0, rows);
+    pg1->setValue(0);
+    const auto resetProgress = qScopeGuard([this] { pg1->setValue(0); });
+
+    InTransaction(DemoDM->democnn, [&] {
+        for (int r = 2; r <= rows; ++r) {
+            pg1->setValue(r);
+            const QString spmc = sheet.text(r - 1, 0);
+            const QString xhgg = sheet.text(r - 1, 2);
+            const QString dw = sheet.text(r - 1, 3);
+            const QString jx = sheet.text(r - 1, 4);
+            const QString price = sheet.text(r - 1, 5);
+            const QString sccj = sheet.text(r - 1, 6);
+
+            Query &qup = DemoDM->qup;
+            qup.close();
+            qup.clear();
+            qup.add(QStringLiteral("delete from x_spmcb  where spmc= :spmc and xhgg= :xhgg  and sccj= :sccj and dw= :dw "));
+            qup.bindText(QStringLiteral("spmc"), spmc);
+            qup.bindText(QStringLiteral("xhgg"), xhgg);
+            qup.bindText(QStringLiteral("sccj"), sccj);
+            qup.bindText(QStringLiteral("dw"), dw);
+            qup.execute();
+
+            if (spmc.isEmpty() || xhgg.isEmpty()) {
+                pg1->setValue(rows);
+                continue;
+            }
+            Query &qin = DemoDM->qin;
+            qin.close();
+            qin.clear();
+            qin.add(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                   "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
+            qin.bindText(QStringLiteral("spmc"), spmc);
+            qin.bindText(QStringLiteral("xhgg"), xhgg);
+            qin.bindText(QStringLiteral("dw"), dw);
+            qin.bindNumber(QStringLiteral("dj"), PriceOf(price));
+            qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
+            qin.bindText(QStringLiteral("jx"), jx);
+            qin.bindText(QStringLiteral("ckdj"), price);
+            qin.bindText(QStringLiteral("sccj"), sccj);
+            qin.execute();
+        }
+    });
+
+    Query &qsp = DemoDM->qsp;
+    qsp.close();
+    qsp.clear();
+    qsp.add(QStringLiteral("select * from x_spmcb order by iid "));
+    qsp.open();
+    DemoDM->qcx.close();
+    Messages::show(QStringLiteral("导入成功！"));
+}
+
+// Customers: name (column 1) and delivery address (column 3); the phone is left empty.
+// The whole sheet goes in as one: an error on any row leaves the customers as they were.
+void TFormdyzl::spSkinButton2Click()
+{
+    if (!Messages::ask(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"),
+                       QStringLiteral("询问")))
+        return;
+    const QString file = op1Execute();
+    if (file.isEmpty())
+        return;
+    const XlsReader sheet(file);
+    const int rows = sheet.rowCount();
+    pg1->setRange(0, rows);
+    pg1->setValue(0);
+    const auto resetProgress = qScopeGuard([this] { pg1->setValue(0); });
+
+    InTransaction(DemoDM->democnn, [&] {
+        for (int r = 2; r <= rows; ++r) {
+            pg1->setValue(r);
+            const QString khmc = sheet.text(r - 1, 0);
+            const QString khdz = sheet.text(r - 1, 2);
+
+            Query &qdel = DemoDM->qdel;
+            qdel.close();
+            qdel.clear();
+            qdel.add(QStringLiteral("delete from x_khmcb where khmc= :khmc  "));
+            qdel.bindText(QStringLiteral("khmc"), khmc);
+            qdel.execute();
+
+            if (khmc.isEmpty()) {
+                pg1->setValue(rows);
+                continue;
+            }
+            Query &qin = DemoDM->qin;
+            qin.close();
+            qin.clear();
+            qin.add(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"));
+            qin.bindText(QStringLiteral("khmc"), khmc);
+            qin.bindText(QStringLiteral("khdh"), QString());
+            qin.bindText(QStringLiteral("khdz"), khdz);
+            qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(khmc));
+            qin.execute();
+        }
+    });
+
+    Query &qkh2 = DemoDM->qkh2;
+    qkh2.close();
+    qkh2.clear();
+    qkh2.add(QStringLiteral("select * from x_khmcb order by iid "));
+    qkh2.open();
+    DemoDM->qcx.close();
+    Messages::show(QStringLiteral("导入成功！"));
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+// "导入资料信息": loads products or customers from an ".xls" sheet laid out as the panels' export writes it
+// (a title row, then one record per row). Every sheet row replaces the record with the same key.
+class TFormdyzl : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFormdyzl(QWidget *parent = nullptr);
+
+    // The sample sheets beside the executable.
+    static QString ProductSample();
+    static QString CustomerSample();
+
+    void spSkinButton1Click();
+    void spSkinButton2Click();
+    void spSkinButton5Click();
+    void Label1Click();
+    void Label2Click();
+
+    QPushButton *spSkinButton1, *spSkinButton2, *spSkinButton5;
+    QLabel *Label1, *Label2, *Label5, *Label6;
+    QProgressBar *pg1;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // The chosen sheet, or "" when the operator cancels.
+    QString op1Execute();
+};

@@ -1,0 +1,472 @@
+#include "master/masterdatapage.h"
+
+#include "app/formmain.h"
+#include "app/formmmxg.h"
+#include "app/settingspanel.h"
+#include "common/action.h"
+#include "common/convert.h"
+#include "common/dbgrid.h"
+#include "common/formwidgets.h"
+#include "common/hzspell.h"
+#include "common/messages.h"
+#include "common/password.h"
+#include "common/spreadsheet.h"
+#include "data/datamod.h"
+#include "data/transaction.h"
+#include "entry/entrypage.h"
+#include "master/fieldexit.h"
+#include "master/statements.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+const QString AllCustomers = QStringLiteral("select * from x_khmcb order by iid ");
+const QString AllProducts = QStringLiteral("select * from x_spmcb order by iid ");
+const QString AllEmployees = QStringLiteral("select * from zgxxb  order by iid ");
+// The super-user: it can restore backups and is never deleted.
+const QString SuperUser = QStringLiteral("005");
+
+// A label and its field in the next free row of a two-pair-per-row grid.
+void AddField(QGridLayout *grid, int index, const QString &caption, QWidget *field)
+{
+    const int row = index / 2;
+    const int column = (index % 2) * 2;
+    grid->addWidget(NewLabel(field->parentWidget(), caption, field), row, column);
+    grid->addWidget(field, row, column + 1);
+}
+
+QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons)
+{
+    auto *row = new QHBoxLayout;
+    for (QPushButton *button : buttons)
+        row->addWidget(button);
+    row->addStretch();
+    return row;
+}
+} // namespace
+
+MasterDataPage::MasterDataPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MasterDataPage"));
+    buildCustomers();
+    buildProducts();
+    buildEmployees();
+
+    auto *layout = new QGridLayout(this);
+    layout->addWidget(customers, 0, 0);
+    layout->addWidget(products, 0, 1);
+    layout->addWidget(employees, 1, 0, 1, 2);
+    layout->setColumnStretch(0, 2);
+    layout->setColumnStretch(1, 3);
+    layout->setRowStretch(0, 3);
+    layout->setRowStretch(1, 2);
+
+    Edit18->installEventFilter(this);
+    Edit24->installEventFilter(this);
+    ConnectAction(BitBtn21, &QPushButton::clicked, this, &MasterDataPage::BitBtn21Click);
+    ConnectAction(BitBtn22, &QPushButton::clicked, this, &MasterDataPage::BitBtn22Click);
+    ConnectAction(BitBtn26, &QPushButton::clicked, this, &MasterDataPage::BitBtn26Click);
+    ConnectAction(BitBtn29, &QPushButton::clicked, this, &MasterDataPage::BitBtn29Click);
+    ConnectAction(BitBtn28, &QPushButton::clicked, this, &MasterDataPage::BitBtn28Click);
+    ConnectAction(BitBtn27, &QPushButton::clicked, this, &MasterDataPage::BitBtn27Click);
+    ConnectAction(SpeedButton17, &QPushButton::clicked, this, &MasterDataPage::SpeedButton17Click);
+    ConnectAction(SpeedButton18, &QPushButton::clicked, this, &MasterDataPage::SpeedButton18Click);
+    ConnectAction(SpeedButton25, &QPushButton::clicked, this, &MasterDataPage::SpeedButton25Click);
+}
+
+void MasterDataPage::buildCustomers()
+{
+    customers = new QGroupBox(QStringLiteral("客户名称"), this);
+    Edit18 = NewLineEdit(customers, "Edit18");
+    Edit21 = NewLineEdit(customers, "Edit21");
+    Edit57 = NewLineEdit(customers, "Edit57");
+    BitBtn21 = NewButton(customers, "BitBtn21", QStringLiteral("保存"));
+    BitBtn22 = NewButton(customers, "BitBtn22", QStringLiteral("删除"));
+    BitBtn26 = NewButton(customers, "BitBtn26", QStringLiteral("导出Excel"));
+    DBGrid5 = new DbGrid(customers);
+    DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
+    DBGrid5->setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称")},
+                         {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")},
+                         {QStringLiteral("khdz"), QStringLiteral("收货地址")}});
+    DBGrid5->setQuery(&DemoDM->qkh2);
+
+    auto *fields = new QGridLayout;
+    AddField(fields, 0, QStringLiteral("客户名称"), Edit18);
+    AddField(fields, 1, QStringLiteral("拼音助记符"), Edit21);
+    fields->addWidget(NewLabel(customers, QStringLiteral("收货地址"), Edit57), 1, 0);
+    fields->addWidget(Edit57, 1, 1, 1, 3);
+    auto *layout = new QVBoxLayout(customers);
+    layout->addLayout(fields);
+    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26}));
+    layout->addWidget(DBGrid5, 1);
+}
+
+void MasterDataPage::buildProducts()
+{
+    products = new QGroupBox(QStringLiteral("商品信息设置"), this);
+    Edit24 = NewLineEdit(products, "Edit24");
+    Edit25 = NewLineEdit(products, "Edit25");
+    Edit28 = NewLineEdit(products, "Edit28");
+    Edit26 = NewLineEdit(products, "Edit26");
+    Edit38 = NewLineEdit(products, "Edit38");
+    Edit27 = NewLineEdit(products, "Edit27");
+    Edit61 = NewLineEdit(products, "Edit61");
+    BitBtn29 = NewButton(products, "BitBtn29", QStringLiteral("保存"));
+    BitBtn28 = NewButton(products, "BitBtn28", QStringLiteral("删除"));
+    BitBtn27 = NewButton(products, "BitBtn27", QStringLiteral("导出Excel"));
+    DBGrid6 = new DbGrid(products);
+    DBGrid6->setObjectName(QStringLiteral("DBGrid6"));
+    DBGrid6->setColumns({{QStringLiteral("spmc"), QStringLiteral("药品名称")},
+                         {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")},
+                         {QStringLiteral("xhgg"), QStringLiteral("规格")},
+                         {QStringLiteral("dw"), QStringLiteral("单位")},
+                         {QStringLiteral("jx"), QStringLiteral("剂型")},
+                         {QStringLiteral("dj"), QStringLiteral("单价")},
+                         {QStringLiteral("sccj"), QStringLiteral("生产厂家")}});
+    DBGrid6->setQuery(&DemoDM->qsp);
+
+    auto *fields = new QGridLayout;
+    AddField(fields, 0, QStringLiteral("药品名称"), Edit24);
+    AddField(fields, 1, QStringLiteral("拼音助记符"), Edit25);
+    AddField(fields, 2, QStringLiteral("    规格"), Edit28);
+    AddField(fields, 3, QStringLiteral("药品单位"), Edit26);
+    AddField(fields, 4, QStringLiteral("剂型"), Edit38);
+    AddField(fields, 5, QStringLiteral("药品单价"), Edit27);
+    AddField(fields, 6, QStringLiteral("生产厂家"), Edit61);
+    auto *layout = new QVBoxLayout(products);
+    layout->addLayout(fields);
+    layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27}));
+    layout->addWidget(DBGrid6, 1);
+}
+
+void MasterDataPage::buildEmployees()
+{
+    employees = new QGroupBox(QStringLiteral("员工表/操作员"), this);
+    Edit46 = NewLineEdit(employees, "Edit46");
+    Edit47 = NewLineEdit(employees, "Edit47");
+    ComboBox3 = NewComboBox(employees, "ComboBox3");
+    ComboBox3->addItems({QStringLiteral("经手人"), QStringLiteral("业务员"), QString()});
+    ComboBox3->setCurrentIndex(-1);
+    ComboBox3->setEditText(QString());
+    Edit48 = NewLineEdit(employees, "Edit48");
+    Edit48->setEchoMode(QLineEdit::Password);
+    Edit49 = NewLineEdit(employees, "Edit49");
+    Edit49->setEchoMode(QLineEdit::Password);
+    SpeedButton17 = NewButton(employees, "SpeedButton17", QStringLiteral("保存"));
+    SpeedButton18 = NewButton(employees, "SpeedButton18", QStringLiteral("删除"));
+    SpeedButton25 = NewButton(employees, "SpeedButton25", QStringLiteral("密码修改"));
+    DBGrid7 = new DbGrid(employees);
+    DBGrid7->setObjectName(QStringLiteral("DBGrid7"));
+    DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名")},
+                         {QStringLiteral("py"), QStringLiteral("编号")},
+                         {QStringLiteral("bz"), QStringLiteral("类型")}});
+    DBGrid7->setQuery(&DemoDM->qzg);
+    settings = new SettingsPanel(employees);
+
+    auto *fields = new QGridLayout;
+    int row = 0;
+    for (const auto &[caption, field] : std::initializer_list<std::pair<QString, QWidget *>>{
+             {QStringLiteral("员工姓名："), Edit46},
+             {QStringLiteral("员工编号："), Edit47},
+             {QStringLiteral("员工类型："), ComboBox3},
+             {QStringLiteral("登录密码："), Edit48},
+             {QStringLiteral("确认密码："), Edit49}}) {
+        fields->addWidget(NewLabel(employees, caption, field), row, 0);
+        fields->addWidget(field, row++, 1);
+    }
+    auto *entry = new QVBoxLayout;
+    entry->addLayout(fields);
+    entry->addLayout(ButtonRow({SpeedButton17, SpeedButton18, SpeedButton25}));
+    entry->addStretch();
+    auto *layout = new QHBoxLayout(employees);
+    layout->addLayout(entry);
+    layout->addWidget(DBGrid7, 1);
+    layout->addWidget(settings, 1);
+}
+
+bool MasterDataPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (IsFieldExit(event)) {
+        if (watched == Edit18)
+            RunAction([this] { Edit18Exit(); });
+        else if (watched == Edit24)
+            RunAction([this] { Edit24Exit(); });
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MasterDataPage::Refresh()
+{
+    Reopen(DemoDM->qkh2, AllCustomers);
+    Reopen(DemoDM->qsp, AllProducts);
+    Reopen(DemoDM->qzg, AllEmployees);
+    settings->ShowSettings();
+}
+
+void MasterDataPage::Edit18Exit()
+{
+    if (!Edit18->text().isEmpty())
+        Edit21->setText(PinyinInitials(Edit18->text()));
+}
+
+void MasterDataPage::BitBtn21Click()
+{
+    const QString name = Edit18->text();
+    if (name.isEmpty()) {
+        Messages::show(QStringLiteral("配送单位不能为空！"));
+        return;
+    }
+    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_khmcb where khmc= :khmc "));
+    count.bindText(QStringLiteral("khmc"), name);
+    Query &in = DemoDM->qin;
+    if (CountOf(count) != 0) {
+        // A known customer keeps its code and its place in the list; only the address changes.
+        Prepare(in, QStringLiteral("update x_khmcb set khdh= :khdh,khdz= :khdz where khmc= :khmc "));
+        in.bindText(QStringLiteral("khdh"), QString());
+        in.bindText(QStringLiteral("khdz"), Edit57->text());
+        in.bindText(QStringLiteral("khmc"), name);
+    } else {
+        Prepare(in, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"));
+        in.bindText(QStringLiteral("khmc"), name);
+        in.bindText(QStringLiteral("khdh"), QString());
+        in.bindText(QStringLiteral("khdz"), Edit57->text());
+        in.bindText(QStringLiteral("pyzjh"), Edit21->text());
+    }
+    in.execute();
+    Edit18->clear();
+    Edit21->clear();
+    Edit57->clear();
+    Reopen(DemoDM->qkh2, AllCustomers);
+}
+
+void MasterDataPage::BitBtn22Click()
+{
+    Query &kh = DemoDM->qkh2;
+    if (!kh.hasRows())
+        return;
+    if (!Messages::ask(QStringLiteral("您确定要删除客户名称为：") + kh.text(QStringLiteral("khmc")) + QStringLiteral("记录吗？")))
+        return;
+    Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_khmcb where iid= :iid "));
+    del.bindInteger(QStringLiteral("iid"), kh.integer(QStringLiteral("iid")));
+    del.execute();
+    Reopen(kh, AllCustomers);
+}
+
+void MasterDataPage::BitBtn26Click()
+{
+    ExportGridToSpreadsheet(DBGrid5);
+}
+
+void MasterDataPage::Edit24Exit()
+{
+    if (!Edit24->text().isEmpty())
+        Edit25->setText(PinyinInitials(Edit24->text()));
+}
+
+void MasterDataPage::BitBtn29Click()
+{
+    if (Edit24->text().isEmpty()) {
+        Messages::show(QStringLiteral("名称规格不能为空！"));
+        return;
+    }
+    if (Edit28->text().isEmpty()) {
+        Messages::show(QStringLiteral("自编码不能为空！"));
+        return;
+    }
+    if (Edit27->text().isEmpty())
+        Edit27->setText(QStringLiteral("0"));
+    // A price that is no number is refused before anything is written.
+    const double price = StrToFloat(Edit27->text());
+    const QString spmc = Edit24->text(), xhgg = Edit28->text(), dw = Edit26->text(), jx = Edit38->text(),
+                  sccj = Edit61->text();
+
+    // The product replaces one with the same name, specification, manufacturer and unit, and its stock ledger row
+    // starts again from nothing.
+    InTransaction(DemoDM->democnn, [&] {
+        Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc "
+                                                           "and xhgg= :xhgg and sccj= :sccj and dw= :dw "));
+        count.bindText(QStringLiteral("spmc"), spmc);
+        count.bindText(QStringLiteral("xhgg"), xhgg);
+        count.bindText(QStringLiteral("sccj"), sccj);
+        count.bindText(QStringLiteral("dw"), dw);
+        if (CountOf(count) != 0) {
+            Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb  where spmc= :spmc and xhgg= :xhgg  "
+                                                             "and sccj= :sccj and dw= :dw "));
+            del.bindText(QStringLiteral("spmc"), spmc);
+            del.bindText(QStringLiteral("xhgg"), xhgg);
+            del.bindText(QStringLiteral("sccj"), sccj);
+            del.bindText(QStringLiteral("dw"), dw);
+            del.execute();
+            Prepare(del, QStringLiteral("delete from x_jxcb  where spmc= :spmc and xhgg= :xhgg  and jx= :jx and dw= :dw "));
+            del.bindText(QStringLiteral("spmc"), spmc);
+            del.bindText(QStringLiteral("xhgg"), xhgg);
+            del.bindText(QStringLiteral("jx"), jx);
+            del.bindText(QStringLiteral("dw"), dw);
+            del.execute();
+        }
+        Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                                        "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
+        in.bindText(QStringLiteral("spmc"), spmc);
+        in.bindText(QStringLiteral("xhgg"), xhgg);
+        in.bindText(QStringLiteral("dw"), dw);
+        in.bindNumber(QStringLiteral("dj"), price);
+        in.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
+        in.bindText(QStringLiteral("jx"), jx);
+        in.bindText(QStringLiteral("ckdj"), QStringLiteral("0"));
+        in.bindText(QStringLiteral("sccj"), sccj);
+        in.execute();
+        Prepare(in, QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values(:spmc,:xhgg,:dw,:jx,:sl,:je)"));
+        in.bindText(QStringLiteral("spmc"), spmc);
+        in.bindText(QStringLiteral("xhgg"), xhgg);
+        in.bindText(QStringLiteral("dw"), dw);
+        in.bindText(QStringLiteral("jx"), jx);
+        in.bindInteger(QStringLiteral("sl"), 0);
+        in.bindInteger(QStringLiteral("je"), 0);
+        in.execute();
+    });
+
+    for (QLineEdit *field : {Edit24, Edit25, Edit28, Edit26, Edit27, Edit38})
+        field->clear();
+    Edit24->setFocus(Qt::OtherFocusReason);
+    Reopen(DemoDM->qsp, AllProducts);
+}
+
+void MasterDataPage::BitBtn28Click()
+{
+    Query &sp = DemoDM->qsp;
+    if (!sp.hasRows())
+        return;
+    if (!Messages::ask(QStringLiteral("您确定要删除药品名称为：") + sp.text(QStringLiteral("spmc")) + QStringLiteral("记录吗？")))
+        return;
+    const QString spmc = sp.text(QStringLiteral("spmc")), xhgg = sp.text(QStringLiteral("xhgg")),
+                  dw = sp.text(QStringLiteral("dw")), jx = sp.text(QStringLiteral("jx"));
+    // The ledger knows no manufacturer: its row goes with the last product of that name, specification, unit and
+    // dosage form, so that saving the product again starts one fresh row.
+    InTransaction(DemoDM->democnn, [&] {
+        Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb where iid= :iid "));
+        del.bindInteger(QStringLiteral("iid"), sp.integer(QStringLiteral("iid")));
+        del.execute();
+        Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc "
+                                                           "and xhgg= :xhgg and jx= :jx and dw= :dw "));
+        count.bindText(QStringLiteral("spmc"), spmc);
+        count.bindText(QStringLiteral("xhgg"), xhgg);
+        count.bindText(QStringLiteral("jx"), jx);
+        count.bindText(QStringLiteral("dw"), dw);
+        if (CountOf(count) == 0) {
+            Prepare(del, QStringLiteral("delete from x_jxcb  where spmc= :spmc and xhgg= :xhgg  and jx= :jx and dw= :dw "));
+            del.bindText(QStringLiteral("spmc"), spmc);
+            del.bindText(QStringLiteral("xhgg"), xhgg);
+            del.bindText(QStringLiteral("jx"), jx);
+            del.bindText(QStringLiteral("dw"), dw);
+            del.execute();
+        }
+    });
+    Reopen(sp, AllProducts);
+}
+
+void MasterDataPage::BitBtn27Click()
+{
+    ExportGridToSpreadsheet(DBGrid6);
+}
+
+void MasterDataPage::SpeedButton17Click()
+{
+    struct Required
+    {
+        QWidget *field;
+        QString text, message;
+    };
+    const Required required[] = {{Edit46, Edit46->text(), QStringLiteral("员工姓名不能为空！")},
+                                 {Edit47, Edit47->text(), QStringLiteral("员工编号不能为空！")},
+                                 {ComboBox3, ComboBox3->currentText(), QStringLiteral("员工类型不能为空！")},
+                                 {Edit48, Edit48->text(), QStringLiteral("登录密码不能为空！")},
+                                 {Edit49, Edit49->text(), QStringLiteral("确认密码不能为空！")}};
+    for (const Required &r : required) {
+        if (r.text.isEmpty()) {
+            Messages::show(r.message);
+            r.field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+    if (Edit48->text() != Edit49->text()) {
+        Messages::show(QStringLiteral("登密码和确认密码不相同，不能保存数据！"));
+        return;
+    }
+    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from zgxxb where py= :py "));
+    count.bindText(QStringLiteral("py"), Edit47->text());
+    if (CountOf(count) != 0) {
+        Messages::show(QStringLiteral("员工编号相同，不能保存！"));
+        return;
+    }
+
+    // The queries hold rows for reading only, so the new employee goes in by a statement; its password only as
+    // a hash.
+    Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into zgxxb(py,zgxm,bz,mm) values(:py,:zgxm,:bz,:mm)"));
+    in.bindText(QStringLiteral("py"), Edit47->text());
+    in.bindText(QStringLiteral("zgxm"), Edit46->text());
+    in.bindText(QStringLiteral("bz"), ComboBox3->currentText());
+    in.bindText(QStringLiteral("mm"), HashPassword(Edit49->text()));
+    in.execute();
+    LoadClerks();
+    Reopen(DemoDM->qzg, AllEmployees);
+    Edit46->clear();
+    Edit47->clear();
+    ComboBox3->setCurrentIndex(-1);
+    ComboBox3->setEditText(QString());
+    Edit48->clear();
+    Edit49->clear();
+    Edit46->setFocus(Qt::OtherFocusReason);
+}
+
+void MasterDataPage::SpeedButton18Click()
+{
+    Query &zg = DemoDM->qzg;
+    if (!zg.hasRows())
+        return;
+    const QString name = zg.text(QStringLiteral("zgxm"));
+    if (!Messages::ask(QStringLiteral("您确定要删除员工姓名为：") + name + QStringLiteral("记录吗？")))
+        return;
+    if (zg.text(QStringLiteral("py")) == SuperUser) {
+        Messages::show(QStringLiteral("系统超级用户不能删除"));
+        return;
+    }
+    // Every employee of that name goes, except the super-user, who may share it.
+    Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from zgxxb where zgxm= :zgxm and py<> :super "));
+    del.bindText(QStringLiteral("zgxm"), name);
+    del.bindText(QStringLiteral("super"), SuperUser);
+    del.execute();
+    Reopen(zg, AllEmployees);
+    LoadClerks();
+}
+
+void MasterDataPage::SpeedButton25Click()
+{
+    Query &zg = DemoDM->qzg;
+    if (!zg.hasRows())
+        return;
+    if (!Messages::ask(QStringLiteral("您确定要修改姓名为：") + zg.text(QStringLiteral("zgxm")) + QStringLiteral("的密码吗？")))
+        return;
+    Formmmxg->exec();
+}
+
+void MasterDataPage::LoadClerks()
+{
+    if (!Formmain)
+        return;
+    QComboBox *box = Formmain->entry->ComboBox2;
+    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select  * from zgxxb "));
+    q.open();
+    box->clear();
+    for (q.first(); !q.eof(); q.next())
+        box->addItem(q.text(QStringLiteral("zgxm")));
+    box->setCurrentIndex(-1);
+    box->setEditText(QString());
+    q.close();
+}

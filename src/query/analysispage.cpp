@@ -1,0 +1,193 @@
+#include "query/analysispage.h"
+
+#include "common/action.h"
+#include "common/convert.h"
+#include "common/datefield.h"
+#include "common/dbgrid.h"
+#include "common/error.h"
+#include "common/formwidgets.h"
+#include "common/messages.h"
+#include "common/spreadsheet.h"
+#include "data/datamod.h"
+#include "query/totalsbar.h"
+
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+void Restart(Query &q, const QString &statement)
+{
+    q.close();
+    q.clear();
+    q.add(statement);
+}
+
+// A grid of the analysis: the group, the total quantity and the total amount.
+DbGrid *NewResultGrid(QWidget *parent, const char *name, const QString &groupField, const QString &groupTitle)
+{
+    auto *grid = new DbGrid(parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setColumns({
+        {groupField, groupTitle},
+        {QStringLiteral("expr1001"), QStringLiteral("总数量")},
+        {QStringLiteral("expr1002"), QStringLiteral("总金额")},
+    });
+    return grid;
+}
+
+// The grids keep their designed widths over every result.
+void SetColumnWidths(DbGrid *grid)
+{
+    const int widths[] = {265, 150, 200};
+    for (int column = 0; column < 3; ++column)
+        grid->setColumnWidth(column, widths[column]);
+}
+} // namespace
+
+AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("AnalysisPage"));
+
+    auto *box = new QGroupBox(QStringLiteral("查询条件"), this);
+    Edit34 = NewLineEdit(box, "Edit34");
+    Edit35 = NewLineEdit(box, "Edit35");
+    BitBtn34 = NewButton(box, "BitBtn34", QStringLiteral(">>>"));
+    BitBtn35 = NewButton(box, "BitBtn35", QStringLiteral(">>>"));
+    rb1 = new QRadioButton(QStringLiteral("按单位"), box);
+    rb1->setObjectName(QStringLiteral("rb1"));
+    rb2 = new QRadioButton(QStringLiteral("按名称"), box);
+    rb2->setObjectName(QStringLiteral("rb2"));
+    rb1->setChecked(true);
+    BitBtn32 = NewButton(box, "BitBtn32", QStringLiteral("查询"));
+    BitBtn33 = NewButton(box, "BitBtn33", QStringLiteral("导出到Excel"));
+
+    auto *criteria = new QHBoxLayout(box);
+    criteria->addWidget(NewLabel(box, QStringLiteral("日期从"), Edit34));
+    criteria->addWidget(Edit34, 1);
+    criteria->addWidget(NewLabel(box, QStringLiteral("到"), Edit35));
+    criteria->addWidget(Edit35, 1);
+    criteria->addSpacing(12);
+    criteria->addWidget(rb1);
+    criteria->addWidget(rb2);
+    criteria->addStretch(1);
+    criteria->addWidget(BitBtn32);
+    criteria->addWidget(BitBtn33);
+    setTabOrder(Edit34, Edit35);
+    m_from = new DateField(Edit34, BitBtn34, Edit35);
+    m_to = new DateField(Edit35, BitBtn35, nullptr);
+
+    DBGrid8 = NewResultGrid(this, "DBGrid8", QStringLiteral("khmc"), QStringLiteral("购买单位"));
+    DBGrid9 = NewResultGrid(this, "DBGrid9", QStringLiteral("spmc"), QStringLiteral("药品名称"));
+    DBGrid9->hide();
+    sb4 = new TotalsBar(this, "sb4");
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    layout->addWidget(DBGrid8, 1);
+    layout->addWidget(DBGrid9, 1);
+    layout->addWidget(sb4);
+
+    ConnectAction(BitBtn32, &QPushButton::clicked, this, &AnalysisPage::BitBtn32Click);
+    ConnectAction(BitBtn33, &QPushButton::clicked, this, &AnalysisPage::BitBtn33Click);
+    ConnectAction(BitBtn34, &QPushButton::clicked, this, &AnalysisPage::BitBtn34Click);
+    ConnectAction(BitBtn35, &QPushButton::clicked, this, &AnalysisPage::BitBtn35Click);
+    // A choice acts when it becomes selected; clicking the selected one again changes nothing.
+    connect(rb1, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            RunAction([this] { rb1Click(); });
+    });
+    connect(rb2, &QRadioButton::toggled, this, [this](bool selected) {
+        if (selected)
+            RunAction([this] { rb2Click(); });
+    });
+}
+
+void AnalysisPage::StartUp()
+{
+    // The data module is created after the main window, so the grids meet their query here.
+    if (DBGrid8->query() != &DemoDM->qfx) {
+        DBGrid8->setQuery(&DemoDM->qfx);
+        DBGrid9->setQuery(&DemoDM->qfx);
+    }
+    const QDate today = QDate::currentDate();
+    Edit34->setText(DateToStr(today.addDays(-30)));
+    Edit35->setText(DateToStr(today));
+}
+
+void AnalysisPage::BitBtn32Click()
+{
+    if (Edit34->text().isEmpty() || Edit35->text().isEmpty()) {
+        Messages::show(QStringLiteral("日期不能为空！"));
+        return;
+    }
+    QDate from, to;
+    try {
+        from = StrToDate(Edit34->text());
+        to = StrToDate(Edit35->text());
+    } catch (const PelloraError &) {
+        Messages::show(QStringLiteral("日期格式不对！"));
+        return;
+    }
+
+    // By customer counts outbound notes only; by drug name counts every note.
+    Query &result = DemoDM->qfx;
+    Query &totals = DemoDM->qsum;
+    const bool byCustomer = rb1->isChecked();
+    if (byCustomer) {
+        Restart(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
+        Restart(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
+    } else {
+        Restart(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
+        Restart(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 "));
+    }
+    for (Query *q : {&result, &totals}) {
+        q->bindDate(QStringLiteral("rq0"), from);
+        q->bindDate(QStringLiteral("rq1"), to);
+        if (byCustomer)
+            q->bindText(QStringLiteral("djlx"), QStringLiteral("出库单"));
+    }
+    result.open();
+    SetColumnWidths(DBGrid8);
+    SetColumnWidths(DBGrid9);
+    sb4->ShowTotals(totals);
+}
+
+void AnalysisPage::rb1Click()
+{
+    DBGrid8->show();
+    DBGrid9->hide();
+    DemoDM->qfx.close();
+}
+
+void AnalysisPage::rb2Click()
+{
+    DBGrid9->show();
+    DBGrid8->hide();
+    DemoDM->qfx.close();
+}
+
+void AnalysisPage::BitBtn33Click()
+{
+    ExportGridToSpreadsheet(rb1->isChecked() ? DBGrid8 : DBGrid9);
+}
+
+void AnalysisPage::BitBtn34Click()
+{
+    m_from->Pick();
+}
+
+void AnalysisPage::BitBtn35Click()
+{
+    m_to->Pick();
+}

@@ -1,0 +1,202 @@
+#include "query/summarypage.h"
+
+#include "common/action.h"
+#include "common/convert.h"
+#include "common/datefield.h"
+#include "common/dbgrid.h"
+#include "common/formwidgets.h"
+#include "common/spreadsheet.h"
+#include "data/datamod.h"
+#include "query/totalsbar.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+void Restart(Query &q, const QString &statement)
+{
+    q.close();
+    q.clear();
+    q.add(statement);
+}
+} // namespace
+
+SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("SummaryPage"));
+
+    auto *box = new QGroupBox(QStringLiteral("查询条件"), this);
+    Edit17 = NewLineEdit(box, "Edit17");
+    Edit17->setPlaceholderText(QStringLiteral("可输入名称拼音助记符"));
+    Edit17->setToolTip(QStringLiteral("可输入名称拼音助记符"));
+    Edit16 = NewLineEdit(box, "Edit16");
+    Edit19 = NewLineEdit(box, "Edit19");
+    Edit20 = NewLineEdit(box, "Edit20");
+    BitBtn24 = NewButton(box, "BitBtn24", QStringLiteral(">>>"));
+    BitBtn25 = NewButton(box, "BitBtn25", QStringLiteral(">>>"));
+    BitBtn20 = NewButton(box, "BitBtn20", QStringLiteral("查询"));
+    BitBtn23 = NewButton(box, "BitBtn23", QStringLiteral("导出汇总到Excel"));
+
+    auto *grid = new QGridLayout(box);
+    grid->addWidget(NewLabel(box, QStringLiteral("配送单位"), Edit17), 0, 0);
+    grid->addWidget(Edit17, 0, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("单据号"), Edit16), 0, 2);
+    grid->addWidget(Edit16, 0, 3);
+    grid->addWidget(NewLabel(box, QStringLiteral("日期从"), Edit19), 1, 0);
+    grid->addWidget(Edit19, 1, 1);
+    grid->addWidget(NewLabel(box, QStringLiteral("到"), Edit20), 1, 2);
+    grid->addWidget(Edit20, 1, 3);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(BitBtn20);
+    buttons->addWidget(BitBtn23);
+    grid->addLayout(buttons, 1, 4);
+    grid->setColumnStretch(1, 2);
+    grid->setColumnStretch(3, 1);
+    grid->setColumnStretch(4, 1);
+    setTabOrder(Edit17, Edit16);
+    setTabOrder(Edit16, Edit19);
+    setTabOrder(Edit19, Edit20);
+    m_from = new DateField(Edit19, BitBtn24, Edit20);
+    m_to = new DateField(Edit20, BitBtn25, nullptr);
+
+    auto *documents = new QGroupBox(QStringLiteral("单据汇总信息"), this);
+    DBGrid3 = new DbGrid(documents);
+    DBGrid3->setObjectName(QStringLiteral("DBGrid3"));
+    DBGrid3->setColumns({
+        {QStringLiteral("djh"), QStringLiteral("单据号")},
+        {QStringLiteral("khmc"), QStringLiteral("客户名称")},
+        {QStringLiteral("zsl"), QStringLiteral("数量")},
+        {QStringLiteral("zje"), QStringLiteral("金额")},
+        {QStringLiteral("drq"), QStringLiteral("日期")},
+        {QStringLiteral("jsr"), QStringLiteral("经手人")},
+    });
+    sb3 = new TotalsBar(documents, "sb3");
+    auto *documentsLayout = new QVBoxLayout(documents);
+    documentsLayout->addWidget(DBGrid3, 1);
+    documentsLayout->addWidget(sb3);
+
+    DBGrid4 = new DbGrid(this);
+    DBGrid4->setObjectName(QStringLiteral("DBGrid4"));
+    DBGrid4->setColumns({
+        {QStringLiteral("djh"), QStringLiteral("单据号")},
+        {QStringLiteral("khmc"), QStringLiteral("客户名称")},
+        {QStringLiteral("spmc"), QStringLiteral("药品名称")},
+        {QStringLiteral("xhgg"), QStringLiteral("规格")},
+        {QStringLiteral("dw"), QStringLiteral("单位")},
+        {QStringLiteral("jx"), QStringLiteral("剂型")},
+        {QStringLiteral("sl"), QStringLiteral("数量")},
+        {QStringLiteral("dj"), QStringLiteral("单价")},
+        {QStringLiteral("ckdj"), QStringLiteral("零售价")},
+        {QStringLiteral("je"), QStringLiteral("金额")},
+        {QStringLiteral("drq"), QStringLiteral("日期")},
+        {QStringLiteral("jsr"), QStringLiteral("经手人")},
+        {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
+        {QStringLiteral("ckmc"), QStringLiteral("仓库名称")},
+    });
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(box);
+    layout->addWidget(documents, 1);
+    layout->addWidget(DBGrid4, 1);
+
+    ConnectAction(BitBtn20, &QPushButton::clicked, this, &SummaryPage::BitBtn20Click);
+    ConnectAction(BitBtn23, &QPushButton::clicked, this, &SummaryPage::BitBtn23Click);
+    ConnectAction(BitBtn24, &QPushButton::clicked, this, &SummaryPage::BitBtn24Click);
+    ConnectAction(BitBtn25, &QPushButton::clicked, this, &SummaryPage::BitBtn25Click);
+    ConnectAction(DBGrid3, &QAbstractItemView::clicked, this, &SummaryPage::DBGrid3CellClick);
+}
+
+void SummaryPage::StartUp()
+{
+    // The data module is created after the main window, so the grids meet their queries here.
+    if (DBGrid3->query() != &DemoDM->qdjhz)
+        DBGrid3->setQuery(&DemoDM->qdjhz);
+    if (DBGrid4->query() != &DemoDM->qdjcx)
+        DBGrid4->setQuery(&DemoDM->qdjcx);
+    const QDate today = QDate::currentDate();
+    Edit19->setText(DateToStr(today.addDays(-30)));
+    Edit20->setText(DateToStr(today));
+    Edit16->clear();
+    Edit17->clear();
+}
+
+void SummaryPage::BitBtn20Click()
+{
+    // The list and its totals carry the same conditions with the same values.
+    Query &list = DemoDM->qdjhz;
+    Query &totals = DemoDM->qsum;
+    Restart(list, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Restart(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
+                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
+    auto add = [&](const QString &piece) {
+        list.add(piece);
+        totals.add(piece);
+    };
+    auto bindText = [&](const QString &name, const QString &value) {
+        list.bindText(name, value);
+        totals.bindText(name, value);
+    };
+    auto bindDate = [&](const QString &name, const QDate &value) {
+        list.bindDate(name, value);
+        totals.bindDate(name, value);
+    };
+
+    // Every text is the start of a pattern.
+    const QString customer = Edit17->text() + QLatin1Char('%');
+    bindText(QStringLiteral("khmc"), customer);
+    bindText(QStringLiteral("khzjh"), customer);
+    if (!Edit16->text().isEmpty()) {
+        add(QStringLiteral(" and djh like :djh "));
+        bindText(QStringLiteral("djh"), Edit16->text() + QLatin1Char('%'));
+    }
+    if (!Edit19->text().isEmpty()) {
+        add(QStringLiteral(" and drq>= :rq0 "));
+        bindDate(QStringLiteral("rq0"), StrToDate(Edit19->text()));
+    }
+    if (!Edit20->text().isEmpty()) {
+        add(QStringLiteral(" and drq<= :rq1 "));
+        bindDate(QStringLiteral("rq1"), StrToDate(Edit20->text()));
+    }
+    // The page lists outbound notes only.
+    add(QStringLiteral(" and djlx= :djlx "));
+    bindText(QStringLiteral("djlx"), QStringLiteral("出库单"));
+    list.add(QStringLiteral(" order by djh "));
+
+    list.open();
+    sb3->ShowTotals(totals);
+}
+
+void SummaryPage::DBGrid3CellClick()
+{
+    Query &documents = DemoDM->qdjhz;
+    if (!documents.hasRows())
+        return;
+    // The lines share their query with the detail query page, which runs its own query again when entered.
+    Query &lines = DemoDM->qdjcx;
+    Restart(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
+    lines.bindText(QStringLiteral("djh"), documents.text(QStringLiteral("djh")));
+    lines.open();
+}
+
+void SummaryPage::BitBtn23Click()
+{
+    ExportGridToSpreadsheet(DBGrid3);
+}
+
+void SummaryPage::BitBtn24Click()
+{
+    m_from->Pick();
+}
+
+void SummaryPage::BitBtn25Click()
+{
+    m_to->Pick();
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class DateField;
+class DbGrid;
+class QLineEdit;
+class QPushButton;
+class TotalsBar;
+
+// The page "单据汇总": saved outbound documents, one row per document with its quantity and amount, and the
+// grand totals; a click on a document shows its lines below.
+class SummaryPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SummaryPage(QWidget *parent = nullptr);
+
+    // When the main window is first shown: the last 30 days and no other condition.
+    void StartUp();
+
+    void BitBtn20Click(); // "查询"
+    void DBGrid3CellClick();
+    void BitBtn23Click(); // "导出汇总到Excel"
+    void BitBtn24Click(); // date picker of the first date
+    void BitBtn25Click(); // date picker of the last date
+
+    QLineEdit *Edit16, *Edit17, *Edit19, *Edit20;
+    QPushButton *BitBtn20, *BitBtn23, *BitBtn24, *BitBtn25;
+    DbGrid *DBGrid3, *DBGrid4;
+    TotalsBar *sb3;
+
+private:
+    DateField *m_from;
+    DateField *m_to;
+};
