@@ -130,6 +130,8 @@ void TFormmain::AfterLogin()
     detail->StartUp();
     summary->StartUp();
     analysis->StartUp();
+    master->StartUp();
+    lists->StartUp();
 }
 
 void TFormmain::pg1Change()

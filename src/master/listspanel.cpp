@@ -46,12 +46,11 @@ QGroupBox *ListGroup(QWidget *parent, const QString &title, const QList<std::pai
     return group;
 }
 
-DbGrid *NewGrid(QWidget *parent, const char *name, const QList<QPair<QString, QString>> &columns, Query *query)
+DbGrid *NewGrid(QWidget *parent, const char *name, const QList<QPair<QString, QString>> &columns)
 {
     auto *grid = new DbGrid(parent);
     grid->setObjectName(QLatin1String(name));
     grid->setColumns(columns);
-    grid->setQuery(query);
     return grid;
 }
 
@@ -83,10 +82,9 @@ ListsPanel::ListsPanel(QWidget *parent) : QWidget(parent)
     BitBtn50 = NewButton(this, "BitBtn50", QStringLiteral("删除"));
     DBGrid11 = NewGrid(this, "DBGrid11",
                        {{QStringLiteral("sccj"), QStringLiteral("生产厂家名称")},
-                        {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}},
-                       &DemoDM->qcj);
-    DBGrid12 = NewGrid(this, "DBGrid12", {{QStringLiteral("ckmc"), QStringLiteral("仓库名称")}}, &DemoDM->qck);
-    DBGrid13 = NewGrid(this, "DBGrid13", {{QStringLiteral("pzwjm"), QStringLiteral("批准文号")}}, &DemoDM->qpz);
+                        {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}});
+    DBGrid12 = NewGrid(this, "DBGrid12", {{QStringLiteral("ckmc"), QStringLiteral("仓库名称")}});
+    DBGrid13 = NewGrid(this, "DBGrid13", {{QStringLiteral("pzwjm"), QStringLiteral("批准文号")}});
 
     manufacturers = ListGroup(this, QStringLiteral("生产厂家信息设置"),
                               {{QStringLiteral("生产厂家名称"), Edit45}, {QStringLiteral("拼音助记符"), Edit50}},
@@ -115,6 +113,13 @@ bool ListsPanel::eventFilter(QObject *watched, QEvent *event)
     if (watched == Edit45 && IsFieldExit(event))
         RunAction([this] { Edit45Exit(); });
     return QWidget::eventFilter(watched, event);
+}
+
+void ListsPanel::StartUp()
+{
+    DBGrid11->setQuery(&DemoDM->qcj);
+    DBGrid12->setQuery(&DemoDM->qck);
+    DBGrid13->setQuery(&DemoDM->qpz);
 }
 
 void ListsPanel::Refresh()

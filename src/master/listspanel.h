@@ -16,6 +16,8 @@ public:
     explicit ListsPanel(QWidget *parent = nullptr);
 
     // Brought to the front: the three lists are read again.
+    // Connects the grids to their queries once the data module exists (after the login).
+    void StartUp();
     void Refresh();
 
     void Edit45Exit();

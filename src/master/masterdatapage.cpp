@@ -95,7 +95,6 @@ void MasterDataPage::buildCustomers()
     DBGrid5->setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称")},
                          {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")},
                          {QStringLiteral("khdz"), QStringLiteral("收货地址")}});
-    DBGrid5->setQuery(&DemoDM->qkh2);
 
     auto *fields = new QGridLayout;
     AddField(fields, 0, QStringLiteral("客户名称"), Edit18);
@@ -130,7 +129,6 @@ void MasterDataPage::buildProducts()
                          {QStringLiteral("jx"), QStringLiteral("剂型")},
                          {QStringLiteral("dj"), QStringLiteral("单价")},
                          {QStringLiteral("sccj"), QStringLiteral("生产厂家")}});
-    DBGrid6->setQuery(&DemoDM->qsp);
 
     auto *fields = new QGridLayout;
     AddField(fields, 0, QStringLiteral("药品名称"), Edit24);
@@ -167,7 +165,6 @@ void MasterDataPage::buildEmployees()
     DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名")},
                          {QStringLiteral("py"), QStringLiteral("编号")},
                          {QStringLiteral("bz"), QStringLiteral("类型")}});
-    DBGrid7->setQuery(&DemoDM->qzg);
     settings = new SettingsPanel(employees);
 
     auto *fields = new QGridLayout;
@@ -200,6 +197,13 @@ bool MasterDataPage::eventFilter(QObject *watched, QEvent *event)
             RunAction([this] { Edit24Exit(); });
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void MasterDataPage::StartUp()
+{
+    DBGrid5->setQuery(&DemoDM->qkh2);
+    DBGrid6->setQuery(&DemoDM->qsp);
+    DBGrid7->setQuery(&DemoDM->qzg);
 }
 
 void MasterDataPage::Refresh()

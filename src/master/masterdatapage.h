@@ -19,6 +19,8 @@ public:
     explicit MasterDataPage(QWidget *parent = nullptr);
 
     // Brought to the front: the three lists are read again, then the settings are shown.
+    // Connects the grids to their queries once the data module exists (after the login).
+    void StartUp();
     void Refresh();
 
     void Edit18Exit();

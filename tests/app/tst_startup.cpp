@@ -162,8 +162,11 @@ private slots:
 
     void pagesInTabOrder()
     {
-        TestEnv env;
+        // The main window is made before the data module, as the program does.
+        TDemoDM *dm = DemoDM;
+        DemoDM = nullptr;
         TFormmain main;
+        DemoDM = dm;
         QCOMPARE(main.windowTitle(), QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
         const QStringList captions = {QStringLiteral("单据录入"), QStringLiteral("单据明细查询"), QStringLiteral("单据汇总"),
                                       QStringLiteral("销售分析"), QStringLiteral("基础数据管理"), QStringLiteral("在线帮助")};
