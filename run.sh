@@ -9,4 +9,6 @@ cmake --build build --target pellora delivered_db
 [ -e build/app/vrnDemo.mdb ] || cp build/delivered/vrnDemo.mdb build/app/vrnDemo.mdb
 mkdir -p build/app/report
 cp -n report/*.rmf build/app/report/ 2>/dev/null || true
+# The sample sheets for the spreadsheet import stand beside the program.
+cp -n samples/*.xls build/app/ 2>/dev/null || true
 exec build/app/pellora "$@"

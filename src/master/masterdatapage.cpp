@@ -15,6 +15,7 @@
 #include "data/transaction.h"
 #include "entry/entrypage.h"
 #include "master/fieldexit.h"
+#include "master/formdyzl.h"
 #include "master/statements.h"
 
 #include <QComboBox>
@@ -76,6 +77,8 @@ MasterDataPage::MasterDataPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn29, &QPushButton::clicked, this, &MasterDataPage::BitBtn29Click);
     ConnectAction(BitBtn28, &QPushButton::clicked, this, &MasterDataPage::BitBtn28Click);
     ConnectAction(BitBtn27, &QPushButton::clicked, this, &MasterDataPage::BitBtn27Click);
+    ConnectAction(BitBtn46, &QPushButton::clicked, this, &MasterDataPage::BitBtn46Click);
+    ConnectAction(BitBtn45, &QPushButton::clicked, this, &MasterDataPage::BitBtn45Click);
     ConnectAction(SpeedButton17, &QPushButton::clicked, this, &MasterDataPage::SpeedButton17Click);
     ConnectAction(SpeedButton18, &QPushButton::clicked, this, &MasterDataPage::SpeedButton18Click);
     ConnectAction(SpeedButton25, &QPushButton::clicked, this, &MasterDataPage::SpeedButton25Click);
@@ -90,6 +93,7 @@ void MasterDataPage::buildCustomers()
     BitBtn21 = NewButton(customers, "BitBtn21", QStringLiteral("保存"));
     BitBtn22 = NewButton(customers, "BitBtn22", QStringLiteral("删除"));
     BitBtn26 = NewButton(customers, "BitBtn26", QStringLiteral("导出Excel"));
+    BitBtn46 = NewButton(customers, "BitBtn46", QStringLiteral("导入数据"));
     DBGrid5 = new DbGrid(customers);
     DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
     DBGrid5->setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称")},
@@ -103,7 +107,7 @@ void MasterDataPage::buildCustomers()
     fields->addWidget(Edit57, 1, 1, 1, 3);
     auto *layout = new QVBoxLayout(customers);
     layout->addLayout(fields);
-    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26}));
+    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46}));
     layout->addWidget(DBGrid5, 1);
 }
 
@@ -120,6 +124,7 @@ void MasterDataPage::buildProducts()
     BitBtn29 = NewButton(products, "BitBtn29", QStringLiteral("保存"));
     BitBtn28 = NewButton(products, "BitBtn28", QStringLiteral("删除"));
     BitBtn27 = NewButton(products, "BitBtn27", QStringLiteral("导出Excel"));
+    BitBtn45 = NewButton(products, "BitBtn45", QStringLiteral("导入数据"));
     DBGrid6 = new DbGrid(products);
     DBGrid6->setObjectName(QStringLiteral("DBGrid6"));
     DBGrid6->setColumns({{QStringLiteral("spmc"), QStringLiteral("药品名称")},
@@ -140,7 +145,7 @@ void MasterDataPage::buildProducts()
     AddField(fields, 6, QStringLiteral("生产厂家"), Edit61);
     auto *layout = new QVBoxLayout(products);
     layout->addLayout(fields);
-    layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27}));
+    layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27, BitBtn45}));
     layout->addWidget(DBGrid6, 1);
 }
 
@@ -373,6 +378,18 @@ void MasterDataPage::BitBtn28Click()
         }
     });
     Reopen(sp, AllProducts);
+}
+
+void MasterDataPage::BitBtn46Click()
+{
+    TFormdyzl dialog(this);
+    dialog.exec();
+}
+
+void MasterDataPage::BitBtn45Click()
+{
+    TFormdyzl dialog(this);
+    dialog.exec();
 }
 
 void MasterDataPage::BitBtn27Click()

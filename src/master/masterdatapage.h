@@ -31,16 +31,18 @@ public:
     void BitBtn29Click();  // product "保存"
     void BitBtn28Click();  // product "删除"
     void BitBtn27Click();  // product "导出Excel"
+    void BitBtn46Click();  // customer "导入数据"
+    void BitBtn45Click();  // product "导入数据"
     void SpeedButton17Click();  // employee "保存"
     void SpeedButton18Click();  // employee "删除"
     void SpeedButton25Click();  // "密码修改"
 
     QGroupBox *customers, *products, *employees;
     QLineEdit *Edit18, *Edit21, *Edit57;
-    QPushButton *BitBtn21, *BitBtn22, *BitBtn26;
+    QPushButton *BitBtn21, *BitBtn22, *BitBtn26, *BitBtn46;
     DbGrid *DBGrid5;
     QLineEdit *Edit24, *Edit25, *Edit28, *Edit26, *Edit38, *Edit27, *Edit61;
-    QPushButton *BitBtn29, *BitBtn28, *BitBtn27;
+    QPushButton *BitBtn29, *BitBtn28, *BitBtn27, *BitBtn45;
     DbGrid *DBGrid6;
     QLineEdit *Edit46, *Edit47, *Edit48, *Edit49;
     QComboBox *ComboBox3;

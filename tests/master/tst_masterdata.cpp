@@ -15,6 +15,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QDialog>
 #include <QRadioButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -492,6 +493,20 @@ private slots:
         lists->Refresh();
         QCOMPARE(GridColumn(lists->DBGrid12), QStringList{QStringLiteral("一号库")});
         QVERIFY(GridColumn(lists->DBGrid11).isEmpty());
+    }
+
+    void importButtonsOpenTheImportDialog()
+    {
+        showMaster();
+        for (QPushButton *button : {page->BitBtn46, page->BitBtn45}) {
+            QString caption;
+            WhenModal([&caption](QWidget *dialog) {
+                caption = dialog->windowTitle();
+                static_cast<QDialog *>(dialog)->reject();
+            });
+            button->click();
+            QCOMPARE(caption, QStringLiteral("导入资料信息"));
+        }
     }
 };
 

@@ -5,6 +5,7 @@
 
 #include "app/global.h"
 #include "common/messages.h"
+#include "common/shell.h"
 #include "data/datamod.h"
 
 #include <QFile>
@@ -39,11 +40,14 @@ public:
             shown.append({kind, caption, text});
             return answer;
         });
+        // Documents the program would open on the desktop are only noted.
+        Shell::setOpener([this](const QString &file) { opened << file; });
     }
 
     ~TestEnv()
     {
         Messages::setResponder({});
+        Shell::setOpener({});
         dm.reset();
         global.reset();
     }
@@ -82,6 +86,7 @@ public:
     std::unique_ptr<TGlobal> global;
     std::unique_ptr<TDemoDM> dm;
     QList<Shown> shown;
+    QStringList opened;
     // What a question is answered with.
     bool answer = true;
 };
