@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -433,6 +434,32 @@ private slots:
         QCOMPARE(DemoDM->qdjcx.recordCount(), rows);
         QCOMPARE(int(DemoDM->qdjcx.integer("iid")), landing);
         QCOMPARE(detail->DBGrid2->currentIndex().row(), DemoDM->qdjcx.row());
+    }
+
+    // The operator brings the page to the front: the query runs with the fields' conditions and lands on the line
+    // clicked last in the entry grid. The program bringing it up runs nothing.
+    void userEnteringThePageRunsTheQueryOnTheClickedLine()
+    {
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_djmxlsb select * from x_djmxb where iid=103")));
+        EntryPage *entry = program->main->entry;
+        entry->ReloadWorkingLines();
+        ClickRow(entry->DBGrid1, 0);
+        QCOMPARE(SelectedLineId, 103);
+
+        show(program->main->TabSheet2);
+        QVERIFY(!DemoDM->qdjcx.isActive());
+        show(program->main->TabSheet1);
+
+        detail->Edit13->setText(QStringLiteral("amx"));
+        QTabBar *bar = program->main->pg1->tabBar();
+        const int page = program->main->pg1->indexOf(program->main->TabSheet2);
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(page).center());
+        QCOMPARE(program->main->pg1->currentWidget(), program->main->TabSheet2);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(detailRows(), (QStringList{Note(5) + '|' + Amoxicillin, Note(2) + '|' + Amoxicillin}));
+        QCOMPARE(totals(detail->sb2), (QStringList{"14", "45"}));
+        QCOMPARE(int(DemoDM->qdjcx.integer("iid")), 103);
+        QCOMPARE(detail->DBGrid2->currentIndex().row(), 1);
     }
 
     void reopenPutsTheWholeDocumentOnTheEntryPage()
