@@ -267,13 +267,13 @@ void TFormxtbf::spb2Click()
         Messages::notice(Label2->text(), Hint);
         return;
     }
-    const QString source = Edit2->text().trimmed();
-    if (!rb3->isChecked() || source.isEmpty()) {
+    if (!rb3->isChecked() || Edit2->text().isEmpty()) {
         Messages::show(QStringLiteral("请您先选择需恢复的源数据路径！"));
         return;
     }
     if (!Messages::ask(QStringLiteral("您确定要恢复数据吗?数据如果被恢复,则原有的数据将被覆盖,且不可重新恢复!"), Hint))
         return;
+    const QString source = Edit2->text().trimmed();
     if (!QFileInfo(source).isFile()) {
         Messages::notice(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), Hint);
         return;

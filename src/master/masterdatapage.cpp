@@ -165,6 +165,9 @@ void MasterDataPage::buildEmployees()
     SpeedButton17 = NewButton(employees, "SpeedButton17", QStringLiteral("保存"));
     SpeedButton18 = NewButton(employees, "SpeedButton18", QStringLiteral("删除"));
     SpeedButton25 = NewButton(employees, "SpeedButton25", QStringLiteral("密码修改"));
+    // Speed buttons take no focus: a refused save leaves it in the field the operator was typing in.
+    for (QPushButton *button : {SpeedButton17, SpeedButton18, SpeedButton25})
+        button->setFocusPolicy(Qt::NoFocus);
     DBGrid7 = new DbGrid(employees);
     DBGrid7->setObjectName(QStringLiteral("DBGrid7"));
     DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名")},

@@ -406,6 +406,8 @@ private slots:
         const QString choose = QStringLiteral("请您先选择需恢复的源数据路径！");
         QTest::newRow("restore not selected") << "backup" << false << true << QStringList{choose};
         QTest::newRow("no source") << "" << true << true << QStringList{choose};
+        QTest::newRow("blanks as source") << "blanks" << true << true
+                                          << QStringList{RestoreQuestion, QStringLiteral("以前备份的路径或文件找不到,不能恢复！")};
         QTest::newRow("answered No") << "backup" << true << false << QStringList{RestoreQuestion};
         QTest::newRow("missing file") << "missing" << true << true
                                       << QStringList{RestoreQuestion, QStringLiteral("以前备份的路径或文件找不到,不能恢复！")};
@@ -429,6 +431,8 @@ private slots:
             CopyFileWhole(live(), file);
             if (source == QLatin1String("renamed"))
                 MakeDatabase(file, QStringLiteral("alter table x_pzwjb rename to x_pzwj"));
+        } else if (source == QLatin1String("blanks")) {
+            file = QStringLiteral("   ");
         } else if (source == QLatin1String("missing")) {
             file = path(QStringLiteral("none.mdb"));
         } else if (source == QLatin1String("live")) {

@@ -334,7 +334,7 @@ private slots:
     {
         QTest::addColumn<QStringList>("typed"); // name, number, type, password, confirmation
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("focus"); // the speed buttons take no focus: "not moved" is where typing ended
         const QStringList full = {QStringLiteral("李四"), QStringLiteral("002"), QStringLiteral("业务员"),
                                   QStringLiteral("abc"), QStringLiteral("abc")};
         const char *fields[] = {"Edit46", "Edit47", "ComboBox3", "Edit48", "Edit49"};
@@ -348,9 +348,9 @@ private slots:
         }
         QTest::newRow("passwords differ in case")
             << QStringList{full[0], full[1], full[2], QStringLiteral("abc"), QStringLiteral("ABC")}
-            << QStringLiteral("登密码和确认密码不相同，不能保存数据！") << QStringLiteral("SpeedButton17");
+            << QStringLiteral("登密码和确认密码不相同，不能保存数据！") << QStringLiteral("Edit49");
         QTest::newRow("number taken") << QStringList{full[0], QStringLiteral("001"), full[2], full[3], full[4]}
-                                      << QStringLiteral("员工编号相同，不能保存！") << QStringLiteral("SpeedButton17");
+                                      << QStringLiteral("员工编号相同，不能保存！") << QStringLiteral("Edit49");
     }
 
     void employeeAddRefusals()
