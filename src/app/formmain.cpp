@@ -7,6 +7,7 @@
 #include "common/fonts.h"
 #include "common/messages.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "entry/entrypage.h"
 #include "maint/maintenancepanel.h"
 #include "master/listspanel.h"
@@ -87,14 +88,6 @@ void TFormmain::SelectPage(QWidget *page)
     m_programSelectsPage = false;
 }
 
-static void reopen(Query &query, const QString &statement)
-{
-    query.close();
-    query.clear();
-    query.add(statement);
-    query.open();
-}
-
 void TFormmain::FormShow()
 {
     Formdl->exec();
@@ -123,7 +116,7 @@ void TFormmain::AfterLogin()
     entry->Edit37->setText(DateToStr(QDate::currentDate()));
     entry->ComboBox6->setEditText(QString());
     entry->ComboBox2->setEditText(CurrentOperatorName);
-    reopen(DemoDM->qsplsb, QStringLiteral("select * from x_djmxlsb order by iid "));
+    Reopen(DemoDM->qsplsb, QStringLiteral("select * from x_djmxlsb order by iid "));
     entry->LoadApprovalNumbers();
     entry->LoadWarehouses();
     // The query pages start on the last 30 days with empty criteria.

@@ -14,6 +14,7 @@
 #include "common/messages.h"
 #include "common/numerickeyfilter.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "data/transaction.h"
 #include "entry/formxgyh.h"
 #include "master/formdccj.h"
@@ -44,16 +45,6 @@ const QString Inbound = QStringLiteral("入库单");
 const QString WorkingLines = QStringLiteral("select * from x_djmxlsb order by iid ");
 // The customer address column of the delivered database takes this many GBK bytes.
 constexpr int AddressBytes = 254;
-
-// Closes the query, clears it and adds the statement's pieces; the caller binds and opens or executes.
-Query &Prepare(Query &q, std::initializer_list<QString> pieces)
-{
-    q.close();
-    q.clear();
-    for (const QString &piece : pieces)
-        q.add(piece);
-    return q;
-}
 
 // Replaces a drop-down's list by a column of an opened query; the box's text is left empty.
 void FillList(QComboBox *box, Query &q, const QString &field)
@@ -96,13 +87,6 @@ void MoveStock(const Query &line, double sign)
     up.execute();
 }
 
-qint64 Count(Query &q)
-{
-    q.open();
-    const qint64 count = q.integer(QStringLiteral("expr1001"));
-    q.close();
-    return count;
-}
 } // namespace
 
 EntryPage::EntryPage(QWidget *parent) : QWidget(parent)
@@ -768,7 +752,7 @@ void EntryPage::BitBtn5Click()
         // The customer: the same name (Latin letters in any case) is updated, else added.
         Query &count = Prepare(DemoDM->qcx, {QStringLiteral("select count(*) as expr1001 from x_khmcb where khmc= :khmc ")});
         count.bindText(QStringLiteral("khmc"), khmc);
-        if (Count(count) > 0) {
+        if (CountOf(count) > 0) {
             Prepare(in, {QStringLiteral(" update x_khmcb set khdh= :khdh,khdz= :khdz where khmc= :khmc ")});
             in.bindText(QStringLiteral("khdh"), khdh);
             in.bindText(QStringLiteral("khdz"), khdz);
@@ -789,7 +773,7 @@ void EntryPage::BitBtn5Click()
         count.bindText(QStringLiteral("xhgg"), xhgg);
         count.bindText(QStringLiteral("dw"), dw);
         count.bindText(QStringLiteral("sccj"), sccj);
-        if (Count(count) > 0) {
+        if (CountOf(count) > 0) {
             Prepare(in, {QStringLiteral(" update x_spmcb set dj= :dj,pzwj= :pzwj,bz= :bz,ckdj= :ckdj where spmc= :spmc "
                                         "and xhgg= :xhgg and sccj= :sccj and dw= :dw  ")});
             in.bindNumber(QStringLiteral("dj"), dj);
@@ -828,7 +812,7 @@ void EntryPage::BitBtn5Click()
         if (!sccj.isEmpty()) {
             Prepare(count, {QStringLiteral("select count(*) as expr1001 from x_sccjb where sccj= :sccj ")});
             count.bindText(QStringLiteral("sccj"), sccj);
-            if (Count(count) == 0) {
+            if (CountOf(count) == 0) {
                 Query &up = Prepare(DemoDM->qup, {QStringLiteral("insert into x_sccjb(sccj,pyzjh) values(:sccj,:pyzjh )")});
                 up.bindText(QStringLiteral("sccj"), sccj);
                 up.bindText(QStringLiteral("pyzjh"), PinyinInitials(sccj));
@@ -848,7 +832,7 @@ void EntryPage::BitBtn5Click()
             q.bindText(QStringLiteral("yxrq"), yxrq);
         };
         bindBatch(count);
-        if (Count(count) == 0) {
+        if (CountOf(count) == 0) {
             Prepare(in, {QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values(:spmc,:xhgg,:sccj,:ph,:pzwj,:yxrq)")});
             bindBatch(in);
             in.execute();

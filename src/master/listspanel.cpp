@@ -7,9 +7,9 @@
 #include "common/hzspell.h"
 #include "common/messages.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "entry/entrypage.h"
 #include "master/fieldexit.h"
-#include "master/statements.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

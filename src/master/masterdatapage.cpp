@@ -12,11 +12,11 @@
 #include "common/password.h"
 #include "common/spreadsheet.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "data/transaction.h"
 #include "entry/entrypage.h"
 #include "master/fieldexit.h"
 #include "master/formdyzl.h"
-#include "master/statements.h"
 
 #include <QComboBox>
 #include <QGridLayout>

@@ -9,6 +9,7 @@
 #include "common/messages.h"
 #include "common/spreadsheet.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "query/totalsbar.h"
 
 #include <QDate>
@@ -21,13 +22,6 @@
 #include <QVBoxLayout>
 
 namespace {
-void Restart(Query &q, const QString &statement)
-{
-    q.close();
-    q.clear();
-    q.add(statement);
-}
-
 // A grid of the analysis: the group, the total quantity and the total amount.
 DbGrid *NewResultGrid(QWidget *parent, const char *name, const QString &groupField, const QString &groupTitle)
 {
@@ -141,14 +135,14 @@ void AnalysisPage::BitBtn32Click()
     Query &totals = DemoDM->qsum;
     const bool byCustomer = rb1->isChecked();
     if (byCustomer) {
-        Restart(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
-        Restart(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
     } else {
-        Restart(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
-        Restart(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 "));
     }
     for (Query *q : {&result, &totals}) {

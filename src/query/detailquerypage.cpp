@@ -8,6 +8,7 @@
 #include "common/formwidgets.h"
 #include "common/spreadsheet.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "entry/entrypage.h"
 #include "query/totalsbar.h"
 
@@ -24,13 +25,6 @@
 
 namespace {
 const QString Outbound = QStringLiteral("出库单");
-
-void Restart(Query &q, const QString &statement)
-{
-    q.close();
-    q.clear();
-    q.add(statement);
-}
 } // namespace
 
 DetailQueryPage::DetailQueryPage(QWidget *parent) : QWidget(parent)
@@ -140,8 +134,8 @@ void DetailQueryPage::BitBtn14Click()
     // The list and its totals carry the same conditions with the same values.
     Query &list = DemoDM->qdjcx;
     Query &totals = DemoDM->qsum;
-    Restart(list, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Restart(totals, QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+    Prepare(list, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
                                    "where (khmc like :khmc or khzjh like :khzjh ) "));
     auto add = [&](const QString &piece) {
         list.add(piece);
@@ -207,7 +201,7 @@ void DetailQueryPage::BitBtn15Click()
     entry->BitBtn9Click();
     entry->Edit2->setText(text("djh"));
     Query &in = DemoDM->qin;
-    Restart(in, QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
+    Prepare(in, QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
     in.bindText(QStringLiteral("djh"), entry->Edit2->text());
     in.execute();
 
@@ -228,7 +222,7 @@ void DetailQueryPage::BitBtn15Click()
     entry->CopySavedHeader(entry->Edit2->text(), true);
 
     Query &lines = DemoDM->qsplsb;
-    Restart(lines, QStringLiteral("select * from x_djmxlsb order by iid "));
+    Prepare(lines, QStringLiteral("select * from x_djmxlsb order by iid "));
     lines.open();
     entry->RefreshTotals();
 }

@@ -7,6 +7,7 @@
 #include "common/formwidgets.h"
 #include "common/spreadsheet.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "query/totalsbar.h"
 
 #include <QDate>
@@ -17,15 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-void Restart(Query &q, const QString &statement)
-{
-    q.close();
-    q.clear();
-    q.add(statement);
-}
-} // namespace
 
 SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
 {
@@ -133,8 +125,8 @@ void SummaryPage::BitBtn20Click()
     // The list and its totals carry the same conditions with the same values.
     Query &list = DemoDM->qdjhz;
     Query &totals = DemoDM->qsum;
-    Restart(list, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Restart(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
+    Prepare(list, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
                                    "where (khmc like :khmc or khzjh like :khzjh ) "));
     auto add = [&](const QString &piece) {
         list.add(piece);
@@ -181,7 +173,7 @@ void SummaryPage::DBGrid3CellClick()
         return;
     // The lines share their query with the detail query page, which runs its own query again when entered.
     Query &lines = DemoDM->qdjcx;
-    Restart(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
+    Prepare(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
     lines.bindText(QStringLiteral("djh"), documents.text(QStringLiteral("djh")));
     lines.open();
 }

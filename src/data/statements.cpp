@@ -1,4 +1,4 @@
-#include "master/statements.h"
+#include "data/statements.h"
 
 #include "data/query.h"
 
@@ -7,6 +7,15 @@ Query &Prepare(Query &q, const QString &statement)
     q.close();
     q.clear();
     q.add(statement);
+    return q;
+}
+
+Query &Prepare(Query &q, std::initializer_list<QString> pieces)
+{
+    q.close();
+    q.clear();
+    for (const QString &piece : pieces)
+        q.add(piece);
     return q;
 }
 
