@@ -56,3 +56,14 @@ void Messages::error(const QString &text)
 {
     dispatch(Kind::Error, QApplication::applicationName(), text);
 }
+
+bool RequireFilled(std::initializer_list<std::pair<QString, QString>> textsAndMessages)
+{
+    for (const auto &[text, message] : textsAndMessages) {
+        if (text.isEmpty()) {
+            Messages::show(message);
+            return false;
+        }
+    }
+    return true;
+}

@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 class QWidget;
 
@@ -30,3 +32,6 @@ public:
 private:
     static bool dispatch(Kind kind, const QString &caption, const QString &text);
 };
+
+// Checks required fields in order: the first empty text shows its message ("日期不能为空！" ...) and the check fails.
+bool RequireFilled(std::initializer_list<std::pair<QString, QString>> textsAndMessages);

@@ -679,20 +679,13 @@ void EntryPage::BitBtn51Click()
 
 void EntryPage::BitBtn5Click()
 {
-    const std::pair<QString, const char *> required[] = {
-        {Edit1->text(), "日期不能为空！"},
-        {Edit2->text(), "单据号不能为空！"},
-        {Edit3->text(), "客户名称不能为空！"},
-        {Edit6->text(), "自编码不能为空！"},
-        {Edit7->text(), "商品名称不能为空！"},
-        {ComboBox1->currentText(), "商品单位不能为空！"},
-    };
-    for (const auto &[text, message] : required) {
-        if (text.isEmpty()) {
-            Messages::show(QString::fromUtf8(message));
-            return;
-        }
-    }
+    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
+                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
+                        {Edit3->text(), QStringLiteral("客户名称不能为空！")},
+                        {Edit6->text(), QStringLiteral("自编码不能为空！")},
+                        {Edit7->text(), QStringLiteral("商品名称不能为空！")},
+                        {ComboBox1->currentText(), QStringLiteral("商品单位不能为空！")}}))
+        return;
 
     Global->strjwh = Edit33->text();
     Global->strpzwj = ComboBox8->currentText();
@@ -893,19 +886,12 @@ void EntryPage::BitBtn12Click()
     Query &lines = DemoDM->qsplsb;
     if (!lines.hasRows())
         return;
-    const std::pair<QString, const char *> required[] = {
-        {Edit1->text(), "日期不能为空！"},
-        {Edit2->text(), "单据号不能为空！"},
-        {Edit3->text(), "客户名称不能为空！"},
-        {Edit6->text(), "商品规格不能为空！"},
-        {Edit7->text(), "商品名称不能为空！"},
-    };
-    for (const auto &[text, message] : required) {
-        if (text.isEmpty()) {
-            Messages::show(QString::fromUtf8(message));
-            return;
-        }
-    }
+    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
+                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
+                        {Edit3->text(), QStringLiteral("客户名称不能为空！")},
+                        {Edit6->text(), QStringLiteral("商品规格不能为空！")},
+                        {Edit7->text(), QStringLiteral("商品名称不能为空！")}}))
+        return;
     if (Edit8->text().isEmpty())
         Edit8->setText(QStringLiteral("0"));
     if (Edit9->text().isEmpty())
@@ -1251,14 +1237,10 @@ bool EntryPage::btnfhClick()
 
 void EntryPage::BitBtn3Click()
 {
-    for (const auto &[field, message] : {std::pair{Edit1, QStringLiteral("日期不能为空！")},
-                                         {Edit2, QStringLiteral("单据号不能为空！")},
-                                         {Edit3, QStringLiteral("客户名称不能为空！")}}) {
-        if (field->text().isEmpty()) {
-            Messages::show(message);
-            return;
-        }
-    }
+    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
+                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
+                        {Edit3->text(), QStringLiteral("客户名称不能为空！")}}))
+        return;
     if (!btnfhClick())
         return;
     FillPrintStaging(PrintFieldsWithDefaults());
