@@ -5,6 +5,7 @@
 #include "common/formwidgets.h"
 #include "common/numerickeyfilter.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "master/formdcspxx.h"
 
 #include <QComboBox>
@@ -107,10 +108,8 @@ void TFormxgyh::comjeClick()
 
 void TFormxgyh::BitBtn1Click()
 {
-    Query &q = DemoDM->qdcsp;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh or xhgg like :xhgg "));
+    Query &q = Prepare(DemoDM->qdcsp,
+                       QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh or xhgg like :xhgg "));
     const QString pattern = Edit1->text() + QLatin1Char('%');
     q.bindText(QStringLiteral("spmc"), pattern);
     q.bindText(QStringLiteral("pyzjh"), pattern);

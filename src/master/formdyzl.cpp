@@ -11,6 +11,7 @@
 #include "common/shell.h"
 #include "common/xlsreader.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "data/transaction.h"
 
 #include <QCoreApplication>
@@ -153,12 +154,12 @@ QString TFormdyzl::op1Execute()
     return FileDialogs::openFile(this, QString(), QStringLiteral("excel(*.xls)"), ProgramFolder());
 }
 
-// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7).
-// The whole sheet goes in as one: an error on any row leaves the products as they were.
-void TFormdyzl::spSkinButton1Click()
+// Asks, reads the chosen sheet and runs importRow on every row under the title row, all as one transaction: an
+// error on any row leaves the table as it was. Then the panel's grid is read again.
+void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
+                            const std::function<void(const XlsReader &sheet, int row)> &importRow)
 {
-    if (!Messages::ask(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"),
-                       QStringLiteral("询问")))
+    if (!Messages::ask(question, QStringLiteral("询问")))
         return;
     const QString file = op1Execute();
     if (file.isEmpty())
@@ -172,103 +173,75 @@ void TFormdyzl::spSkinButton1Click()
     InTransaction(DemoDM->democnn, [&] {
         for (int r = 2; r <= rows; ++r) {
             pg1->setValue(r);
-            const QString spmc = sheet.text(r - 1, 0);
-            const QString xhgg = sheet.text(r - 1, 2);
-            const QString dw = sheet.text(r - 1, 3);
-            const QString jx = sheet.text(r - 1, 4);
-            const QString price = sheet.text(r - 1, 5);
-            const QString sccj = sheet.text(r - 1, 6);
-
-            Query &qup = DemoDM->qup;
-            qup.close();
-            qup.clear();
-            qup.add(QStringLiteral("delete from x_spmcb  where spmc= :spmc and xhgg= :xhgg  and sccj= :sccj and dw= :dw "));
-            qup.bindText(QStringLiteral("spmc"), spmc);
-            qup.bindText(QStringLiteral("xhgg"), xhgg);
-            qup.bindText(QStringLiteral("sccj"), sccj);
-            qup.bindText(QStringLiteral("dw"), dw);
-            qup.execute();
-
-            if (spmc.isEmpty() || xhgg.isEmpty()) {
-                pg1->setValue(rows);
-                continue;
-            }
-            Query &qin = DemoDM->qin;
-            qin.close();
-            qin.clear();
-            qin.add(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
-                                   "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
-            qin.bindText(QStringLiteral("spmc"), spmc);
-            qin.bindText(QStringLiteral("xhgg"), xhgg);
-            qin.bindText(QStringLiteral("dw"), dw);
-            qin.bindNumber(QStringLiteral("dj"), PriceOf(price));
-            qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
-            qin.bindText(QStringLiteral("jx"), jx);
-            qin.bindText(QStringLiteral("ckdj"), price);
-            qin.bindText(QStringLiteral("sccj"), sccj);
-            qin.execute();
+            importRow(sheet, r - 1);
         }
     });
 
-    Query &qsp = DemoDM->qsp;
-    qsp.close();
-    qsp.clear();
-    qsp.add(QStringLiteral("select * from x_spmcb order by iid "));
-    qsp.open();
+    Reopen(grid, gridStatement);
     DemoDM->qcx.close();
     Messages::show(QStringLiteral("导入成功！"));
 }
 
+// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7).
+void TFormdyzl::spSkinButton1Click()
+{
+    ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"), DemoDM->qsp,
+                QStringLiteral("select * from x_spmcb order by iid "), [this](const XlsReader &sheet, int row) {
+                    const QString spmc = sheet.text(row, 0);
+                    const QString xhgg = sheet.text(row, 2);
+                    const QString dw = sheet.text(row, 3);
+                    const QString jx = sheet.text(row, 4);
+                    const QString price = sheet.text(row, 5);
+                    const QString sccj = sheet.text(row, 6);
+
+                    Query &qup = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb  where spmc= :spmc and "
+                                                                     "xhgg= :xhgg  and sccj= :sccj and dw= :dw "));
+                    qup.bindText(QStringLiteral("spmc"), spmc);
+                    qup.bindText(QStringLiteral("xhgg"), xhgg);
+                    qup.bindText(QStringLiteral("sccj"), sccj);
+                    qup.bindText(QStringLiteral("dw"), dw);
+                    qup.execute();
+
+                    if (spmc.isEmpty() || xhgg.isEmpty()) {
+                        pg1->setValue(pg1->maximum());
+                        return;
+                    }
+                    Query &qin = Prepare(DemoDM->qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                                                     "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
+                    qin.bindText(QStringLiteral("spmc"), spmc);
+                    qin.bindText(QStringLiteral("xhgg"), xhgg);
+                    qin.bindText(QStringLiteral("dw"), dw);
+                    qin.bindNumber(QStringLiteral("dj"), PriceOf(price));
+                    qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
+                    qin.bindText(QStringLiteral("jx"), jx);
+                    qin.bindText(QStringLiteral("ckdj"), price);
+                    qin.bindText(QStringLiteral("sccj"), sccj);
+                    qin.execute();
+                });
+}
+
 // Customers: name (column 1) and delivery address (column 3); the phone is left empty.
-// The whole sheet goes in as one: an error on any row leaves the customers as they were.
 void TFormdyzl::spSkinButton2Click()
 {
-    if (!Messages::ask(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"),
-                       QStringLiteral("询问")))
-        return;
-    const QString file = op1Execute();
-    if (file.isEmpty())
-        return;
-    const XlsReader sheet(file);
-    const int rows = sheet.rowCount();
-    pg1->setRange(0, rows);
-    pg1->setValue(0);
-    const auto resetProgress = qScopeGuard([this] { pg1->setValue(0); });
+    ImportSheet(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"), DemoDM->qkh2,
+                QStringLiteral("select * from x_khmcb order by iid "), [this](const XlsReader &sheet, int row) {
+                    const QString khmc = sheet.text(row, 0);
+                    const QString khdz = sheet.text(row, 2);
 
-    InTransaction(DemoDM->democnn, [&] {
-        for (int r = 2; r <= rows; ++r) {
-            pg1->setValue(r);
-            const QString khmc = sheet.text(r - 1, 0);
-            const QString khdz = sheet.text(r - 1, 2);
+                    Query &qdel = Prepare(DemoDM->qdel, QStringLiteral("delete from x_khmcb where khmc= :khmc  "));
+                    qdel.bindText(QStringLiteral("khmc"), khmc);
+                    qdel.execute();
 
-            Query &qdel = DemoDM->qdel;
-            qdel.close();
-            qdel.clear();
-            qdel.add(QStringLiteral("delete from x_khmcb where khmc= :khmc  "));
-            qdel.bindText(QStringLiteral("khmc"), khmc);
-            qdel.execute();
-
-            if (khmc.isEmpty()) {
-                pg1->setValue(rows);
-                continue;
-            }
-            Query &qin = DemoDM->qin;
-            qin.close();
-            qin.clear();
-            qin.add(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"));
-            qin.bindText(QStringLiteral("khmc"), khmc);
-            qin.bindText(QStringLiteral("khdh"), QString());
-            qin.bindText(QStringLiteral("khdz"), khdz);
-            qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(khmc));
-            qin.execute();
-        }
-    });
-
-    Query &qkh2 = DemoDM->qkh2;
-    qkh2.close();
-    qkh2.clear();
-    qkh2.add(QStringLiteral("select * from x_khmcb order by iid "));
-    qkh2.open();
-    DemoDM->qcx.close();
-    Messages::show(QStringLiteral("导入成功！"));
+                    if (khmc.isEmpty()) {
+                        pg1->setValue(pg1->maximum());
+                        return;
+                    }
+                    Query &qin = Prepare(DemoDM->qin, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) "
+                                                                     "values(:khmc,:khdh,:khdz,:pyzjh)"));
+                    qin.bindText(QStringLiteral("khmc"), khmc);
+                    qin.bindText(QStringLiteral("khdh"), QString());
+                    qin.bindText(QStringLiteral("khdz"), khdz);
+                    qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(khmc));
+                    qin.execute();
+                });
 }

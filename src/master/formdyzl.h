@@ -2,9 +2,13 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class Query;
+class XlsReader;
 
 // "导入资料信息": loads products or customers from an ".xls" sheet laid out as the panels' export writes it
 // (a title row, then one record per row). Every sheet row replaces the record with the same key.
@@ -35,4 +39,6 @@ protected:
 private:
     // The chosen sheet, or "" when the operator cancels.
     QString op1Execute();
+    void ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
+                     const std::function<void(const XlsReader &sheet, int row)> &importRow);
 };
