@@ -1,6 +1,8 @@
 #include "common/filedialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
 
 namespace {
 FileDialogs::Responder &responder()
@@ -16,12 +18,22 @@ void FileDialogs::setResponder(Responder r)
 }
 
 QString FileDialogs::saveFile(QWidget *parent, const QString &caption, const QString &filter,
-                              const QString &directory)
+                              const QString &directory, QString *selectedFilter)
 {
-    if (responder())
-        return responder()(Kind::SaveFile, caption, filter);
-    return QFileDialog::getSaveFileName(parent, caption, directory, filter, nullptr,
-                                        QFileDialog::DontConfirmOverwrite);
+    if (!responder())
+        return QFileDialog::getSaveFileName(parent, caption, directory, filter, selectedFilter,
+                                            QFileDialog::DontConfirmOverwrite);
+    const QString answer = responder()(Kind::SaveFile, caption, filter);
+    if (selectedFilter) {
+        const QStringList filters = filter.split(QStringLiteral(";;"));
+        *selectedFilter = filters.first();
+        for (const QString &f : filters) {
+            const QString pattern = f.section(QLatin1Char('('), 1).chopped(1);
+            if (QDir::match(pattern.split(QLatin1Char(' ')), QFileInfo(answer).fileName()))
+                *selectedFilter = f;
+        }
+    }
+    return answer;
 }
 
 QString FileDialogs::openFile(QWidget *parent, const QString &caption, const QString &filter,

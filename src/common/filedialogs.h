@@ -14,9 +14,10 @@ public:
     enum class Kind { SaveFile, OpenFile, Folder };
 
     // filter in Qt's form, e.g. "Excel文件(*.xls)". The save dialog does not ask about an existing file itself:
-    // callers that care ask their own question.
+    // callers that care ask their own question. selectedFilter, when given, receives the file type the operator
+    // picked; with a responder, the one whose pattern the answer's extension matches, else the first.
     static QString saveFile(QWidget *parent, const QString &caption, const QString &filter,
-                            const QString &directory = QString());
+                            const QString &directory = QString(), QString *selectedFilter = nullptr);
     static QString openFile(QWidget *parent, const QString &caption, const QString &filter,
                             const QString &directory = QString());
     // An existing folder; the responder sees an empty filter.

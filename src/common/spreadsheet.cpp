@@ -5,13 +5,19 @@
 #include "common/filedialogs.h"
 #include "common/messages.h"
 #include "common/shell.h"
+#include "common/longwork.h"
 #include "common/xlswriter.h"
+#include "common/xlsxwriter.h"
 #include "data/query.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QScopeGuard>
 #include <QSignalBlocker>
+
+#include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -56,19 +62,28 @@ QList<QPair<QString, QString>> ShownColumns(const DbGrid *grid)
     return columns;
 }
 
-XlsWriter Sheet(const DbGrid *grid)
+const QString XlsFilter = QStringLiteral("Excel文件(*.xls)");
+const QString XlsxFilter = QStringLiteral("Excel工作簿(*.xlsx)");
+
+// Writes the titles and the records into the book, as many as its sheet holds, with progress. False when the
+// operator cancelled; the book is then incomplete and must not be saved.
+bool FillSheet(DbGrid *grid, SheetWriter &book)
 {
     Query *query = grid->query();
     const QList<QPair<QString, QString>> columns = ShownColumns(grid);
-    XlsWriter book;
     for (int n = 0; n < columns.size(); ++n)
         book.setText(0, n, columns.at(n).second);
 
+    const int records = std::min(query->recordCount(), book.maxRows() - 1);
+    LongWork work(grid->window(), QStringLiteral("正在导出到Excel文件……"), records);
     // The rows are walked without the grid following, and the current record is back in place afterwards.
     const QSignalBlocker quiet(query);
     const int current = query->row();
+    const auto restore = qScopeGuard([&] { query->setRow(current); });
     int row = 1;
-    for (query->first(); !query->eof() && row < XlsWriter::MaxRows; query->next(), ++row) {
+    for (query->first(); !query->eof() && row < book.maxRows(); query->next(), ++row) {
+        if (!work.step(row - 1))
+            return false;
         for (int n = 0; n < columns.size(); ++n) {
             const QVariant value = query->value(columns.at(n).first);
             const QString text = Query::displayText(value);
@@ -81,8 +96,7 @@ XlsWriter Sheet(const DbGrid *grid)
                 book.setText(row, n, text);
         }
     }
-    query->setRow(current);
-    return book;
+    return work.step(records);
 }
 
 } // namespace
@@ -91,17 +105,29 @@ void ExportGridToSpreadsheet(DbGrid *grid)
 {
     if (!grid || !grid->query() || !grid->query()->hasRows())
         return;
-    // One sheet holds 65535 records under the title row.
-    if (grid->query()->recordCount() >= XlsWriter::MaxRows
-        && !Messages::ask(QStringLiteral("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？"),
-                          QStringLiteral("询问")))
-        return;
 
-    QString fileName = FileDialogs::saveFile(grid->window(), QString(), QStringLiteral("Excel文件(*.xls)"));
+    QString type;
+    QString fileName =
+        FileDialogs::saveFile(grid->window(), QString(), XlsFilter + QStringLiteral(";;") + XlsxFilter, QString(), &type);
     if (fileName.isEmpty())
         return;
-    if (!fileName.endsWith(QLatin1String(".xls"), Qt::CaseSensitive))
-        fileName += QLatin1String(".xls");
+    const bool xlsx = type == XlsxFilter || fileName.endsWith(QLatin1String(".xlsx"));
+    const QString extension = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+    if (!fileName.endsWith(extension, Qt::CaseSensitive))
+        fileName += extension;
+    std::unique_ptr<SheetWriter> book;
+    try {
+        book = xlsx ? std::unique_ptr<SheetWriter>(std::make_unique<XlsxWriter>())
+                    : std::unique_ptr<SheetWriter>(std::make_unique<XlsWriter>());
+    } catch (const PelloraError &e) {
+        Messages::error(e.message());
+        return;
+    }
+    // One sheet holds its row count less the title row; only then is the operator asked.
+    if (grid->query()->recordCount() >= book->maxRows()
+        && !Messages::ask(QStringLiteral("需要导出的数据过大，Excel最大只能容纳%1行,是否还要继续？").arg(book->maxRows()),
+                          QStringLiteral("询问")))
+        return;
     // The question concerns the file that will be replaced, which is the name with its extension.
     if (QFileInfo::exists(fileName)
         && !Messages::ask(QStringLiteral("该文件已经存在，要覆盖吗？"), QStringLiteral("询问")))
@@ -109,7 +135,10 @@ void ExportGridToSpreadsheet(DbGrid *grid)
 
     try {
         const WaitCursor wait;
-        Sheet(grid).save(fileName);
+        // Cancelled: nothing is written, a file of that name stays as it was.
+        if (!FillSheet(grid, *book))
+            return;
+        book->save(fileName);
     } catch (const PelloraError &e) {
         Messages::error(e.message());
         return;

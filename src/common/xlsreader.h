@@ -1,27 +1,11 @@
 #pragma once
 
-#include <QString>
+#include "common/sheetcells.h"
 
-// The first worksheet of an ".xls" workbook, read with FreeXL. Rows and columns count from 0.
-class XlsReader
-{
-public:
-    // Raises PelloraError naming the file when it cannot be read as a workbook.
-    explicit XlsReader(const QString &fileName);
-    ~XlsReader();
-    XlsReader(const XlsReader &) = delete;
-    XlsReader &operator=(const XlsReader &) = delete;
+#include <QByteArray>
 
-    // Rows up to the last one that holds a cell, the empty ones above it included.
-    int rowCount() const { return int(m_rows); }
-
-    // A cell's value as text without leading and trailing blanks: an empty cell, or one beyond the sheet, reads
-    // as "", a number in the general format (3.50 as "3.5"), a date as yyyy-MM-dd.
-    QString text(int row, int column) const;
-
-private:
-    QString m_fileName;
-    const void *m_handle = nullptr;
-    unsigned m_rows = 0;
-    unsigned short m_columns = 0;
-};
+// Reads the first worksheet of an ".xls" workbook (BIFF8 in a compound document) from the file's bytes, as
+// spreadsheet programs write it: shared strings, texts, numbers, booleans and the saved results of formulas.
+// Raises PelloraError in the user's words when the bytes are no readable workbook; the work done is bounded by the
+// size of the bytes whatever they hold.
+SheetCells ReadXlsSheet(const QByteArray &workbook);

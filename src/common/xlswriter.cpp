@@ -413,10 +413,10 @@ QByteArray XlsWriter::workbook() const
     return compoundDocument(out);
 }
 
-void XlsWriter::save(const QString &fileName) const
+void XlsWriter::save(const QString &fileName)
 {
     const QByteArray bytes = workbook();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PelloraError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        throw PelloraError(QStringLiteral("无法创建文件“%1”：%2").arg(fileName, file.errorString()));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/sheetwriter.h"
+
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -7,7 +9,7 @@
 
 // A workbook in the ".xls" format (BIFF8 inside an OLE2 compound document) with one worksheet of text and number
 // cells. Texts are stored as UTF-16, so every character is kept. Rows and columns count from 0.
-class XlsWriter
+class XlsWriter : public SheetWriter
 {
 public:
     static constexpr int MaxRows = 65536;
@@ -15,14 +17,15 @@ public:
 
     explicit XlsWriter(const QString &sheetName = QStringLiteral("Sheet1"));
 
+    int maxRows() const override { return MaxRows; }
     // A cell written twice keeps its last value.
-    void setText(int row, int column, const QString &text);
-    void setNumber(int row, int column, double value);
+    void setText(int row, int column, const QString &text) override;
+    void setNumber(int row, int column, double value) override;
 
     // The whole file's bytes.
     QByteArray workbook() const;
     // Writes the file through QSaveFile, replacing one that exists; raises PelloraError naming the file on failure.
-    void save(const QString &fileName) const;
+    void save(const QString &fileName) override;
 
 private:
     struct Cell

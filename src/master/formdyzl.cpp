@@ -7,9 +7,10 @@
 #include "common/fonts.h"
 #include "common/formwidgets.h"
 #include "common/hzspell.h"
+#include "common/longwork.h"
 #include "common/messages.h"
 #include "common/shell.h"
-#include "common/xlsreader.h"
+#include "common/sheetfile.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -151,31 +152,43 @@ void TFormdyzl::spSkinButton5Click()
 
 QString TFormdyzl::op1Execute()
 {
-    return FileDialogs::openFile(this, QString(), QStringLiteral("excel(*.xls)"), ProgramFolder());
+    return FileDialogs::openFile(this, QString(), QStringLiteral("excel(*.xls *.xlsx)"), ProgramFolder());
 }
 
 // Asks, reads the chosen sheet and runs importRow on every row under the title row, all as one transaction: an
-// error on any row leaves the table as it was. Then the panel's grid is read again.
+// error on any row, or the operator cancelling a long import, leaves the table as it was. Then the panel's grid
+// is read again.
 void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
-                            const std::function<void(const XlsReader &sheet, int row)> &importRow)
+                            const std::function<void(const SheetCells &sheet, int row)> &importRow)
 {
     if (!Messages::ask(question, QStringLiteral("询问")))
         return;
     const QString file = op1Execute();
     if (file.isEmpty())
         return;
-    const XlsReader sheet(file);
+    const SheetCells sheet = ReadSheetFile(file);
     const int rows = sheet.rowCount();
     pg1->setRange(0, rows);
     pg1->setValue(0);
     const auto resetProgress = qScopeGuard([this] { pg1->setValue(0); });
 
-    InTransaction(DemoDM->democnn, [&] {
-        for (int r = 2; r <= rows; ++r) {
-            pg1->setValue(r);
-            importRow(sheet, r - 1);
-        }
-    });
+    struct Cancelled
+    {
+    };
+    try {
+        LongWork work(this, QStringLiteral("正在导入……"), rows - 1);
+        InTransaction(DemoDM->democnn, [&] {
+            for (int r = 2; r <= rows; ++r) {
+                if (!work.step(r - 2))
+                    throw Cancelled();
+                pg1->setValue(r);
+                importRow(sheet, r - 1);
+            }
+        });
+    } catch (const Cancelled &) {
+        Messages::show(QStringLiteral("导入已取消，原有资料没有改动。"));
+        return;
+    }
 
     Reopen(grid, gridStatement);
     DemoDM->qcx.close();
@@ -186,7 +199,7 @@ void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString 
 void TFormdyzl::spSkinButton1Click()
 {
     ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"), DemoDM->qsp,
-                QStringLiteral("select * from x_spmcb order by iid "), [this](const XlsReader &sheet, int row) {
+                QStringLiteral("select * from x_spmcb order by iid "), [this](const SheetCells &sheet, int row) {
                     const QString spmc = sheet.text(row, 0);
                     const QString xhgg = sheet.text(row, 2);
                     const QString dw = sheet.text(row, 3);
@@ -224,7 +237,7 @@ void TFormdyzl::spSkinButton1Click()
 void TFormdyzl::spSkinButton2Click()
 {
     ImportSheet(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"), DemoDM->qkh2,
-                QStringLiteral("select * from x_khmcb order by iid "), [this](const XlsReader &sheet, int row) {
+                QStringLiteral("select * from x_khmcb order by iid "), [this](const SheetCells &sheet, int row) {
                     const QString khmc = sheet.text(row, 0);
                     const QString khdz = sheet.text(row, 2);
 

@@ -8,9 +8,9 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class Query;
-class XlsReader;
+class SheetCells;
 
-// "导入资料信息": loads products or customers from an ".xls" sheet laid out as the panels' export writes it
+// "导入资料信息": loads products or customers from an ".xls" or ".xlsx" sheet laid out as the panels' export writes it
 // (a title row, then one record per row). Every sheet row replaces the record with the same key.
 class TFormdyzl : public QDialog
 {
@@ -40,5 +40,5 @@ private:
     // The chosen sheet, or "" when the operator cancels.
     QString op1Execute();
     void ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
-                     const std::function<void(const XlsReader &sheet, int row)> &importRow);
+                     const std::function<void(const SheetCells &sheet, int row)> &importRow);
 };

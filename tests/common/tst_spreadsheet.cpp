@@ -3,12 +3,17 @@
 #include "common/convert.h"
 #include "common/dbgrid.h"
 #include "common/filedialogs.h"
+#include "common/longwork.h"
+#include "common/sheetfile.h"
 #include "common/shell.h"
 #include "common/spreadsheet.h"
 #include "common/xlswriter.h"
 
 #include <QDir>
+#include <QApplication>
 #include <QFile>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <freexl.h>
@@ -19,14 +24,14 @@ namespace {
 
 // The cells of a workbook's first sheet as FreeXL reads them: null for an empty cell, a double for a number, a
 // string for a text.
-struct ReadSheet
+struct FreexlSheet
 {
     int status = FREEXL_OK;
     unsigned rows = 0;
     unsigned short columns = 0;
     QVector<QVector<QVariant>> cells;
 
-    explicit ReadSheet(const QString &file)
+    explicit FreexlSheet(const QString &file)
     {
         const void *handle = nullptr;
         status = freexl_open(QFile::encodeName(file).constData(), &handle);
@@ -88,6 +93,9 @@ private slots:
     void closedOrEmptyQueryDoesNothing();
     void writeFailureIsShown();
     void recordsBeyondTheSheetAreAskedAbout();
+    void xlsxWhenPicked();
+    void cancelLeavesNoFile_data();
+    void cancelLeavesNoFile();
     void largeWorkbooksReadBack();
 
 private:
@@ -132,8 +140,10 @@ void TestSpreadsheet::answerSave(const QString &name)
     const QString answer = name.isEmpty() ? QString() : env->dir.filePath(name);
     FileDialogs::setResponder([this, answer](FileDialogs::Kind kind, const QString &, const QString &filter) {
         ++dialogs;
-        return kind == FileDialogs::Kind::SaveFile && filter == QStringLiteral("Excel文件(*.xls)") ? answer
-                                                                                                   : QString();
+        return kind == FileDialogs::Kind::SaveFile
+                && filter == QStringLiteral("Excel文件(*.xls);;Excel工作簿(*.xlsx)")
+            ? answer
+            : QString();
     });
 }
 
@@ -164,7 +174,7 @@ void TestSpreadsheet::writesVisibleColumnsInGridOrder()
     const QString file = env->dir.filePath(QStringLiteral("list.xls"));
     QCOMPARE(opened, QStringList{file});
     QVERIFY(env->shown.isEmpty());
-    const ReadSheet sheet(file);
+    const FreexlSheet sheet(file);
     QCOMPARE(sheet.status, FREEXL_OK);
     QCOMPARE(sheet.rows, 11u);
     QCOMPARE(sheet.columns, 3);
@@ -203,7 +213,7 @@ void TestSpreadsheet::fileNameGetsItsExtension()
     ExportGridToSpreadsheet(grid.get());
 
     QCOMPARE(QDir(env->dir.path()).entryList({QStringLiteral("report*")}, QDir::Files), QStringList{written});
-    QCOMPARE(ReadSheet(env->dir.filePath(written)).rows, 4u);
+    QCOMPARE(FreexlSheet(env->dir.filePath(written)).rows, 4u);
 }
 
 void TestSpreadsheet::cancelOrNoWritesNothing()
@@ -239,7 +249,7 @@ void TestSpreadsheet::yesReplacesTheFile()
     answerSave(QStringLiteral("report.xls"));
     ExportGridToSpreadsheet(grid.get());
     QCOMPARE(env->texts(), QStringList{QStringLiteral("该文件已经存在，要覆盖吗？")});
-    QCOMPARE(ReadSheet(old.fileName()).line(3), QStringLiteral("name3|4.5|maker"));
+    QCOMPARE(FreexlSheet(old.fileName()).line(3), QStringLiteral("name3|4.5|maker"));
     QCOMPARE(opened.size(), 1);
 }
 
@@ -277,15 +287,99 @@ void TestSpreadsheet::recordsBeyondTheSheetAreAskedAbout()
     env->answer = false;
     ExportGridToSpreadsheet(grid.get());
     QCOMPARE(env->texts(), QStringList{QStringLiteral("需要导出的数据过大，Excel最大只能容纳65536行,是否还要继续？")});
-    QCOMPARE(dialogs, 0);
+    QVERIFY(!QFileInfo::exists(env->dir.filePath(QStringLiteral("big.xls"))));
 
     env->answer = true;
     grid->setColumns({{QStringLiteral("n"), QStringLiteral("序号")}});
     ExportGridToSpreadsheet(grid.get());
-    const ReadSheet sheet(env->dir.filePath(QStringLiteral("big.xls")));
+    const FreexlSheet sheet(env->dir.filePath(QStringLiteral("big.xls")));
     QCOMPARE(sheet.status, FREEXL_OK);
     QCOMPARE(sheet.rows, unsigned(XlsWriter::MaxRows));
     QCOMPARE(sheet.line(XlsWriter::MaxRows - 1), QStringLiteral("65535"));
+
+    // An .xlsx sheet has room for them all: no question.
+    env->shown.clear();
+    answerSave(QStringLiteral("big.xlsx"));
+    ExportGridToSpreadsheet(grid.get());
+    QVERIFY(env->shown.isEmpty());
+    const SheetCells all = ReadSheetFile(env->dir.filePath(QStringLiteral("big.xlsx")));
+    QCOMPARE(all.rowCount(), XlsWriter::MaxRows + 1);
+    QCOMPARE(all.text(XlsWriter::MaxRows, 0), QStringLiteral("65536"));
+}
+
+// Picking the .xlsx type writes the same sheet in that format.
+void TestSpreadsheet::xlsxWhenPicked()
+{
+    fillRecords(10);
+    QVERIFY(env->exec(QStringLiteral("update t set a = '阿莫西林胶囊', b = 12.5 where n = 1")));
+    QVERIFY(env->exec(QStringLiteral("update t set b = null where n = 4")));
+    QVERIFY(env->exec(QStringLiteral("update t set a = '20240105000001', b = 0.1 + 0.2 where n = 6")));
+    query->open();
+    answerSave(QStringLiteral("list.xlsx"));
+
+    ExportGridToSpreadsheet(grid.get());
+
+    const QString file = env->dir.filePath(QStringLiteral("list.xlsx"));
+    QCOMPARE(opened, QStringList{file});
+    QVERIFY(env->shown.isEmpty());
+    const SheetCells sheet = ReadSheetFile(file);
+    QCOMPARE(sheet.rowCount(), 11);
+    const auto line = [&sheet](int r) {
+        return QStringList{sheet.text(r, 0), sheet.text(r, 1), sheet.text(r, 2)}.join(QLatin1Char('|'));
+    };
+    QCOMPARE(line(0), QStringLiteral("药品名称|单价|生产厂家"));
+    QCOMPARE(line(1), QStringLiteral("阿莫西林胶囊|12.5|maker"));
+    QCOMPARE(line(4), QStringLiteral("name4||maker"));
+    QCOMPARE(line(6), QStringLiteral("20240105000001|0.3|maker"));
+    QCOMPARE(line(10), QStringLiteral("name10|15|maker"));
+}
+
+void TestSpreadsheet::cancelLeavesNoFile_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("old");
+    QTest::newRow("xls") << "report.xls" << false;
+    QTest::newRow("xlsx over an old file") << "report.xlsx" << true;
+}
+
+// Cancelling the progress of a long export writes nothing: no file, or the old one as it was.
+void TestSpreadsheet::cancelLeavesNoFile()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, old);
+    fillRecords(2 * LongWork::ShownFrom);
+    const QString file = env->dir.filePath(name);
+    if (old) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+    }
+    answerSave(name);
+    bool cancelled = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible() && progress->value() >= LongWork::ShownFrom) {
+                progress->cancel();
+                cancelled = true;
+            }
+        }
+    });
+    watcher.start(0);
+
+    ExportGridToSpreadsheet(grid.get());
+
+    QVERIFY(cancelled);
+    QVERIFY(opened.isEmpty());
+    QCOMPARE(QDir(env->dir.path()).entryList({QStringLiteral("report*")}, QDir::Files),
+             old ? QStringList{name} : QStringList());
+    if (old) {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("old"));
+    }
+    QCOMPARE(query->row(), 0);
 }
 
 // A text that runs on into the next record, many distinct texts and a file whose allocation table needs more
@@ -306,7 +400,7 @@ void TestSpreadsheet::largeWorkbooksReadBack()
     book.save(file);
     QVERIFY(QFileInfo(file).size() > 109 * 128 * 512);
 
-    const ReadSheet sheet(file);
+    const FreexlSheet sheet(file);
     QCOMPARE(sheet.status, FREEXL_OK);
     QCOMPARE(sheet.rows, 40000u);
     QCOMPARE(sheet.columns, 12);

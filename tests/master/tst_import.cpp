@@ -3,16 +3,19 @@
 #include "common/dbgrid.h"
 #include "common/filedialogs.h"
 #include "common/hzspell.h"
+#include "common/longwork.h"
 #include "common/shell.h"
 #include "common/spreadsheet.h"
 #include "common/xlswriter.h"
 #include "data/datamod.h"
 #include "master/formdyzl.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
+#include <QTimer>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -26,9 +29,14 @@ const QString ProductRows = QStringLiteral("select spmc, xhgg, dw, dj, pyzjh, jx
 const QString CustomerRows = QStringLiteral("select khmc, khdh, khdz, pyzjh from x_khmcb order by iid");
 const QString Success = QStringLiteral("导入成功！");
 
-QString Code(const char *name)
+QString Fixture(const QString &name)
 {
-    return PinyinInitials(QString::fromUtf8(name));
+    return QStringLiteral(PELLORA_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+QString Code(const QString &name)
+{
+    return PinyinInitials(name);
 }
 
 // A sheet written cell by cell: a double goes in as a number, a string as a text, a null leaves the cell empty.
@@ -70,6 +78,13 @@ private slots:
     void titleRowOnlyImportsNothing();
     void declinedCancelledOrUnreadableImportsNothing();
     void shippedSamplesImport();
+    void libreOfficeProducts_data();
+    void libreOfficeProducts();
+    void unreadableCellStopsTheImport_data();
+    void unreadableCellStopsTheImport();
+    void libreOfficeCustomers_data();
+    void libreOfficeCustomers();
+    void cancelRollsBackALongImport();
     void labelsOpenTheSamples();
 
 private:
@@ -122,7 +137,7 @@ void TestImport::answerFiles(const QString &file)
     FileDialogs::setResponder([this, file](FileDialogs::Kind kind, const QString &, const QString &filter) {
         ++dialogs;
         if (kind == FileDialogs::Kind::OpenFile)
-            return filter == QStringLiteral("excel(*.xls)") ? file : QString();
+            return filter == QStringLiteral("excel(*.xls *.xlsx)") ? file : QString();
         return file;
     });
 }
@@ -338,6 +353,112 @@ void TestImport::shippedSamplesImport()
     QVERIFY(products.size() >= 3);
     QVERIFY(products.first().startsWith(QStringLiteral("阿莫西林胶囊|")));
     QVERIFY(rows(CustomerRows).size() >= 2);
+}
+
+void TestImport::libreOfficeProducts_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << Fixture(QStringLiteral("products.xls"));
+    QTest::newRow("xlsx") << Fixture(QStringLiteral("products.xlsx"));
+}
+
+// A sheet keyed in a spreadsheet program: price, manufacturer and a name given by formulas import as the values
+// the program shows; the empty row and the second sheet add nothing.
+void TestImport::libreOfficeProducts()
+{
+    QFETCH(QString, file);
+    answerFiles(file);
+
+    dialog->spSkinButton1->click();
+
+    QCOMPARE(env->texts().last(), Success);
+    QCOMPARE(rows(ProductRows),
+             QStringList({QStringLiteral("阿莫西林胶囊|0.25g*24粒|盒|3.5|%1|胶囊剂|3.5|华康制药").arg(Code("阿莫西林胶囊")),
+                          QStringLiteral("复方甘草片|100片|瓶|12.5|%1|片剂|12.5|东方药业").arg(Code("复方甘草片")),
+                          QStringLiteral("板蓝根颗粒|10g*20袋|盒|9.8|%1||9.8|").arg(Code("板蓝根颗粒")),
+                          QStringLiteral("维生素C片|0.1g|瓶|2|%1|片剂|2|仁和堂").arg(Code("维生素C片"))}));
+}
+
+void TestImport::unreadableCellStopsTheImport_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << Fixture(QStringLiteral("products-error.xls"));
+    QTest::newRow("xlsx") << Fixture(QStringLiteral("products-error.xlsx"));
+}
+
+// An error value where the price should be stops the import, names the cell and leaves the rows before it undone.
+void TestImport::unreadableCellStopsTheImport()
+{
+    QFETCH(QString, file);
+    QVERIFY(env->exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                     "values('阿莫西林胶囊','0.25g*24粒','盒',1,'old','','1','华康制药')")));
+    const QStringList before = rows(ProductRows);
+    answerFiles(file);
+
+    dialog->spSkinButton1->click();
+
+    QCOMPARE(env->shown.last().kind, Messages::Kind::Error);
+    QVERIFY2(env->shown.last().text.contains(QStringLiteral("第3行F列"))
+                 && env->shown.last().text.contains(QStringLiteral("#DIV/0!")),
+             qPrintable(env->shown.last().text));
+    QVERIFY(!env->texts().contains(Success));
+    QCOMPARE(rows(ProductRows), before);
+}
+
+void TestImport::libreOfficeCustomers_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << Fixture(QStringLiteral("customers.xls"));
+    QTest::newRow("xlsx") << Fixture(QStringLiteral("customers.xlsx"));
+}
+
+// Two thousand distinct names and addresses (a shared string table over many records) and an address of 20,000
+// characters.
+void TestImport::libreOfficeCustomers()
+{
+    QFETCH(QString, file);
+    answerFiles(file);
+
+    dialog->spSkinButton2->click();
+
+    QCOMPARE(env->texts().last(), Success);
+    const QStringList customers = rows(CustomerRows);
+    QCOMPARE(customers.size(), 2001);
+    QCOMPARE(customers.at(1499), QStringLiteral("客户1500||人民路1500号|%1").arg(Code("客户1500")));
+    QVERIFY(customers.last().startsWith(QStringLiteral("长地址药房||药品说明00000;药品说明00001;")));
+    QCOMPARE(customers.last().size(), QStringLiteral("长地址药房|||").size() + 20000 + Code("长地址药房").size());
+}
+
+// Cancelling the progress dialog half way through undoes the rows already imported.
+void TestImport::cancelRollsBackALongImport()
+{
+    QVERIFY(env->exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values('客户10','1','甲路','kh')")));
+    const QStringList before = rows(CustomerRows);
+    const QString file = sheet(QStringLiteral("long.xls"));
+    QList<QVariantList> sheetRows{CustomerTitles};
+    for (int n = 1; n <= 2 * LongWork::ShownFrom; ++n)
+        sheetRows.append({QStringLiteral("客户%1").arg(n), {}, QStringLiteral("地址%1").arg(n)});
+    WriteSheet(file, sheetRows);
+    answerFiles(file);
+    QString cancelCaption;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *progress = qobject_cast<QProgressDialog *>(w);
+            if (progress && progress->isVisible() && progress->value() >= LongWork::ShownFrom) {
+                cancelCaption = progress->findChild<QPushButton *>()->text();
+                progress->cancel();
+            }
+        }
+    });
+    watcher.start(0);
+
+    dialog->spSkinButton2->click();
+
+    QCOMPARE(cancelCaption, QStringLiteral("取消"));
+    QCOMPARE(env->texts().last(), QStringLiteral("导入已取消，原有资料没有改动。"));
+    QCOMPARE(rows(CustomerRows), before);
+    QVERIFY(!DemoDM->democnn.inTransaction());
 }
 
 void TestImport::labelsOpenTheSamples()

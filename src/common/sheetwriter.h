@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// What the grid export needs of a workbook file writer, whichever file type it produces. Rows and columns count
+// from 0; cells are given row by row, left to right.
+class SheetWriter
+{
+public:
+    virtual ~SheetWriter() = default;
+
+    // The rows one sheet of this file type holds, the title row included.
+    virtual int maxRows() const = 0;
+    virtual void setText(int row, int column, const QString &text) = 0;
+    virtual void setNumber(int row, int column, double value) = 0;
+    // Writes the file through QSaveFile, replacing one that exists; raises PelloraError naming the file on failure.
+    virtual void save(const QString &fileName) = 0;
+};

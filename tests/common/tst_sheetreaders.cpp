@@ -1,0 +1,303 @@
+#include "common/error.h"
+#include "common/sheetfile.h"
+#include "common/xlswriter.h"
+#include "common/xlsxwriter.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <minizip/zip.h>
+
+#include <functional>
+
+namespace {
+
+QString Fixture(const QString &name)
+{
+    return QStringLiteral(PELLORA_SOURCE_DIR "/tests/fixtures/") + name;
+}
+
+QByteArray Bytes(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The text LibreOffice was given for the long cells.
+QString LongText()
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("药品说明%1;").arg(i, 5, 10, QLatin1Char('0'));
+    return text;
+}
+
+// The message of the error reading raises, or "" when it reads.
+QString Refusal(const std::function<void()> &read)
+{
+    try {
+        read();
+    } catch (const PelloraError &e) {
+        return e.message();
+    }
+    return {};
+}
+
+void Put32(QByteArray &bytes, qsizetype at, quint32 value)
+{
+    qToLittleEndian(value, bytes.data() + at);
+}
+
+// A small workbook of our own writer: the stream's sectors first, then the directory, then the allocation table.
+QByteArray SmallXls()
+{
+    XlsWriter book;
+    book.setText(0, 0, QStringLiteral("药品名称"));
+    book.setNumber(1, 0, 3.5);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("small.xls"));
+    book.save(file);
+    return Bytes(file);
+}
+
+QByteArray SmallXlsx()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("small.xlsx"));
+    XlsxWriter book;
+    book.setText(0, 0, QStringLiteral("药品名称"));
+    book.setNumber(1, 0, 3.5);
+    book.save(file);
+    return Bytes(file);
+}
+
+// A package with the parts given, as a crafted file would hold them.
+QByteArray Package(const QList<QPair<const char *, QByteArray>> &parts)
+{
+    QTemporaryDir dir;
+    const QByteArray file = QFile::encodeName(dir.filePath(QStringLiteral("crafted.xlsx")));
+    zipFile zip = zipOpen(file.constData(), APPEND_STATUS_CREATE);
+    for (const auto &[name, data] : parts) {
+        zipOpenNewFileInZip(zip, name, nullptr, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED, Z_DEFAULT_COMPRESSION);
+        zipWriteInFileInZip(zip, data.constData(), unsigned(data.size()));
+        zipCloseFileInZip(zip);
+    }
+    zipClose(zip, nullptr);
+    return Bytes(QFile::decodeName(file));
+}
+
+const QByteArray Workbook =
+    "<workbook xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+    "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\">"
+    "<sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>";
+const QByteArray WorkbookRels =
+    "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+    "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
+    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+
+QByteArray CraftedXlsx(const QByteArray &sheet)
+{
+    return Package({{"xl/workbook.xml", Workbook},
+                    {"xl/_rels/workbook.xml.rels", WorkbookRels},
+                    {"xl/worksheets/sheet1.xml", sheet}});
+}
+
+QByteArray SheetXml(const QByteArray &data)
+{
+    return "<worksheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\"><sheetData>" + data
+        + "</sheetData></worksheet>";
+}
+
+} // namespace
+
+class TestSheetReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void libreOfficeCells_data();
+    void libreOfficeCells();
+    void writtenSheetsReadBack_data();
+    void writtenSheetsReadBack();
+    void malformedFilesAreRefused_data();
+    void malformedFilesAreRefused();
+    void damagedBytesNeverCrash_data();
+    void damagedBytesNeverCrash();
+};
+
+void TestSheetReaders::libreOfficeCells_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << Fixture(QStringLiteral("cells.xls"));
+    QTest::newRow("xlsx") << Fixture(QStringLiteral("cells.xlsx"));
+}
+
+// Every kind of cell as LibreOffice saved it: values, saved formula results, dates, a 20,000-character text,
+// 1500 distinct texts; the second sheet is not read.
+void TestSheetReaders::libreOfficeCells()
+{
+    QFETCH(QString, file);
+    const SheetCells sheet = ReadSheetFile(file);
+    QCOMPARE(sheet.rowCount(), 1504);
+    const QStringList first = {QStringLiteral("文字"), QStringLiteral("123"), QStringLiteral("3.5"),
+                               QStringLiteral("华康制药"), QStringLiteral("TRUE"), QStringLiteral("FALSE"),
+                               QStringLiteral("2024-01-05"), QStringLiteral("2024-01-05 13:45:30"),
+                               QStringLiteral("0.1")};
+    for (int c = 0; c < first.size(); ++c)
+        QCOMPARE(sheet.text(0, c), first.at(c));
+    const QString error = Refusal([&] { sheet.text(0, 9); });
+    QVERIFY2(error.contains(QStringLiteral("第1行J列")) && error.contains(QStringLiteral("#DIV/0!")), qPrintable(error));
+    QCOMPARE(sheet.text(0, 10), QStringLiteral("-12345.678"));
+    QCOMPARE(sheet.text(1, 0), QString());
+    QCOMPARE(sheet.text(2, 0), LongText());
+    QCOMPARE(sheet.text(3, 0), QString());
+    QCOMPARE(sheet.text(3, 2), QStringLiteral("前后空格"));
+    QCOMPARE(sheet.text(4, 0), QStringLiteral("客户名称0001"));
+    QCOMPARE(sheet.text(4, 1), QStringLiteral("1.5"));
+    QCOMPARE(sheet.text(1503, 0), QStringLiteral("客户名称1500"));
+    QCOMPARE(sheet.text(1503, 1), QStringLiteral("2250"));
+    QCOMPARE(sheet.text(1504, 0), QString());
+}
+
+void TestSheetReaders::writtenSheetsReadBack_data()
+{
+    QTest::addColumn<bool>("xlsx");
+    QTest::newRow("xls") << false;
+    QTest::newRow("xlsx") << true;
+}
+
+// What the program writes reads back the same, a text of 20,000 characters included.
+void TestSheetReaders::writtenSheetsReadBack()
+{
+    QFETCH(bool, xlsx);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(xlsx ? QStringLiteral("book.xlsx") : QStringLiteral("book.xls"));
+    std::unique_ptr<SheetWriter> book;
+    if (xlsx)
+        book = std::make_unique<XlsxWriter>();
+    else
+        book = std::make_unique<XlsWriter>();
+    const QString longText = LongText();
+    book->setText(0, 0, longText);
+    book->setNumber(0, 1, 0.1 + 0.2);
+    for (int r = 1; r < 3000; ++r) {
+        book->setText(r, 0, QStringLiteral("第%1行").arg(r));
+        book->setNumber(r, 1, r * 1.25);
+    }
+    book->setText(3000, 3, QStringLiteral("20240105000001"));
+    book->save(file);
+
+    const SheetCells sheet = ReadSheetFile(file);
+    QCOMPARE(sheet.rowCount(), 3001);
+    QCOMPARE(sheet.text(0, 0).size(), longText.size());
+    QCOMPARE(sheet.text(0, 0), longText);
+    QCOMPARE(sheet.text(0, 1), QStringLiteral("0.3"));
+    QCOMPARE(sheet.text(2999, 0), QStringLiteral("第2999行"));
+    QCOMPARE(sheet.text(2999, 1), QStringLiteral("3748.75"));
+    QCOMPARE(sheet.text(3000, 3), QStringLiteral("20240105000001"));
+}
+
+void TestSheetReaders::malformedFilesAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+
+    const QByteArray xls = SmallXls();
+    const auto sector = [](quint32 n) { return qsizetype(n + 1) * 512; };
+    const quint32 fat = qFromLittleEndian<quint32>(xls.constData() + 76);
+    const quint32 directory = qFromLittleEndian<quint32>(xls.constData() + 48);
+    QByteArray b;
+
+    QTest::newRow("xls cut in half") << xls.left(xls.size() / 2) << QStringLiteral("分配表指向文件之外");
+    b = xls;
+    Put32(b, sector(fat) + 4 * 3, 1);
+    QTest::newRow("xls chain loops") << b << QStringLiteral("扇区链出现循环");
+    b = xls;
+    Put32(b, sector(fat) + 4 * 2, 0x00100000);
+    QTest::newRow("xls chain past the end") << b << QStringLiteral("扇区链指向文件之外");
+    b = xls;
+    Put32(b, sector(directory) + 128 + 120, 0x7FFFFFF0);
+    QTest::newRow("xls huge stream size") << b << QStringLiteral("声明的数据大小超过文件大小");
+    b = xls;
+    Put32(b, 44, 0x00FFFFFF);
+    QTest::newRow("xls huge allocation table") << b << QStringLiteral("分配表的大小超出文件");
+    b = xls;
+    Put32(b, sector(directory) + 76, 0);
+    QTest::newRow("xls directory points at the root") << b << QStringLiteral("没有工作簿");
+    b = xls;
+    qToLittleEndian<quint16>(0xFFFF, b.data() + 512 + 2);
+    QTest::newRow("xls record past the stream") << b << QStringLiteral("记录超出工作簿数据的末尾");
+    QTest::newRow("text file") << QByteArray("khmc,khdz\n") << QStringLiteral("不是Excel工作簿");
+
+    const QByteArray xlsx = SmallXlsx();
+    QTest::newRow("xlsx cut in half") << xlsx.left(xlsx.size() / 2) << QStringLiteral("不是有效的压缩包");
+    b = xlsx;
+    for (qsizetype at = b.indexOf("PK\x01\x02"); at >= 0; at = b.indexOf("PK\x01\x02", at + 4)) {
+        if (b.mid(at + 46, 24) == "xl/worksheets/sheet1.xml")
+            Put32(b, at + 24, 0xFFFFFFF0);
+    }
+    QTest::newRow("xlsx huge declared size") << b << QStringLiteral("超过了允许的大小");
+    QTest::newRow("xlsx deep nesting") << CraftedXlsx(SheetXml(QByteArray("<a>").repeated(100)))
+                                       << QStringLiteral("XML嵌套过深");
+    QTest::newRow("xlsx entities")
+        << CraftedXlsx("<!DOCTYPE w [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;\">]>"
+                       + SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>&b;</t></is></c></row>"))
+        << QStringLiteral("文档类型声明");
+    QTest::newRow("xlsx cell outside the sheet")
+        << CraftedXlsx(SheetXml("<row r=\"1\"><c r=\"A99999999\"><v>1</v></c></row>")) << QStringLiteral("单元格位置");
+    QTest::newRow("xlsx broken xml") << CraftedXlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"))
+                                     << QStringLiteral("XML无效");
+    QTest::newRow("xlsx without sheet") << Package({{"xl/workbook.xml", Workbook}})
+                                        << QStringLiteral("没有工作表");
+}
+
+// Damaged and crafted files are refused with a message in the user's words, quickly and without reading
+// beyond what the file holds.
+void TestSheetReaders::malformedFilesAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString refusal = Refusal([&] { ReadSheet(bytes); });
+    QVERIFY2(refusal.contains(message), qPrintable(refusal));
+}
+
+void TestSheetReaders::damagedBytesNeverCrash_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << Fixture(QStringLiteral("products.xls"));
+    QTest::newRow("xlsx") << Fixture(QStringLiteral("products.xlsx"));
+}
+
+// Random damage to a real file: every result is either a sheet or a refusal.
+void TestSheetReaders::damagedBytesNeverCrash()
+{
+    QFETCH(QString, file);
+    const QByteArray original = Bytes(file);
+    QVERIFY(!original.isEmpty());
+    QRandomGenerator random(20261213);
+    int refused = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray bytes = original;
+        const int changes = 1 + random.bounded(8);
+        for (int i = 0; i < changes; ++i)
+            bytes[random.bounded(int(bytes.size()))] = char(random.bounded(256));
+        if (round % 4 == 0)
+            bytes.truncate(random.bounded(int(bytes.size())));
+        try {
+            const SheetCells sheet = ReadSheet(bytes);
+            for (int r = 0; r < sheet.rowCount() && r < 100; ++r) {
+                for (int c = 0; c < 8; ++c)
+                    Refusal([&] { sheet.text(r, c); });
+            }
+        } catch (const PelloraError &) {
+            ++refused;
+        }
+    }
+    QVERIFY(refused > 0);
+}
+
+QTEST_GUILESS_MAIN(TestSheetReaders)
+#include "tst_sheetreaders.moc"
