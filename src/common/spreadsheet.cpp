@@ -17,6 +17,7 @@
 #include <QSignalBlocker>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 
 namespace {
@@ -30,6 +31,24 @@ public:
     WaitCursor(const WaitCursor &) = delete;
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
+
+// A number as the value its shown text (up to 15 significant digits) stands for: 0.1 + 0.2 goes out as 0.3.
+double ShownNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        char digits[32];
+        const double v = value.toDouble();
+        const auto written = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15);
+        double shown = v;
+        std::from_chars(digits, written.ptr, shown);
+        return shown;
+    }
+    default:
+        return value.toDouble();
+    }
+}
 
 bool IsNumber(const QVariant &value)
 {
@@ -86,14 +105,16 @@ bool FillSheet(DbGrid *grid, SheetWriter &book)
             return false;
         for (int n = 0; n < columns.size(); ++n) {
             const QVariant value = query->value(columns.at(n).first);
-            const QString text = Query::displayText(value);
-            if (text.isEmpty())
+            if (value.isNull())
                 continue;
-            // A number goes in as the number its shown text stands for; every other value as its text.
-            if (IsNumber(value))
-                book.setNumber(row, n, text.toDouble());
-            else
-                book.setText(row, n, text);
+            // A number goes in as a number; every other value as its text, an empty one not at all.
+            if (IsNumber(value)) {
+                book.setNumber(row, n, ShownNumber(value));
+            } else {
+                const QString text = Query::displayText(value);
+                if (!text.isEmpty())
+                    book.setText(row, n, text);
+            }
         }
     }
     return work.step(records);

@@ -311,9 +311,12 @@ QByteArray XlsWriter::workbook() const
 {
     // Cells go out row by row, left to right; of a cell written twice the last value stays.
     QVector<Cell> cells = m_cells;
-    std::stable_sort(cells.begin(), cells.end(), [](const Cell &a, const Cell &b) {
+    const auto before = [](const Cell &a, const Cell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
-    });
+    };
+    // The grid export gives them in order already.
+    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
+        std::stable_sort(cells.begin(), cells.end(), before);
     QVector<Cell> unique;
     unique.reserve(cells.size());
     for (const Cell &c : cells) {
@@ -396,18 +399,17 @@ QByteArray XlsWriter::workbook() const
         put32(b, 0);
         record(out, 0x023E, b);
     }
+    out.reserve(out.size() + unique.size() * 18 + 4096);
     for (const Cell &c : unique) {
-        QByteArray b;
-        put16(b, quint16(c.row));
-        put16(b, quint16(c.column));
-        put16(b, CellXf);
-        if (c.text) {
-            put32(b, quint32(c.string));
-            record(out, 0x00FD, b);
-        } else {
-            putDouble(b, c.number);
-            record(out, 0x0203, b);
-        }
+        const qsizetype start = beginRecord(out, c.text ? 0x00FD : 0x0203);
+        put16(out, quint16(c.row));
+        put16(out, quint16(c.column));
+        put16(out, CellXf);
+        if (c.text)
+            put32(out, quint32(c.string));
+        else
+            putDouble(out, c.number);
+        endRecord(out, start);
     }
     record(out, 0x000A, {});
     return compoundDocument(out);
