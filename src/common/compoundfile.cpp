@@ -1,5 +1,6 @@
 #include "common/compoundfile.h"
 
+#include "common/damagedfile.h"
 #include "common/error.h"
 
 #include <QBitArray>
@@ -14,11 +15,6 @@ constexpr int HeaderFatEntries = 109;
 constexpr int EntrySize = 128;
 constexpr quint8 StreamEntry = 2;
 constexpr quint8 RootEntry = 5;
-
-[[noreturn]] void Refuse(const QString &detail)
-{
-    throw PelloraError(QStringLiteral("文件已损坏，无法读取（%1）。").arg(detail));
-}
 
 quint16 At16(const QByteArray &b, qsizetype at)
 {
@@ -49,15 +45,15 @@ bool CompoundFile::hasSignature(const QByteArray &bytes)
 CompoundFile::CompoundFile(const QByteArray &bytes) : m_bytes(bytes)
 {
     if (!hasSignature(bytes))
-        Refuse(QStringLiteral("不是Excel 97-2003工作簿"));
+        RefuseDamagedFile(QStringLiteral("不是Excel 97-2003工作簿"));
     if (bytes.size() < HeaderSize)
-        Refuse(QStringLiteral("文件头不完整"));
+        RefuseDamagedFile(QStringLiteral("文件头不完整"));
     const quint16 major = At16(bytes, 26);
     m_sectorShift = At16(bytes, 30);
     m_miniShift = At16(bytes, 32);
     if (At16(bytes, 28) != 0xFFFE || !((major == 3 && m_sectorShift == 9) || (major == 4 && m_sectorShift == 12))
         || m_miniShift != 6)
-        Refuse(QStringLiteral("文件头无效"));
+        RefuseDamagedFile(QStringLiteral("文件头无效"));
     const quint32 sectorSize = 1u << m_sectorShift;
     const quint32 fatSectors = At32(bytes, 44);
     const quint32 firstDirectory = At32(bytes, 48);
@@ -68,7 +64,7 @@ CompoundFile::CompoundFile(const QByteArray &bytes) : m_bytes(bytes)
     const quint32 difatSectors = At32(bytes, 72);
     const quint32 sectors = sectorCount();
     if (fatSectors == 0 || fatSectors > sectors || miniFatSectors > sectors || difatSectors > sectors)
-        Refuse(QStringLiteral("分配表的大小超出文件"));
+        RefuseDamagedFile(QStringLiteral("分配表的大小超出文件"));
 
     // The allocation table's own sectors: the first ones listed in the header, the rest in a chain of list sectors.
     QVector<quint32> fatList;
@@ -78,11 +74,11 @@ CompoundFile::CompoundFile(const QByteArray &bytes) : m_bytes(bytes)
     const quint32 perDifat = sectorSize / 4 - 1;
     while (quint32(fatList.size()) < fatSectors) {
         if (nextDifat >= sectors || seenDifat.testBit(int(nextDifat)))
-            Refuse(QStringLiteral("分配表目录的扇区链无效"));
+            RefuseDamagedFile(QStringLiteral("分配表目录的扇区链无效"));
         seenDifat.setBit(int(nextDifat));
         const qsizetype at = qsizetype(nextDifat + 1) << m_sectorShift;
         if (at + sectorSize > bytes.size())
-            Refuse(QStringLiteral("分配表目录被截断"));
+            RefuseDamagedFile(QStringLiteral("分配表目录被截断"));
         for (quint32 i = 0; i < perDifat && quint32(fatList.size()) < fatSectors; ++i)
             fatList.append(At32(bytes, at + 4 * i));
         nextDifat = At32(bytes, at + 4 * perDifat);
@@ -91,7 +87,7 @@ CompoundFile::CompoundFile(const QByteArray &bytes) : m_bytes(bytes)
     for (quint32 sector : fatList) {
         const qsizetype at = (qsizetype(sector) + 1) << m_sectorShift;
         if (sector >= sectors || at + sectorSize > bytes.size())
-            Refuse(QStringLiteral("分配表指向文件之外"));
+            RefuseDamagedFile(QStringLiteral("分配表指向文件之外"));
         AppendEntries(m_fat, bytes.mid(at, sectorSize));
     }
 
@@ -111,7 +107,7 @@ CompoundFile::CompoundFile(const QByteArray &bytes) : m_bytes(bytes)
         m_entries.append(e);
     }
     if (m_entries.isEmpty() || m_entries.first().type != RootEntry)
-        Refuse(QStringLiteral("缺少根目录"));
+        RefuseDamagedFile(QStringLiteral("缺少根目录"));
 
     if (miniFatSectors > 0) {
         AppendEntries(m_miniFat, readChain(firstMiniFat, quint64(miniFatSectors) << m_sectorShift));
@@ -134,11 +130,11 @@ QVector<quint32> CompoundFile::chain(const QVector<quint32> &table, quint32 star
     quint32 id = start;
     while (needed == 0 ? id != EndOfChain : quint32(sectors.size()) < needed) {
         if (id == EndOfChain)
-            Refuse(QStringLiteral("扇区链比声明的数据短"));
+            RefuseDamagedFile(QStringLiteral("扇区链比声明的数据短"));
         if (id >= units || id >= quint32(table.size()))
-            Refuse(QStringLiteral("扇区链指向文件之外"));
+            RefuseDamagedFile(QStringLiteral("扇区链指向文件之外"));
         if (seen.testBit(int(id)))
-            Refuse(QStringLiteral("扇区链出现循环"));
+            RefuseDamagedFile(QStringLiteral("扇区链出现循环"));
         seen.setBit(int(id));
         sectors.append(id);
         id = table.at(id);
@@ -150,11 +146,11 @@ QVector<quint32> CompoundFile::chain(const QVector<quint32> &table, quint32 star
 QByteArray CompoundFile::readChain(quint32 start, quint64 size) const
 {
     if (size > quint64(m_bytes.size()))
-        Refuse(QStringLiteral("声明的数据大小超过文件大小"));
+        RefuseDamagedFile(QStringLiteral("声明的数据大小超过文件大小"));
     const qsizetype sectorSize = qsizetype(1) << m_sectorShift;
     const quint32 needed = quint32((size + sectorSize - 1) / sectorSize);
     if (size > 0 && start == EndOfChain)
-        Refuse(QStringLiteral("扇区链比声明的数据短"));
+        RefuseDamagedFile(QStringLiteral("扇区链比声明的数据短"));
     QByteArray data;
     data.reserve(size ? qsizetype(size) : 0);
     for (quint32 sector : chain(m_fat, start, sectorCount(), needed))
@@ -162,7 +158,7 @@ QByteArray CompoundFile::readChain(quint32 start, quint64 size) const
                     qMin(sectorSize, m_bytes.size() - ((qsizetype(sector) + 1) << m_sectorShift)));
     if (size > 0) {
         if (quint64(data.size()) < size)
-            Refuse(QStringLiteral("文件被截断"));
+            RefuseDamagedFile(QStringLiteral("文件被截断"));
         data.truncate(qsizetype(size));
     }
     return data;
@@ -171,7 +167,7 @@ QByteArray CompoundFile::readChain(quint32 start, quint64 size) const
 QByteArray CompoundFile::readMiniChain(quint32 start, quint64 size) const
 {
     if (size > quint64(m_miniStream.size()))
-        Refuse(QStringLiteral("声明的数据大小超过小数据区"));
+        RefuseDamagedFile(QStringLiteral("声明的数据大小超过小数据区"));
     const qsizetype miniSize = qsizetype(1) << m_miniShift;
     const quint32 units = quint32(m_miniStream.size() / miniSize);
     QByteArray data;
@@ -210,7 +206,7 @@ QByteArray CompoundFile::stream(const QString &name) const
 {
     const Entry *e = find(name);
     if (!e)
-        Refuse(QStringLiteral("缺少数据流“%1”").arg(name));
+        RefuseDamagedFile(QStringLiteral("缺少数据流“%1”").arg(name));
     if (e->size == 0)
         return {};
     return e->size < m_miniCutoff ? readMiniChain(e->start, e->size) : readChain(e->start, e->size);

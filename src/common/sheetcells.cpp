@@ -14,6 +14,16 @@ void SheetCells::setUnreadable(int row, int column, const QString &reason)
     add({row, column, {}, reason});
 }
 
+void SheetCells::setBoolean(int row, int column, bool value)
+{
+    setText(row, column, value ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+}
+
+void SheetCells::setErrorValue(int row, int column, const QString &name)
+{
+    setUnreadable(row, column, QStringLiteral("单元格是错误值 %1").arg(name));
+}
+
 void SheetCells::add(Cell cell)
 {
     if (!m_cells.isEmpty()) {

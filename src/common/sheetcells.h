@@ -12,6 +12,10 @@ public:
     // A value's text, stored without leading and trailing blanks; a cell written twice keeps its last value.
     void setText(int row, int column, const QString &text);
     void setUnreadable(int row, int column, const QString &reason);
+    // A boolean reads as the spreadsheet programs show it, TRUE or FALSE.
+    void setBoolean(int row, int column, bool value);
+    // An error value such as #DIV/0! cannot be imported: the cell is unreadable.
+    void setErrorValue(int row, int column, const QString &name);
 
     // Rows up to the last one that holds a cell, the empty ones above it included.
     int rowCount() const { return m_rows; }

@@ -1,6 +1,7 @@
 #include "common/xlsreader.h"
 
 #include "common/compoundfile.h"
+#include "common/damagedfile.h"
 #include "common/error.h"
 #include "common/numberformat.h"
 
@@ -34,11 +35,6 @@ enum RecordId : quint16 {
 
 // Cell records of older file versions that carry a value this reader does not decode.
 constexpr quint16 OldValueCells[] = {0x0002, 0x0003, 0x0004, 0x0005, 0x0206, 0x0406};
-
-[[noreturn]] void Refuse(const QString &detail)
-{
-    throw PelloraError(QStringLiteral("文件已损坏，无法读取（%1）。").arg(detail));
-}
 
 quint16 At16(QByteArrayView b, qsizetype at)
 {
@@ -84,16 +80,6 @@ QString ErrorName(quint8 code)
     }
 }
 
-QString ErrorValue(quint8 code)
-{
-    return QStringLiteral("单元格是错误值 %1").arg(ErrorName(code));
-}
-
-QString BooleanText(bool value)
-{
-    return value ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
-}
-
 // One record in the workbook stream.
 struct Record
 {
@@ -105,10 +91,10 @@ struct Record
 Record RecordAt(const QByteArray &stream, qsizetype at)
 {
     if (at < 0 || at + 4 > stream.size())
-        Refuse(QStringLiteral("记录被截断"));
+        RefuseDamagedFile(QStringLiteral("记录被截断"));
     const quint16 length = At16(stream, at + 2);
     if (at + 4 + length > stream.size())
-        Refuse(QStringLiteral("记录超出工作簿数据的末尾"));
+        RefuseDamagedFile(QStringLiteral("记录超出工作簿数据的末尾"));
     return {At16(stream, at), QByteArrayView(stream.constData() + at + 4, length), at + 4 + length};
 }
 
@@ -176,7 +162,7 @@ public:
         while (count > 0) {
             if (m_at == m_parts.at(m_part).size()) {
                 if (m_part + 1 == m_parts.size())
-                    Refuse(QStringLiteral("文字被截断"));
+                    RefuseDamagedFile(QStringLiteral("文字被截断"));
                 ++m_part;
                 m_at = 0;
                 wide = u8() & 0x01;
@@ -184,7 +170,7 @@ public:
             const QByteArrayView piece = m_parts.at(m_part).sliced(m_at);
             const qsizetype take = qMin<qsizetype>(count, wide ? piece.size() / 2 : piece.size());
             if (take == 0)
-                Refuse(QStringLiteral("文字的字符被分割"));
+                RefuseDamagedFile(QStringLiteral("文字的字符被分割"));
             if (wide) {
                 const qsizetype start = text.size();
                 text.resize(start + take);
@@ -216,7 +202,7 @@ private:
     void need(quint64 count) const
     {
         if (count > quint64(m_left))
-            Refuse(QStringLiteral("记录内容被截断"));
+            RefuseDamagedFile(QStringLiteral("记录内容被截断"));
     }
 
     QVector<QByteArrayView> m_parts;
@@ -248,7 +234,7 @@ struct Globals
 void CheckBof(const Record &record)
 {
     if (record.id != Bof || record.body.size() < 4)
-        Refuse(QStringLiteral("缺少开始记录"));
+        RefuseDamagedFile(QStringLiteral("缺少开始记录"));
     if (At16(record.body, 0) != 0x0600)
         throw PelloraError(QStringLiteral("此文件是较早的Excel 5.0/95格式，无法读取；请在电子表格程序中另存为"
                                           "Excel 97-2003（.xls）或Excel工作簿（.xlsx）后再导入。"));
@@ -267,7 +253,7 @@ Globals ReadGlobals(const QByteArray &stream)
         switch (record.id) {
         case Eof:
             if (g.firstSheet < 0)
-                Refuse(QStringLiteral("工作簿中没有工作表"));
+                RefuseDamagedFile(QStringLiteral("工作簿中没有工作表"));
             return g;
         case FilePass:
             throw PelloraError(QStringLiteral("此文件设有打开密码，无法读取；请在电子表格程序中取消密码后再导入。"));
@@ -360,13 +346,13 @@ void ReadSheet(const QByteArray &stream, Globals &g, SheetCells &cells)
             continue;
         settle();
         if (body.size() < 6)
-            Refuse(QStringLiteral("单元格记录过短"));
+            RefuseDamagedFile(QStringLiteral("单元格记录过短"));
         const int row = At16(body, 0);
         const int column = At16(body, 2);
         const int xf = At16(body, 4);
         const auto need = [&](qsizetype size) {
             if (body.size() < size)
-                Refuse(QStringLiteral("单元格记录过短"));
+                RefuseDamagedFile(QStringLiteral("单元格记录过短"));
         };
         switch (record.id) {
         case LabelSst: {
@@ -399,7 +385,7 @@ void ReadSheet(const QByteArray &stream, Globals &g, SheetCells &cells)
         case MulRk: {
             const qsizetype count = (body.size() - 6) / 6;
             if (body.size() < 12 || At16(body, body.size() - 2) != column + count - 1)
-                Refuse(QStringLiteral("单元格记录过短"));
+                RefuseDamagedFile(QStringLiteral("单元格记录过短"));
             for (qsizetype i = 0; i < count; ++i)
                 number(row, int(column + i), At16(body, 4 + 6 * i), RkValue(At32(body, 6 + 6 * i)));
             break;
@@ -407,9 +393,9 @@ void ReadSheet(const QByteArray &stream, Globals &g, SheetCells &cells)
         case BoolErr:
             need(8);
             if (body.at(7))
-                cells.setUnreadable(row, column, ErrorValue(quint8(body.at(6))));
+                cells.setErrorValue(row, column, ErrorName(quint8(body.at(6))));
             else
-                cells.setText(row, column, BooleanText(body.at(6)));
+                cells.setBoolean(row, column, body.at(6));
             break;
         case Formula:
             need(20);
@@ -419,10 +405,10 @@ void ReadSheet(const QByteArray &stream, Globals &g, SheetCells &cells)
                     pending = {row, column};
                     break;
                 case 1:
-                    cells.setText(row, column, BooleanText(body.at(8)));
+                    cells.setBoolean(row, column, body.at(8));
                     break;
                 case 2:
-                    cells.setUnreadable(row, column, ErrorValue(quint8(body.at(8))));
+                    cells.setErrorValue(row, column, ErrorName(quint8(body.at(8))));
                     break;
                 case 3:
                     cells.setText(row, column, QString());
@@ -450,7 +436,7 @@ SheetCells ReadXlsSheet(const QByteArray &workbook)
     if (!file.hasStream(QStringLiteral("Workbook"))) {
         if (file.hasStream(QStringLiteral("Book")))
             CheckBof(RecordAt(file.stream(QStringLiteral("Book")), 0));
-        Refuse(QStringLiteral("文件中没有工作簿"));
+        RefuseDamagedFile(QStringLiteral("文件中没有工作簿"));
     }
     const QByteArray stream = file.stream(QStringLiteral("Workbook"));
     Globals globals = ReadGlobals(stream);

@@ -1,5 +1,6 @@
 #include "common/xlsxreader.h"
 
+#include "common/damagedfile.h"
 #include "common/error.h"
 #include "common/numberformat.h"
 
@@ -25,11 +26,6 @@ constexpr int MaxEntries = 10000;
 constexpr int MaxDepth = 32;
 constexpr int MaxColumns = 16384;
 constexpr int MaxRows = 1048576;
-
-[[noreturn]] void Refuse(const QString &detail)
-{
-    throw PelloraError(QStringLiteral("文件已损坏，无法读取（%1）。").arg(detail));
-}
 
 // minizip reads the package from memory through these callbacks.
 struct Memory
@@ -100,22 +96,22 @@ public:
         io.opaque = &m_memory;
         m_zip = unzOpen2_64("", &io);
         if (!m_zip)
-            Refuse(QStringLiteral("不是有效的压缩包"));
+            RefuseDamagedFile(QStringLiteral("不是有效的压缩包"));
         int status = unzGoToFirstFile(m_zip);
         while (status == UNZ_OK) {
             if (m_parts.size() >= MaxEntries)
-                Refuse(QStringLiteral("压缩包中的文件过多"));
+                RefuseDamagedFile(QStringLiteral("压缩包中的文件过多"));
             char name[512];
             unz_file_info64 info;
             unz64_file_pos position;
             if (unzGetCurrentFileInfo64(m_zip, &info, name, sizeof name, nullptr, 0, nullptr, 0) != UNZ_OK
                 || unzGetFilePos64(m_zip, &position) != UNZ_OK)
-                Refuse(QStringLiteral("压缩包目录无效"));
+                RefuseDamagedFile(QStringLiteral("压缩包目录无效"));
             m_parts.insert(QString::fromUtf8(name).toLower(), position);
             status = unzGoToNextFile(m_zip);
         }
         if (status != UNZ_END_OF_LIST_OF_FILE)
-            Refuse(QStringLiteral("压缩包目录无效"));
+            RefuseDamagedFile(QStringLiteral("压缩包目录无效"));
     }
     ~Package() { unzClose(m_zip); }
     Package(const Package &) = delete;
@@ -167,16 +163,16 @@ std::unique_ptr<PartDevice> Package::open(const QString &name, qint64 limit)
 {
     auto found = m_parts.constFind(name.toLower());
     if (found == m_parts.constEnd())
-        Refuse(QStringLiteral("缺少“%1”").arg(name));
+        RefuseDamagedFile(QStringLiteral("缺少“%1”").arg(name));
     unz64_file_pos position = found.value();
     unz_file_info64 info;
     if (unzGoToFilePos64(m_zip, &position) != UNZ_OK
         || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
-        Refuse(QStringLiteral("压缩包目录无效"));
+        RefuseDamagedFile(QStringLiteral("压缩包目录无效"));
     if (qint64(info.uncompressed_size) > limit || info.uncompressed_size > ZPOS64_T(limit))
-        Refuse(QStringLiteral("工作簿中的内容超过了允许的大小"));
+        RefuseDamagedFile(QStringLiteral("工作簿中的内容超过了允许的大小"));
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
-        Refuse(QStringLiteral("压缩数据无效"));
+        RefuseDamagedFile(QStringLiteral("压缩数据无效"));
     return std::make_unique<PartDevice>(m_zip, limit);
 }
 
@@ -197,14 +193,14 @@ public:
             switch (m_xml.readNext()) {
             case QXmlStreamReader::StartElement:
                 if (++m_open > MaxDepth)
-                    Refuse(QStringLiteral("XML嵌套过深"));
+                    RefuseDamagedFile(QStringLiteral("XML嵌套过深"));
                 m_depth = m_open;
                 return Start;
             case QXmlStreamReader::EndElement:
                 m_depth = m_open--;
                 return End;
             case QXmlStreamReader::DTD:
-                Refuse(QStringLiteral("XML含有文档类型声明"));
+                RefuseDamagedFile(QStringLiteral("XML含有文档类型声明"));
             default:
                 break;
             }
@@ -238,9 +234,9 @@ private:
     void checkError() const
     {
         if (!m_device->problem().isEmpty())
-            Refuse(m_device->problem());
+            RefuseDamagedFile(m_device->problem());
         if (m_xml.hasError())
-            Refuse(QStringLiteral("XML无效：%1").arg(m_xml.errorString()));
+            RefuseDamagedFile(QStringLiteral("XML无效：%1").arg(m_xml.errorString()));
     }
 
     std::unique_ptr<PartDevice> m_device;
@@ -303,7 +299,7 @@ QString StringItem(Xml &xml)
     for (;;) {
         switch (xml.next()) {
         case Xml::Done:
-            Refuse(QStringLiteral("文字项不完整"));
+            RefuseDamagedFile(QStringLiteral("文字项不完整"));
         case Xml::End:
             if (xml.depth() == depth)
                 return Unescape(text);
@@ -338,7 +334,7 @@ struct Book
         const QString workbook = Relations(package, QString()).byType.value(QStringLiteral("officeDocument"),
                                                                             QStringLiteral("xl/workbook.xml"));
         if (!package.has(workbook))
-            Refuse(QStringLiteral("不是Excel工作簿"));
+            RefuseDamagedFile(QStringLiteral("不是Excel工作簿"));
         const Relations relations(package, workbook);
         {
             Xml xml(package, workbook, MaxSmallPartSize);
@@ -352,7 +348,7 @@ struct Book
             }
         }
         if (sheet.isEmpty() || !package.has(sheet))
-            Refuse(QStringLiteral("工作簿中没有工作表"));
+            RefuseDamagedFile(QStringLiteral("工作簿中没有工作表"));
 
         const QString shared = relations.byType.value(QStringLiteral("sharedStrings"));
         if (!shared.isEmpty() && package.has(shared)) {
@@ -417,7 +413,7 @@ void ReadCell(Xml &xml, const Book &book, int row, int column, SheetCells &cells
     bool formula = false;
     for (Xml::Token t; (t = xml.next()) != Xml::End || xml.depth() != depth;) {
         if (t == Xml::Done)
-            Refuse(QStringLiteral("单元格不完整"));
+            RefuseDamagedFile(QStringLiteral("单元格不完整"));
         if (t != Xml::Start)
             continue;
         if (xml.is("v"_L1)) {
@@ -448,9 +444,9 @@ void ReadCell(Xml &xml, const Book &book, int row, int column, SheetCells &cells
     } else if (type == u"str") {
         cells.setText(row, column, Unescape(value));
     } else if (type == u"b") {
-        cells.setText(row, column, IsTrue(value.trimmed()) ? QStringLiteral("TRUE") : QStringLiteral("FALSE"));
+        cells.setBoolean(row, column, IsTrue(value.trimmed()));
     } else if (type == u"e") {
-        cells.setUnreadable(row, column, QStringLiteral("单元格是错误值 %1").arg(value.trimmed()));
+        cells.setErrorValue(row, column, value.trimmed());
     } else if (type == u"d") {
         const QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
         if (!moment.isValid())
@@ -487,15 +483,15 @@ SheetCells ReadXlsxSheet(const QByteArray &workbook)
             bool ok = r.isEmpty();
             row = r.isEmpty() ? row + 1 : r.toInt(&ok) - 1;
             if (!ok || row < 0 || row >= MaxRows)
-                Refuse(QStringLiteral("行号无效"));
+                RefuseDamagedFile(QStringLiteral("行号无效"));
             column = -1;
         } else if (xml.is("c"_L1)) {
             const QString reference = xml.attribute("r"_L1);
             if (reference.isEmpty()) {
                 if (row < 0 || ++column >= MaxColumns)
-                    Refuse(QStringLiteral("单元格位置无效"));
+                    RefuseDamagedFile(QStringLiteral("单元格位置无效"));
             } else if (!ParseReference(reference, row, column)) {
-                Refuse(QStringLiteral("单元格位置“%1”无效").arg(reference.left(16)));
+                RefuseDamagedFile(QStringLiteral("单元格位置“%1”无效").arg(reference.left(16)));
             }
             ReadCell(xml, book, row, column, cells);
         }

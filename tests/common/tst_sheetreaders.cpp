@@ -1,3 +1,5 @@
+#include "../support/fixtures.h"
+
 #include "common/error.h"
 #include "common/sheetfile.h"
 #include "common/xlswriter.h"
@@ -14,11 +16,6 @@
 #include <functional>
 
 namespace {
-
-QString Fixture(const QString &name)
-{
-    return QStringLiteral(PELLORA_SOURCE_DIR "/tests/fixtures/") + name;
-}
 
 QByteArray Bytes(const QString &file)
 {
@@ -130,9 +127,7 @@ private slots:
 
 void TestSheetReaders::libreOfficeCells_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << Fixture(QStringLiteral("cells.xls"));
-    QTest::newRow("xlsx") << Fixture(QStringLiteral("cells.xlsx"));
+    AddFixtureRows(QStringLiteral("cells"));
 }
 
 // Every kind of cell as LibreOffice saved it: values, saved formula results, dates, a 20,000-character text,
@@ -266,9 +261,7 @@ void TestSheetReaders::malformedFilesAreRefused()
 
 void TestSheetReaders::damagedBytesNeverCrash_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << Fixture(QStringLiteral("products.xls"));
-    QTest::newRow("xlsx") << Fixture(QStringLiteral("products.xlsx"));
+    AddFixtureRows(QStringLiteral("products"));
 }
 
 // Random damage to a real file: every result is either a sheet or a refusal.

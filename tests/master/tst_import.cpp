@@ -1,3 +1,4 @@
+#include "../support/fixtures.h"
 #include "../support/testenv.h"
 
 #include "common/dbgrid.h"
@@ -28,11 +29,6 @@ namespace {
 const QString ProductRows = QStringLiteral("select spmc, xhgg, dw, dj, pyzjh, jx, ckdj, sccj from x_spmcb order by iid");
 const QString CustomerRows = QStringLiteral("select khmc, khdh, khdz, pyzjh from x_khmcb order by iid");
 const QString Success = QStringLiteral("导入成功！");
-
-QString Fixture(const QString &name)
-{
-    return QStringLiteral(PELLORA_SOURCE_DIR "/tests/fixtures/") + name;
-}
 
 QString Code(const QString &name)
 {
@@ -357,9 +353,7 @@ void TestImport::shippedSamplesImport()
 
 void TestImport::libreOfficeProducts_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << Fixture(QStringLiteral("products.xls"));
-    QTest::newRow("xlsx") << Fixture(QStringLiteral("products.xlsx"));
+    AddFixtureRows(QStringLiteral("products"));
 }
 
 // A sheet keyed in a spreadsheet program: price, manufacturer and a name given by formulas import as the values
@@ -381,9 +375,7 @@ void TestImport::libreOfficeProducts()
 
 void TestImport::unreadableCellStopsTheImport_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << Fixture(QStringLiteral("products-error.xls"));
-    QTest::newRow("xlsx") << Fixture(QStringLiteral("products-error.xlsx"));
+    AddFixtureRows(QStringLiteral("products-error"));
 }
 
 // An error value where the price should be stops the import, names the cell and leaves the rows before it undone.
@@ -407,9 +399,7 @@ void TestImport::unreadableCellStopsTheImport()
 
 void TestImport::libreOfficeCustomers_data()
 {
-    QTest::addColumn<QString>("file");
-    QTest::newRow("xls") << Fixture(QStringLiteral("customers.xls"));
-    QTest::newRow("xlsx") << Fixture(QStringLiteral("customers.xlsx"));
+    AddFixtureRows(QStringLiteral("customers"));
 }
 
 // Two thousand distinct names and addresses (a shared string table over many records) and an address of 20,000
