@@ -1,13 +1,13 @@
 #include "../tests/support/testenv.h"
 
-#include "common/dbgrid.h"
-#include "common/filedialogs.h"
 #include "common/sheetfile.h"
-#include "common/spreadsheet.h"
 #include "common/xlswriter.h"
 #include "common/xlsxwriter.h"
 #include "data/query.h"
 #include "master/formdyzl.h"
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+#include "widgets/spreadsheet.h"
 
 #include <QElapsedTimer>
 #include <QPushButton>

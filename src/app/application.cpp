@@ -1,7 +1,7 @@
 #include "app/application.h"
 
 #include "common/error.h"
-#include "common/messages.h"
+#include "widgets/messages.h"
 
 PelloraApplication::PelloraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {

@@ -1,10 +1,11 @@
 #include "app/formdl.h"
 
-#include "common/action.h"
-#include "common/fonts.h"
-#include "common/messages.h"
+#include "widgets/action.h"
+#include "print/fonts.h"
+#include "widgets/messages.h"
 #include "common/password.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -123,10 +124,7 @@ void TFormdl::FormShow()
         reject();
         return;
     }
-    Query &q = DemoDM->qcx;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from zgxxb order by iid "));
+    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb order by iid "));
     q.open();
     ComboBox1->clear();
     ComboBox1->setEditText(QString());
@@ -146,10 +144,7 @@ void TFormdl::BitBtn1Click()
         ComboBox1->setFocus();
         return;
     }
-    Query &q = DemoDM->qcx;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from zgxxb where py= :py "));
+    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb where py= :py "));
     q.bindText(QStringLiteral("py"), number);
     q.open();
     const QString stored = q.text(QStringLiteral("mm"));
@@ -162,10 +157,7 @@ void TFormdl::BitBtn1Click()
     }
     if (!IsPasswordHash(stored)) {
         // A password kept in clear by an older database is replaced by its hash at the first login.
-        Query &up = DemoDM->qup;
-        up.close();
-        up.clear();
-        up.add(QStringLiteral("update zgxxb set mm= :mm where py= :py "));
+        Query &up = Prepare(DemoDM->qup, QStringLiteral("update zgxxb set mm= :mm where py= :py "));
         up.bindText(QStringLiteral("mm"), HashPassword(Edit1->text()));
         up.bindText(QStringLiteral("py"), number);
         up.execute();

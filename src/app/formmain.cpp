@@ -1,11 +1,12 @@
 #include "app/formmain.h"
 
 #include "app/formdl.h"
-#include "app/global.h"
-#include "common/action.h"
+#include "app/formmmxg.h"
+#include "common/global.h"
+#include "widgets/action.h"
 #include "common/convert.h"
-#include "common/fonts.h"
-#include "common/messages.h"
+#include "print/fonts.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "entry/entrypage.h"
@@ -26,7 +27,6 @@
 #include <QVBoxLayout>
 
 TFormmain *Formmain = nullptr;
-int SelectedLineId = 0;
 
 TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
 {
@@ -75,6 +75,16 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     helpLayout->addWidget(maintenance);
     helpLayout->addWidget(lists, 1);
 
+    // The pages know nothing of each other; what one does for another goes through here.
+    connect(detail, &DetailQueryPage::reopenRequested, this, [this](const Query &savedLine) {
+        SelectPage(TabSheet1);
+        entry->ReopenSavedDocument(savedLine);
+    });
+    connect(lists, &ListsPanel::warehousesChanged, entry, &EntryPage::LoadWarehouses);
+    connect(lists, &ListsPanel::approvalNumbersChanged, entry, &EntryPage::LoadApprovalNumbers);
+    connect(master, &MasterDataPage::employeesChanged, entry, &EntryPage::LoadClerks);
+    connect(master, &MasterDataPage::passwordChangeRequested, this, [] { Formmmxg->exec(); });
+
     connect(pg1, &QTabWidget::currentChanged, this, [this] {
         if (!m_programSelectsPage)
             RunAction([this] { pg1Change(); });
@@ -112,13 +122,7 @@ void TFormmain::AfterLogin()
     showMaximized();
     SelectPage(TabSheet1);
     // A new document empties the working table: lines left unsaved by an earlier run are discarded here.
-    entry->BitBtn9Click();
-    entry->Edit37->setText(DateToStr(QDate::currentDate()));
-    entry->ComboBox6->setEditText(QString());
-    entry->ComboBox2->setEditText(CurrentOperatorName);
-    Reopen(DemoDM->qsplsb, QStringLiteral("select * from x_djmxlsb order by iid "));
-    entry->LoadApprovalNumbers();
-    entry->LoadWarehouses();
+    entry->StartUp();
     // The query pages start on the last 30 days with empty criteria.
     detail->StartUp();
     summary->StartUp();

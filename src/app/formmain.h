@@ -47,5 +47,3 @@ private:
 };
 
 extern TFormmain *Formmain;
-// The iid of the line last clicked in the entry grid or the detail query grid.
-extern int SelectedLineId;

@@ -1,10 +1,11 @@
 #include "app/formmmxg.h"
 
-#include "common/action.h"
-#include "common/fonts.h"
-#include "common/messages.h"
+#include "widgets/action.h"
+#include "print/fonts.h"
+#include "widgets/messages.h"
 #include "common/password.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -64,10 +65,7 @@ void TFormmmxg::BitBtn1Click()
         return;
     }
     const QString number = DemoDM->qzg.text(QStringLiteral("py"));
-    Query &q = DemoDM->qcx;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from zgxxb where py= :py "));
+    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb where py= :py "));
     q.bindText(QStringLiteral("py"), number);
     q.open();
     const bool matched = !q.isEmpty() && VerifyPassword(q.text(QStringLiteral("mm")), Edit1->text());
@@ -76,10 +74,7 @@ void TFormmmxg::BitBtn1Click()
         Messages::show(QStringLiteral("原密码输入不对！"));
         return;
     }
-    Query &up = DemoDM->qup;
-    up.close();
-    up.clear();
-    up.add(QStringLiteral("update zgxxb set mm= :mm where py= :py "));
+    Query &up = Prepare(DemoDM->qup, QStringLiteral("update zgxxb set mm= :mm where py= :py "));
     up.bindText(QStringLiteral("mm"), HashPassword(Edit3->text()));
     up.bindText(QStringLiteral("py"), number);
     up.execute();

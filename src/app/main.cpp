@@ -2,9 +2,9 @@
 #include "app/formdl.h"
 #include "app/formmain.h"
 #include "app/formmmxg.h"
-#include "app/global.h"
-#include "common/action.h"
-#include "common/messages.h"
+#include "common/global.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/instancelock.h"
 
@@ -41,7 +41,8 @@ int main(int argc, char **argv)
         Formmmxg = nullptr;
         Formmain = nullptr;
     }
-    // Freeing the settings writes them, also when the login was left with "退出".
+    // The settings are written at the end of every run, also when the login was left with "退出".
+    RunAction([&global] { global->Save(); });
     global.reset();
     return status;
 }

@@ -81,3 +81,14 @@ QString TodayCompact()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
 }
+
+QString NormalisedDateText(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return {};
+    try {
+        return DateToStr(StrToDate(text));
+    } catch (const PelloraError &) {
+        return text;
+    }
+}

@@ -63,15 +63,8 @@ void Query::bindDate(const QString &name, const QDate &value)
 
 void Query::bindDateText(const QString &name, const QString &text)
 {
-    if (text.trimmed().isEmpty()) {
-        m_bindings.append({name, QVariant()});
-        return;
-    }
-    try {
-        m_bindings.append({name, DateToStr(StrToDate(text))});
-    } catch (const PelloraError &) {
-        m_bindings.append({name, text});
-    }
+    const QString stored = NormalisedDateText(text);
+    m_bindings.append({name, stored.isEmpty() ? QVariant() : QVariant(stored)});
 }
 
 namespace {

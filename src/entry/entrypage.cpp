@@ -1,27 +1,27 @@
 #include "entry/entrypage.h"
 
-#include "app/formmain.h"
-#include "app/global.h"
-#include "common/action.h"
 #include "common/convert.h"
-#include "common/datefield.h"
-#include "common/dbgrid.h"
-#include "common/docnumber.h"
-#include "common/fieldbutton.h"
-#include "common/formwidgets.h"
 #include "common/gbk.h"
-#include "common/hzspell.h"
-#include "common/messages.h"
-#include "common/numerickeyfilter.h"
+#include "common/global.h"
 #include "data/datamod.h"
-#include "data/statements.h"
-#include "data/transaction.h"
+#include "document/batchrecords.h"
+#include "document/docnumber.h"
+#include "document/mastersearch.h"
+#include "document/notearchive.h"
+#include "document/noteline.h"
 #include "entry/formxgyh.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"
 #include "master/formdckhxx.h"
 #include "master/formdcspxx.h"
-#include "print/reportrunner.h"
+#include "widgets/action.h"
+#include "widgets/datefield.h"
+#include "widgets/dbgrid.h"
+#include "widgets/fieldbutton.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/numerickeyfilter.h"
+#include "widgets/reportrunner.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -42,16 +42,14 @@
 namespace {
 const QString Outbound = QStringLiteral("出库单");
 const QString Inbound = QStringLiteral("入库单");
-const QString WorkingLines = QStringLiteral("select * from x_djmxlsb order by iid ");
 // The customer address column of the delivered database takes this many GBK bytes.
 constexpr int AddressBytes = 254;
 
-// Replaces a drop-down's list by a column of an opened query; the box's text is left empty.
-void FillList(QComboBox *box, Query &q, const QString &field)
+// Replaces a drop-down's list; the box's text is left empty.
+void FillList(QComboBox *box, const QStringList &items)
 {
     box->clear();
-    for (q.first(); !q.eof(); q.next())
-        box->addItem(q.text(field));
+    box->addItems(items);
     box->setCurrentIndex(-1);
     box->setEditText(QString());
 }
@@ -73,18 +71,9 @@ double PackageCount(const QString &text)
     return text.isEmpty() ? 0 : StrToFloat(text);
 }
 
-// Moves every ledger row of the product form by the given quantity and value.
-void MoveStock(const Query &line, double sign)
+WorkingNote Working()
 {
-    Query &up = Prepare(DemoDM->qup, {QStringLiteral("update x_jxcb set sl=sl+ :sl,je=je+ :je  where spmc= :spmc "
-                                                     "and xhgg= :xhgg and dw= :dw and jx= :jx ")});
-    up.bindNumber(QStringLiteral("sl"), sign * line.number(QStringLiteral("sl")));
-    up.bindNumber(QStringLiteral("je"), sign * line.number(QStringLiteral("je")));
-    up.bindText(QStringLiteral("spmc"), line.text(QStringLiteral("spmc")));
-    up.bindText(QStringLiteral("xhgg"), line.text(QStringLiteral("xhgg")));
-    up.bindText(QStringLiteral("dw"), line.text(QStringLiteral("dw")));
-    up.bindText(QStringLiteral("jx"), line.text(QStringLiteral("jx")));
-    up.execute();
+    return WorkingNote(*DemoDM);
 }
 
 } // namespace
@@ -415,6 +404,17 @@ void EntryPage::EnterPressed(QObject *field)
     }
 }
 
+void EntryPage::StartUp()
+{
+    BitBtn9Click();
+    Edit37->setText(Today());
+    ComboBox6->setEditText(QString());
+    ComboBox2->setEditText(CurrentOperatorName);
+    Working().OpenLines();
+    LoadApprovalNumbers();
+    LoadWarehouses();
+}
+
 QString EntryPage::sb1Panel(int index) const
 {
     return sb1Panels[index]->text();
@@ -434,64 +434,57 @@ QString EntryPage::DocumentType() const
 
 void EntryPage::RefreshTotals()
 {
-    Query &q = Prepare(DemoDM->qsum, {QStringLiteral("select sum(sl) as expr1001 ,sum(je) as expr1002 from x_djmxlsb ")});
-    q.open();
-    setSb1Panel(1, FloatToStr(q.number(QStringLiteral("expr1001"))));
-    setSb1Panel(3, FloatToStr(q.number(QStringLiteral("expr1002"))));
-    q.close();
+    const WorkingNote::Totals totals = Working().totals();
+    setSb1Panel(1, FloatToStr(totals.quantity));
+    setSb1Panel(3, FloatToStr(totals.amount));
 }
 
-void EntryPage::ReloadWorkingLines()
+void EntryPage::ShowWorkingLines()
 {
     // The data module is created after the main window, so the grid meets its query here.
     if (DBGrid1->query() != &DemoDM->qsplsb)
         DBGrid1->setQuery(&DemoDM->qsplsb);
-    Query &lines = Prepare(DemoDM->qsplsb, {WorkingLines});
-    lines.open();
-    lines.last();
+}
+
+void EntryPage::ReloadWorkingLines()
+{
+    ShowWorkingLines();
+    Working().ReloadLines();
 }
 
 void EntryPage::RefreshLineCounts()
 {
-    Query &q = Prepare(DemoDM->qsum, {QStringLiteral("select sum(js) as expr1001 from x_djmxlsb ")});
-    q.open();
-    Edit53->setText(FloatToStr(q.number(QStringLiteral("expr1001"))));
-    q.close();
+    Edit53->setText(FloatToStr(Working().packageCount()));
     Edit54->setText(QString::number(DemoDM->qsplsb.recordCount()));
 }
 
 void EntryPage::LoadEmployees()
 {
-    Query &q = Prepare(DemoDM->qcx, {QStringLiteral("select  * from zgxxb ")});
-    q.open();
-    FillList(ComboBox2, q, QStringLiteral("zgxm"));
-    FillList(ComboBox4, q, QStringLiteral("zgxm"));
-    q.close();
+    const QStringList names = EmployeeNames(*DemoDM);
+    FillList(ComboBox2, names);
+    FillList(ComboBox4, names);
+}
+
+void EntryPage::LoadClerks()
+{
+    FillList(ComboBox2, EmployeeNames(*DemoDM));
 }
 
 void EntryPage::LoadUnits()
 {
-    Query &q = Prepare(DemoDM->qcx, {QStringLiteral("select  distinct dw from x_spmcb ")});
-    q.open();
-    FillList(ComboBox1, q, QStringLiteral("dw"));
-    q.close();
+    FillList(ComboBox1, UnitNames(*DemoDM));
 }
 
 void EntryPage::LoadApprovalNumbers()
 {
-    Query &q = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_pzwjb order by iid ")});
-    q.open();
-    FillList(ComboBox8, q, QStringLiteral("pzwjm"));
-    q.close();
+    FillList(ComboBox8, ApprovalNumbers(*DemoDM));
 }
 
 void EntryPage::LoadWarehouses()
 {
-    Query &q = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_ckmcb order by iid ")});
-    q.open();
-    FillList(ComboBox5, q, QStringLiteral("ckmc"));
-    FillList(ckmc, q, QStringLiteral("ckmc"));
-    q.close();
+    const QStringList names = WarehouseNames(*DemoDM);
+    FillList(ComboBox5, names);
+    FillList(ckmc, names);
 }
 
 void EntryPage::BitBtn1Click()
@@ -559,11 +552,8 @@ void EntryPage::BitBtn37Click()
 
 bool EntryPage::CustomerLookup()
 {
-    Query &q = Prepare(DemoDM->qdckh, {QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh order by khmc ")});
-    const QString pattern = Edit3->text() + QLatin1Char('%');
-    q.bindText(QStringLiteral("khmc"), pattern);
-    q.bindText(QStringLiteral("pyzjh"), pattern);
-    q.open();
+    Query &q = DemoDM->qdckh;
+    SearchCustomers(q, Edit3->text());
     if (q.isEmpty()) {
         // A new customer: the operator goes on with its address; it is stored with the first confirmed line.
         q.close();
@@ -593,14 +583,8 @@ void EntryPage::BitBtn7Click()
 
 void EntryPage::ProductLookup()
 {
-    Query &q = Prepare(DemoDM->qdcsp, {QStringLiteral("select * from x_spmcb   "),
-                                       QStringLiteral("  where  (x_spmcb.spmc like :spmc or x_spmcb.pyzjh like :pyzjh "
-                                                      "or x_spmcb.xhgg like :xhgg) ")});
-    const QString pattern = Edit6->text() + QLatin1Char('%');
-    q.bindText(QStringLiteral("spmc"), pattern);
-    q.bindText(QStringLiteral("pyzjh"), pattern);
-    q.bindText(QStringLiteral("xhgg"), pattern);
-    q.open();
+    Query &q = DemoDM->qdcsp;
+    SearchProducts(q, Edit6->text());
     if (q.isEmpty()) {
         // A new product: the operator types it; it is stored when the line is confirmed.
         q.close();
@@ -630,11 +614,8 @@ void EntryPage::BitBtn8Click()
 
 void EntryPage::BitBtn36Click()
 {
-    Query &q = Prepare(DemoDM->qdccj, {QStringLiteral("select * from x_sccjb where sccj like :sccj or pyzjh like :pyzjh order by iid ")});
-    const QString pattern = Edit32->text() + QLatin1Char('%');
-    q.bindText(QStringLiteral("sccj"), pattern);
-    q.bindText(QStringLiteral("pyzjh"), pattern);
-    q.open();
+    Query &q = DemoDM->qdccj;
+    SearchManufacturers(q, Edit32->text());
     if (q.isEmpty()) {
         Focus(ComboBox1);
         return;
@@ -655,12 +636,8 @@ void EntryPage::BitBtn51Click()
 {
     if (Global->strqyjy != QStringLiteral("Y"))
         return;
-    Query &q = Prepare(DemoDM->qdcjy, {QStringLiteral("select * from x_jyb  where spmc= :spmc and xhgg= :xhgg and "
-                                                      "sccj= :sccj  order by iid ")});
-    q.bindText(QStringLiteral("spmc"), Edit7->text());
-    q.bindText(QStringLiteral("xhgg"), Edit6->text());
-    q.bindText(QStringLiteral("sccj"), Edit32->text());
-    q.open();
+    Query &q = DemoDM->qdcjy;
+    FindBatches(q, Edit7->text(), Edit6->text(), Edit32->text());
     if (q.isEmpty()) {
         Focus(Edit37);
         return;
@@ -669,12 +646,26 @@ void EntryPage::BitBtn51Click()
         TFormdcjy dialog(this);
         if (dialog.exec() == 6) {
             Edit36->setText(q.text(QStringLiteral("ph")));
-            Edit37->setText(q.text(QStringLiteral("yxrq")));
+            Edit37->setText(BatchExpiry(q));
             ComboBox8->setEditText(q.text(QStringLiteral("pzwj")));
             Focus(Edit37);
         }
     }
     q.close();
+}
+
+NoteLine EntryPage::HeaderOfLine() const
+{
+    // Every conversion comes before the first write, so a text that is no date writes nothing.
+    NoteLine line;
+    line.drq = StrToDate(Edit1->text());
+    line.djh = Edit2->text();
+    line.khmc = Edit3->text();
+    line.khdh = Edit4->text();
+    line.khdz = Edit5->text();
+    line.jsr = ComboBox2->currentText();
+    line.djlx = DocumentType();
+    return line;
 }
 
 void EntryPage::BitBtn5Click()
@@ -695,142 +686,25 @@ void EntryPage::BitBtn5Click()
         Edit9->setText(QStringLiteral("0"));
     Global->str_ywy = ComboBox4->currentText();
 
-    // Every conversion comes before the first write, so a text that is no date or number writes nothing.
-    const QDate drq = StrToDate(Edit1->text());
-    const double dj = StrToFloat(Edit8->text());
-    const double sl = StrToFloat(Edit9->text());
-    const double je = StrToFloat(Edit10->text());
-    const double js = PackageCount(Edit55->text());
-
-    const QString khmc = Edit3->text(), khdh = Edit4->text(), khdz = Edit5->text();
-    const QString spmc = Edit7->text(), xhgg = Edit6->text(), dw = ComboBox1->currentText();
-    const QString sccj = Edit32->text(), jx = Edit56->text(), ph = Edit36->text(), yxrq = Edit37->text();
-    const QString pzwj = ComboBox8->currentText(), bz = Edit33->text(), ckdj = Edit58->text();
-
-    // The line and the master data it brings are stored together or not at all.
-    InTransaction(DemoDM->democnn, [&] {
-        Query &in = Prepare(DemoDM->qin,
-                            {QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,"
-                                            "sl,je,ylk,ywy,sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc) "),
-                             QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:spmc,:spzjh,:xhgg,:dw,:dj,"
-                                            ":sl,:je,:ylk,:ywy,:sccj,:jx,:ph,:zl,:yxrq,:djlx,:pzwj,:js,:ckdj,:ckmc)")});
-        in.bindText(QStringLiteral("djh"), Edit2->text());
-        in.bindText(QStringLiteral("khmc"), khmc);
-        in.bindText(QStringLiteral("khzjh"), PinyinInitials(khmc));
-        in.bindText(QStringLiteral("khdh"), khdh);
-        in.bindText(QStringLiteral("khdz"), khdz);
-        in.bindDate(QStringLiteral("drq"), drq);
-        in.bindText(QStringLiteral("jsr"), ComboBox2->currentText());
-        in.bindText(QStringLiteral("spmc"), spmc);
-        in.bindText(QStringLiteral("spzjh"), PinyinInitials(spmc));
-        in.bindText(QStringLiteral("xhgg"), xhgg);
-        in.bindText(QStringLiteral("dw"), dw);
-        in.bindNumber(QStringLiteral("dj"), dj);
-        in.bindNumber(QStringLiteral("sl"), sl);
-        in.bindNumber(QStringLiteral("je"), je);
-        in.bindText(QStringLiteral("ylk"), ComboBox5->currentText());
-        in.bindText(QStringLiteral("ywy"), ComboBox4->currentText());
-        in.bindText(QStringLiteral("sccj"), sccj);
-        in.bindText(QStringLiteral("jx"), jx);
-        in.bindText(QStringLiteral("ph"), ph);
-        in.bindText(QStringLiteral("zl"), ComboBox6->currentText());
-        in.bindDateText(QStringLiteral("yxrq"), yxrq);
-        in.bindText(QStringLiteral("djlx"), DocumentType());
-        in.bindText(QStringLiteral("pzwj"), pzwj);
-        in.bindNumber(QStringLiteral("js"), js);
-        in.bindText(QStringLiteral("ckdj"), ckdj);
-        in.bindText(QStringLiteral("ckmc"), ckmc->currentText());
-        in.execute();
-
-        // The customer: the same name (Latin letters in any case) is updated, else added.
-        Query &count = Prepare(DemoDM->qcx, {QStringLiteral("select count(*) as expr1001 from x_khmcb where khmc= :khmc ")});
-        count.bindText(QStringLiteral("khmc"), khmc);
-        if (CountOf(count) > 0) {
-            Prepare(in, {QStringLiteral(" update x_khmcb set khdh= :khdh,khdz= :khdz where khmc= :khmc ")});
-            in.bindText(QStringLiteral("khdh"), khdh);
-            in.bindText(QStringLiteral("khdz"), khdz);
-            in.bindText(QStringLiteral("khmc"), khmc);
-        } else {
-            Prepare(in, {QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)")});
-            in.bindText(QStringLiteral("khmc"), khmc);
-            in.bindText(QStringLiteral("khdh"), khdh);
-            in.bindText(QStringLiteral("khdz"), khdz);
-            in.bindText(QStringLiteral("pyzjh"), PinyinInitials(khmc));
-        }
-        in.execute();
-
-        // The product: name, specification, unit and manufacturer make it; a new one gets its ledger row.
-        Prepare(count, {QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc and xhgg= :xhgg   "
-                                       "and dw= :dw  and sccj= :sccj  ")});
-        count.bindText(QStringLiteral("spmc"), spmc);
-        count.bindText(QStringLiteral("xhgg"), xhgg);
-        count.bindText(QStringLiteral("dw"), dw);
-        count.bindText(QStringLiteral("sccj"), sccj);
-        if (CountOf(count) > 0) {
-            Prepare(in, {QStringLiteral(" update x_spmcb set dj= :dj,pzwj= :pzwj,bz= :bz,ckdj= :ckdj where spmc= :spmc "
-                                        "and xhgg= :xhgg and sccj= :sccj and dw= :dw  ")});
-            in.bindNumber(QStringLiteral("dj"), dj);
-            in.bindText(QStringLiteral("pzwj"), pzwj);
-            in.bindText(QStringLiteral("bz"), bz);
-            in.bindText(QStringLiteral("ckdj"), ckdj);
-            in.bindText(QStringLiteral("spmc"), spmc);
-            in.bindText(QStringLiteral("xhgg"), xhgg);
-            in.bindText(QStringLiteral("sccj"), sccj);
-            in.bindText(QStringLiteral("dw"), dw);
-            in.execute();
-        } else {
-            Prepare(in, {QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,bz,sccj,ckdj) "
-                                        "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:pzwj,:bz,:sccj,:ckdj)")});
-            in.bindText(QStringLiteral("spmc"), spmc);
-            in.bindText(QStringLiteral("xhgg"), xhgg);
-            in.bindText(QStringLiteral("dw"), dw);
-            in.bindNumber(QStringLiteral("dj"), dj);
-            in.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
-            in.bindText(QStringLiteral("jx"), jx);
-            in.bindText(QStringLiteral("pzwj"), pzwj);
-            in.bindText(QStringLiteral("bz"), bz);
-            in.bindText(QStringLiteral("sccj"), sccj);
-            in.bindText(QStringLiteral("ckdj"), ckdj);
-            in.execute();
-            Prepare(in, {QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values(:spmc,:xhgg,:dw,:jx,:sl,:je)")});
-            in.bindText(QStringLiteral("spmc"), spmc);
-            in.bindText(QStringLiteral("xhgg"), xhgg);
-            in.bindText(QStringLiteral("dw"), dw);
-            in.bindText(QStringLiteral("jx"), jx);
-            in.bindInteger(QStringLiteral("sl"), 0);
-            in.bindInteger(QStringLiteral("je"), 0);
-            in.execute();
-        }
-
-        if (!sccj.isEmpty()) {
-            Prepare(count, {QStringLiteral("select count(*) as expr1001 from x_sccjb where sccj= :sccj ")});
-            count.bindText(QStringLiteral("sccj"), sccj);
-            if (CountOf(count) == 0) {
-                Query &up = Prepare(DemoDM->qup, {QStringLiteral("insert into x_sccjb(sccj,pyzjh) values(:sccj,:pyzjh )")});
-                up.bindText(QStringLiteral("sccj"), sccj);
-                up.bindText(QStringLiteral("pyzjh"), PinyinInitials(sccj));
-                up.execute();
-            }
-        }
-
-        // The batch record; the expiry date is compared and stored as typed.
-        Prepare(count, {QStringLiteral("select count(*) as expr1001 from x_jyb where spmc= :spmc and xhgg= :xhgg and "
-                                       "sccj= :sccj and ph= :ph and pzwj= :pzwj and yxrq= :yxrq ")});
-        const auto bindBatch = [&](Query &q) {
-            q.bindText(QStringLiteral("spmc"), spmc);
-            q.bindText(QStringLiteral("xhgg"), xhgg);
-            q.bindText(QStringLiteral("sccj"), sccj);
-            q.bindText(QStringLiteral("ph"), ph);
-            q.bindText(QStringLiteral("pzwj"), pzwj);
-            q.bindText(QStringLiteral("yxrq"), yxrq);
-        };
-        bindBatch(count);
-        if (CountOf(count) == 0) {
-            Prepare(in, {QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values(:spmc,:xhgg,:sccj,:ph,:pzwj,:yxrq)")});
-            bindBatch(in);
-            in.execute();
-        }
-    });
+    NoteLine line = HeaderOfLine();
+    line.dj = StrToFloat(Edit8->text());
+    line.sl = StrToFloat(Edit9->text());
+    line.je = StrToFloat(Edit10->text());
+    line.js = PackageCount(Edit55->text());
+    line.spmc = Edit7->text();
+    line.xhgg = Edit6->text();
+    line.dw = ComboBox1->currentText();
+    line.ylk = ComboBox5->currentText();
+    line.ywy = ComboBox4->currentText();
+    line.sccj = Edit32->text();
+    line.jx = Edit56->text();
+    line.ph = Edit36->text();
+    line.zl = ComboBox6->currentText();
+    line.yxrq = Edit37->text();
+    line.pzwj = ComboBox8->currentText();
+    line.ckdj = Edit58->text();
+    line.ckmc = ckmc->currentText();
+    Working().AddLine(line, Edit33->text());
 
     RefreshTotals();
     BitBtn1Click();
@@ -876,7 +750,9 @@ void EntryPage::DBGrid1DblClick()
     ComboBox6->setEditText(text("zl"));
     SelectDocumentType(text("djlx"));
     // A document saved before brings back its header's hidden fields and clerk.
-    CopySavedHeader(Edit2->text(), false);
+    WorkingNote::Loaded::Header header;
+    if (Working().SavedHeader(Edit2->text(), header))
+        ShowSavedHeader(header);
 
     BitBtn12Click();
 }
@@ -899,10 +775,7 @@ void EntryPage::BitBtn12Click()
 
     {
         TFormxgyh dialog(this);
-        Query &approvals = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_pzwjb order by iid ")});
-        approvals.open();
-        FillList(dialog.ComboBox1, approvals, QStringLiteral("pzwjm"));
-        approvals.close();
+        FillList(dialog.ComboBox1, ApprovalNumbers(*DemoDM));
 
         auto text = [&lines](const char *field) { return lines.text(QLatin1String(field)); };
         dialog.Edit1->setText(text("xhgg"));
@@ -923,49 +796,27 @@ void EntryPage::BitBtn12Click()
         const qint64 iid = lines.integer(QStringLiteral("iid"));
 
         if (dialog.exec() == 6) {
-            const QDate drq = StrToDate(Edit1->text());
-            const double dj = StrToFloat(dialog.Edit4->text());
-            const double sl = StrToFloat(dialog.Edit5->text());
-            const double je = StrToFloat(dialog.Edit6->text());
-            const double js = PackageCount(dialog.Edit11->text());
-            Query &in = Prepare(DemoDM->qin,
-                                {QStringLiteral("update x_djmxlsb set djh= :djh,khmc= :khmc,khzjh= :khzjh,khdh= :khdh,"
-                                                "khdz= :khdz,drq= :drq,jsr= :jsr,spmc= :spmc,spzjh= :spzjh,xhgg= :xhgg,"
-                                                "dw= :dw,dj= :dj,sl= :sl,je= :je, "),
-                                 QStringLiteral(" sccj= :sccj,jx= :jx,ph= :ph,yxrq= :yxrq,zl= :zl,djlx= :djlx,pzwj= :pzwj,"
-                                                "js= :js,ckdj= :ckdj,ckmc= :ckmc where iid= :iid ")});
-            in.bindText(QStringLiteral("djh"), Edit2->text());
-            in.bindText(QStringLiteral("khmc"), Edit3->text());
-            in.bindText(QStringLiteral("khzjh"), PinyinInitials(Edit3->text()));
-            in.bindText(QStringLiteral("khdh"), Edit4->text());
-            in.bindText(QStringLiteral("khdz"), Edit5->text());
-            in.bindDate(QStringLiteral("drq"), drq);
-            in.bindText(QStringLiteral("jsr"), ComboBox2->currentText());
-            in.bindText(QStringLiteral("spmc"), dialog.Edit2->text());
-            in.bindText(QStringLiteral("spzjh"), PinyinInitials(dialog.Edit2->text()));
-            in.bindText(QStringLiteral("xhgg"), dialog.Edit1->text());
-            in.bindText(QStringLiteral("dw"), dialog.Edit3->text());
-            in.bindNumber(QStringLiteral("dj"), dj);
-            in.bindNumber(QStringLiteral("sl"), sl);
-            in.bindNumber(QStringLiteral("je"), je);
-            in.bindText(QStringLiteral("sccj"), dialog.Edit7->text());
-            in.bindText(QStringLiteral("jx"), dialog.Edit8->text());
-            in.bindText(QStringLiteral("ph"), dialog.Edit9->text());
-            in.bindDateText(QStringLiteral("yxrq"), dialog.Edit10->text());
-            in.bindText(QStringLiteral("zl"), dialog.ComboBox2->currentText());
-            in.bindText(QStringLiteral("djlx"), DocumentType());
-            in.bindText(QStringLiteral("pzwj"), dialog.ComboBox1->currentText());
-            in.bindNumber(QStringLiteral("js"), js);
-            in.bindText(QStringLiteral("ckdj"), dialog.Edit12->text());
-            in.bindText(QStringLiteral("ckmc"), dialog.Edit13->text());
-            in.bindInteger(QStringLiteral("iid"), iid);
-            in.execute();
+            NoteLine line = HeaderOfLine();
+            line.dj = StrToFloat(dialog.Edit4->text());
+            line.sl = StrToFloat(dialog.Edit5->text());
+            line.je = StrToFloat(dialog.Edit6->text());
+            line.js = PackageCount(dialog.Edit11->text());
+            line.spmc = dialog.Edit2->text();
+            line.xhgg = dialog.Edit1->text();
+            line.dw = dialog.Edit3->text();
+            line.sccj = dialog.Edit7->text();
+            line.jx = dialog.Edit8->text();
+            line.ph = dialog.Edit9->text();
+            line.yxrq = dialog.Edit10->text();
+            line.zl = dialog.ComboBox2->currentText();
+            line.pzwj = dialog.ComboBox1->currentText();
+            line.ckdj = dialog.Edit12->text();
+            line.ckmc = dialog.Edit13->text();
+            Working().ChangeLine(iid, line);
         }
     }
 
-    Prepare(lines, {WorkingLines});
-    lines.open();
-    lines.locate(QStringLiteral("iid"), SelectedLineId);
+    Working().ReloadLinesAt(SelectedLineId);
     RefreshTotals();
     RefreshLineCounts();
 }
@@ -978,34 +829,9 @@ void EntryPage::BitBtn13Click()
     if (!Messages::ask(QStringLiteral("您确定要删除型号规格为") + lines.text(QStringLiteral("xhgg"))
                        + QStringLiteral("的一行记录吗？"), QStringLiteral("询问")))
         return;
-    Query &up = Prepare(DemoDM->qup, {QStringLiteral("delete from x_djmxlsb where iid= :iid ")});
-    up.bindInteger(QStringLiteral("iid"), lines.integer(QStringLiteral("iid")));
-    up.execute();
+    Working().DeleteLine(lines.integer(QStringLiteral("iid")));
     BitBtn1Click();
     RefreshTotals();
-}
-
-void EntryPage::UndoStockOfSavedDocument(const QString &number)
-{
-    Query &saved = Prepare(DemoDM->qcxk, {QStringLiteral("select * from x_djmxb where djh= :djh ")});
-    saved.bindText(QStringLiteral("djh"), number);
-    saved.open();
-    if (saved.isEmpty())
-        return;
-    // The earlier version is undone by the type it was saved with.
-    const QString type = saved.text(QStringLiteral("djlx"));
-    double sign;
-    if (type == Outbound)
-        sign = 1;
-    else if (type == Inbound)
-        sign = -1;
-    else
-        return;
-    Query &lines = Prepare(DemoDM->qlscx, {QStringLiteral("select * from x_djmxb  where djh= :djh  ")});
-    lines.bindText(QStringLiteral("djh"), number);
-    lines.open();
-    for (lines.first(); !lines.eof(); lines.next())
-        MoveStock(lines, sign);
 }
 
 void EntryPage::BitBtn2Click()
@@ -1020,65 +846,34 @@ void EntryPage::BitBtn2Click()
         Edit54->setText(QString::number(lines.recordCount()));
 
     // The header comes from the selected working line and the status bar; every conversion before the first write.
-    const QString number = lines.text(QStringLiteral("djh"));
-    const QDate drq = StrToDate(lines.text(QStringLiteral("drq")));
-    const double zsl = StrToFloat(sb1Panel(1));
-    const double zje = StrToFloat(sb1Panel(3));
-    const double zjs = PackageCount(Edit53->text());
-    const double zpzs = PackageCount(Edit54->text());
+    NoteArchive::Header header;
+    header.djh = lines.text(QStringLiteral("djh"));
+    header.khmc = lines.text(QStringLiteral("khmc"));
+    header.khzjh = lines.text(QStringLiteral("khzjh"));
+    header.khdh = lines.text(QStringLiteral("khdh"));
+    header.khdz = lines.text(QStringLiteral("khdz"));
+    header.drq = StrToDate(lines.text(QStringLiteral("drq")));
+    header.zl = lines.text(QStringLiteral("zl"));
+    header.jsr = ComboBox2->currentText();
+    header.zsl = StrToFloat(sb1Panel(1));
+    header.zje = StrToFloat(sb1Panel(3));
+    header.ylk = ComboBox5->currentText();
+    header.ywy = ComboBox4->currentText();
+    header.djlx = DocumentType();
+    header.sgdh = Edit52->text();
+    header.dflxr = Edit51->text();
+    header.zjs = PackageCount(Edit53->text());
+    header.zpzs = PackageCount(Edit54->text());
+    header.djzs = Edit53->text();
+    header.psfs = Edit59->text();
+    header.dbfs = Edit60->text();
     // Outbound notes lower the stock, inbound notes raise it.
     std::optional<double> direction;
     if (rrb7->isChecked())
         direction = -1;
     else if (rrb8->isChecked())
         direction = 1;
-
-    // The new version of the document replaces the earlier one as a whole, or nothing changes.
-    InTransaction(DemoDM->democnn, [&] {
-        UndoStockOfSavedDocument(number);
-        for (const QString &statement : {QStringLiteral("delete from x_djmxb where djh= :djh "),
-                                         QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
-            Query &up = Prepare(DemoDM->qup, {statement});
-            up.bindText(QStringLiteral("djh"), number);
-            up.execute();
-        }
-        Prepare(DemoDM->qin, {QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")}).execute();
-
-        Query &saved = Prepare(DemoDM->qcxk, {QStringLiteral("select * from x_djmxb where djh= :djh ")});
-        saved.bindText(QStringLiteral("djh"), number);
-        saved.open();
-        if (direction) {
-            for (saved.first(); !saved.eof(); saved.next())
-                MoveStock(saved, *direction);
-        }
-
-        Query &in = Prepare(DemoDM->qin,
-                            {QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,ywy,djlx,zl,"
-                                            "sgdh,dflxr,zjs,zpzs,djzs,psfs,dbfs )"),
-                             QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:zsl,:zje ,:ylk,:ywy,:djlx,:zl,"
-                                            ":sgdh,:dflxr,:zjs,:zpzs,:djzs,:psfs,:dbfs )")});
-        in.bindText(QStringLiteral("djh"), number);
-        in.bindText(QStringLiteral("khmc"), lines.text(QStringLiteral("khmc")));
-        in.bindText(QStringLiteral("khzjh"), lines.text(QStringLiteral("khzjh")));
-        in.bindText(QStringLiteral("khdh"), lines.text(QStringLiteral("khdh")));
-        in.bindText(QStringLiteral("khdz"), lines.text(QStringLiteral("khdz")));
-        in.bindDate(QStringLiteral("drq"), drq);
-        in.bindText(QStringLiteral("jsr"), ComboBox2->currentText());
-        in.bindNumber(QStringLiteral("zsl"), zsl);
-        in.bindNumber(QStringLiteral("zje"), zje);
-        in.bindText(QStringLiteral("ylk"), ComboBox5->currentText());
-        in.bindText(QStringLiteral("ywy"), ComboBox4->currentText());
-        in.bindText(QStringLiteral("djlx"), DocumentType());
-        in.bindText(QStringLiteral("zl"), lines.text(QStringLiteral("zl")));
-        in.bindText(QStringLiteral("sgdh"), Edit52->text());
-        in.bindText(QStringLiteral("dflxr"), Edit51->text());
-        in.bindNumber(QStringLiteral("zjs"), zjs);
-        in.bindNumber(QStringLiteral("zpzs"), zpzs);
-        in.bindText(QStringLiteral("djzs"), Edit53->text());
-        in.bindText(QStringLiteral("psfs"), Edit59->text());
-        in.bindText(QStringLiteral("dbfs"), Edit60->text());
-        in.execute();
-    });
+    NoteArchive(*DemoDM).Save(header, direction);
 
     // The working table and the form still hold the saved document, so the print shows exactly what was saved.
     // A failing print ends the save here, before the form is cleared.
@@ -1095,20 +890,10 @@ void EntryPage::BitBtn4Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除整张单据吗？"), QStringLiteral("询问")))
         return;
-    const QString current = lines.text(QStringLiteral("djh"));
-    // The stock returns, the saved document goes and the working lines with it, all at once.
-    InTransaction(DemoDM->democnn, [&] {
-        UndoStockOfSavedDocument(current);
-        for (const QString &statement : {QStringLiteral("delete from x_djmxb where djh= :djh "),
-                                         QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
-            Query &up = Prepare(DemoDM->qup, {statement});
-            up.bindText(QStringLiteral("djh"), Edit2->text());
-            up.execute();
-        }
-        Prepare(DemoDM->qup, {QStringLiteral("delete from x_djmxlsb ")}).execute();
-    });
+    // The note of the working lines is the one undone and removed, whatever the number field shows.
+    NoteArchive(*DemoDM).Delete(lines.text(QStringLiteral("djh")));
 
-    Edit2->setText(NewDocumentNumber());
+    Edit2->setText(NewDocumentNumber(*DemoDM));
     Edit1->setText(Today());
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
@@ -1118,16 +903,15 @@ void EntryPage::BitBtn4Click()
     setSb1Panel(1, QString());
     setSb1Panel(3, QString());
 
-    Prepare(lines, {WorkingLines});
-    lines.open();
+    Working().OpenLines();
     Edit54->setText(QString::number(lines.recordCount()));
 }
 
-void EntryPage::BitBtn9Click()
+void EntryPage::NewDocumentForm()
 {
     LoadUnits();
     LoadEmployees();
-    Edit2->setText(NewDocumentNumber());
+    Edit2->setText(NewDocumentNumber(*DemoDM));
     Edit1->setText(Today());
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
@@ -1140,39 +924,53 @@ void EntryPage::BitBtn9Click()
     Focus(Edit1);
     setSb1Panel(1, QString());
     setSb1Panel(3, QString());
-    Prepare(DemoDM->qup, {QStringLiteral("delete from x_djmxlsb ")}).execute();
+}
+
+void EntryPage::BitBtn9Click()
+{
+    NewDocumentForm();
+    Working().Clear();
     ReloadWorkingLines();
+}
+
+void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
+{
+    Edit2->setText(loaded.number);
+    Edit1->setText(loaded.drq);
+    Edit3->setText(loaded.khmc);
+    Edit4->setText(loaded.khdh);
+    Edit5->setText(loaded.khdz);
+    ComboBox2->setEditText(loaded.jsr);
+    if (fields == FieldSet::Full) {
+        ComboBox4->setEditText(loaded.ywy);
+        ComboBox5->setEditText(loaded.ylk);
+        Edit32->setText(loaded.sccj);
+        Edit56->setText(loaded.jx);
+        Edit36->setText(loaded.ph);
+        Edit37->setText(loaded.yxrq);
+        ComboBox6->setEditText(loaded.zl);
+    }
+    SelectDocumentType(loaded.djlx);
+    // Without a saved header the header fields, the clerk included, become empty.
+    ShowSavedHeader(loaded.header);
+    RefreshTotals();
 }
 
 void EntryPage::LoadSavedDocument(const QString &number, FieldSet fields)
 {
-    Edit2->setText(number);
-    Query &in = Prepare(DemoDM->qin, {QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh ")});
-    in.bindText(QStringLiteral("djh"), number);
-    in.execute();
+    ShowWorkingLines();
+    // The form changes only once the note is in the working table: a failed load leaves both as they were.
+    ShowLoaded(Working().Load(number), fields);
+}
 
-    Query &lines = Prepare(DemoDM->qsplsb, {WorkingLines});
-    lines.open();
-    auto text = [&lines](const char *field) { return lines.text(QLatin1String(field)); };
-    Edit1->setText(text("drq"));
-    Edit3->setText(text("khmc"));
-    Edit4->setText(text("khdh"));
-    Edit5->setText(text("khdz"));
-    ComboBox2->setEditText(text("jsr"));
-    if (fields == FieldSet::Full) {
-        ComboBox4->setEditText(text("ywy"));
-        ComboBox5->setEditText(text("ylk"));
-        Edit32->setText(text("sccj"));
-        Edit56->setText(text("jx"));
-        Edit36->setText(text("ph"));
-        Edit37->setText(text("yxrq"));
-        ComboBox6->setEditText(text("zl"));
-    }
-    SelectDocumentType(text("djlx"));
-    // Without a saved header the header fields, the clerk included, become empty.
-    CopySavedHeader(number, true);
-
-    RefreshTotals();
+void EntryPage::ReopenSavedDocument(const Query &savedLine)
+{
+    ShowWorkingLines();
+    // Whatever was keyed is discarded without a question; the form shows the chosen line's values.
+    WorkingNote::Loaded loaded = Working().Load(savedLine.text(QStringLiteral("djh")));
+    WorkingNote::ReadLine(savedLine, loaded);
+    NewDocumentForm();
+    ShowLoaded(loaded, FieldSet::Full);
 }
 
 void EntryPage::BitBtn10Click()
@@ -1183,30 +981,17 @@ void EntryPage::BitBtn10Click()
         Messages::show(QStringLiteral("已经是今天第一张了！"));
         return;
     }
-    const QString previous = StepDocumentNumber(Edit2->text(), -1);
-    InTransaction(DemoDM->democnn, [&] {
-        Prepare(DemoDM->qup, {QStringLiteral("delete from x_djmxlsb ")}).execute();
-        LoadSavedDocument(previous, FieldSet::Full);
-    });
+    LoadSavedDocument(StepDocumentNumber(Edit2->text(), -1), FieldSet::Full);
 }
 
 void EntryPage::BitBtn11Click()
 {
     if (Edit2->text().isEmpty())
         BitBtn9Click();
-    const QString next = StepDocumentNumber(Edit2->text(), 1);
-    InTransaction(DemoDM->democnn, [&] {
-        Prepare(DemoDM->qup, {QStringLiteral("delete from x_djmxlsb ")}).execute();
-        LoadSavedDocument(next, FieldSet::Short);
-    });
+    LoadSavedDocument(StepDocumentNumber(Edit2->text(), 1), FieldSet::Short);
 
     // Past the newest document of today the form stays on the next, empty number and says so.
-    Query &q = Prepare(DemoDM->qmax, {QStringLiteral("select max(djh) as expr1001 from x_djmxlsb where djh like :djh ")});
-    q.bindText(QStringLiteral("djh"), TodayCompact() + QLatin1Char('%'));
-    q.open();
-    const QString newest = q.text(QStringLiteral("expr1001"));
-    q.close();
-    if (Edit2->text() > newest)
+    if (Edit2->text() > Working().greatestNumber(TodayCompact()))
         Messages::show(QStringLiteral("已经是今天最后一张了！"));
 }
 
@@ -1215,7 +1000,7 @@ PrintHeaderFields EntryPage::PrintFieldsWithDefaults()
     PrintHeaderFields form;
     form.zjs = Edit53->text();
     form.zpzs = Edit54->text();
-    FillHeaderDefaults(form);
+    FillHeaderDefaults(*DemoDM, form);
     Edit53->setText(form.zjs);
     Edit54->setText(form.zpzs);
     form.dflxr = Edit51->text();
@@ -1232,7 +1017,7 @@ PrintHeaderFields EntryPage::PrintFieldsWithDefaults()
 
 bool EntryPage::btnfhClick()
 {
-    return NumberSubDocuments();
+    return NumberSubDocuments(*DemoDM, *Global);
 }
 
 void EntryPage::BitBtn3Click()
@@ -1243,8 +1028,8 @@ void EntryPage::BitBtn3Click()
         return;
     if (!btnfhClick())
         return;
-    FillPrintStaging(PrintFieldsWithDefaults());
-    PreviewReport(this, TemplateFileFor(Global->stra43));
+    FillPrintStaging(*DemoDM, *Global, PrintFieldsWithDefaults());
+    PreviewReport(this, *DemoDM, TemplateFileFor(Global->stra43));
 }
 
 void EntryPage::prtClick()
@@ -1253,13 +1038,13 @@ void EntryPage::prtClick()
     const PrintHeaderFields form = PrintFieldsWithDefaults();
     if (!btnfhClick())
         return;
-    FillPrintStaging(form);
-    PrintReport(this, TemplateFileFor(Global->stra43));
+    FillPrintStaging(*DemoDM, *Global, form);
+    PrintReport(this, *DemoDM, TemplateFileFor(Global->stra43));
 }
 
 void EntryPage::BitBtn31Click()
 {
-    DesignReport(this, TemplateFileFor(Global->stra43));
+    DesignReport(this, *DemoDM, TemplateFileFor(Global->stra43));
 }
 
 void EntryPage::SelectDocumentType(const QString &djlx)
@@ -1270,21 +1055,15 @@ void EntryPage::SelectDocumentType(const QString &djlx)
         rrb8->setChecked(true);
 }
 
-void EntryPage::CopySavedHeader(const QString &number, bool clearWhenMissing)
+void EntryPage::ShowSavedHeader(const WorkingNote::Loaded::Header &header)
 {
-    Query &header = Prepare(DemoDM->qcx, {QStringLiteral("select * from x_djhzb where djh= :djh ")});
-    header.bindText(QStringLiteral("djh"), number);
-    header.open();
-    if (!header.isEmpty() || clearWhenMissing) {
-        Edit51->setText(header.text(QStringLiteral("dflxr")));
-        ComboBox2->setEditText(header.text(QStringLiteral("jsr")));
-        ComboBox4->setEditText(header.text(QStringLiteral("ywy")));
-        ComboBox5->setEditText(header.text(QStringLiteral("ylk")));
-        Edit52->setText(header.text(QStringLiteral("sgdh")));
-        Edit53->setText(header.text(QStringLiteral("djzs")));
-        Edit54->setText(header.text(QStringLiteral("zpzs")));
-        Edit59->setText(header.text(QStringLiteral("psfs")));
-        Edit60->setText(header.text(QStringLiteral("dbfs")));
-    }
-    header.close();
+    Edit51->setText(header.dflxr);
+    ComboBox2->setEditText(header.jsr);
+    ComboBox4->setEditText(header.ywy);
+    ComboBox5->setEditText(header.ylk);
+    Edit52->setText(header.sgdh);
+    Edit53->setText(header.djzs);
+    Edit54->setText(header.zpzs);
+    Edit59->setText(header.psfs);
+    Edit60->setText(header.dbfs);
 }

@@ -3,7 +3,8 @@
 #include <QHash>
 #include <QWidget>
 
-#include "print/printstaging.h"
+#include "document/printstaging.h"
+#include "document/workingnote.h"
 
 class DateField;
 class DbGrid;
@@ -16,6 +17,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Query;
+struct NoteLine;
 
 // The page "单据录入": one document is keyed here, a header and line by line the products delivered. Every
 // confirmed line goes at once into the working table x_djmxlsb; the whole document reaches the saved tables only
@@ -30,6 +32,10 @@ public:
 
     explicit EntryPage(QWidget *parent = nullptr);
 
+    // The start of the run after the login: a new document (which empties the working table of lines left by an
+    // earlier run), the expiry date today, no quality, the operator as clerk, the lists filled.
+    void StartUp();
+
     // The status bar's four panels: "总数量", the total quantity, "总金额", the total amount.
     QString sb1Panel(int index) const;
 
@@ -37,9 +43,10 @@ public:
     void RefreshTotals();
     void ReloadWorkingLines();
 
-    // The approval number list and the warehouse lists, read again after they change.
+    // The approval number list, the warehouse lists and the clerk list, read again after they change.
     void LoadApprovalNumbers();
     void LoadWarehouses();
+    void LoadClerks();
 
     void BitBtn1Click();   // "重填一行"
     void comjeClick();     // amount := price × quantity
@@ -56,16 +63,16 @@ public:
     void BitBtn13Click();  // "删除一行"
     void BitBtn2Click();   // "保存整张单据"
     void BitBtn4Click();   // "删除整张单据"
-    void UndoStockOfSavedDocument(const QString &number);
     void BitBtn9Click();   // "新增一张单据"
     void BitBtn10Click();  // "前一张单据"
     void BitBtn11Click();  // "后一张单据"
+    // Loads the saved note number into the working table and the form; when the load fails, both stay as they were.
     void LoadSavedDocument(const QString &number, FieldSet fields);
+    // "修改/重打印" of the detail query: a new document that takes the saved note of savedLine, the form showing
+    // that line's values; what was keyed before is discarded.
+    void ReopenSavedDocument(const Query &savedLine);
     // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
     void SelectDocumentType(const QString &djlx);
-    // The hidden header fields and the clerk from the saved header of a document, when it has one; without one,
-    // clearWhenMissing empties them.
-    void CopySavedHeader(const QString &number, bool clearWhenMissing);
     void BitBtn3Click();   // "打印预览"
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
     void BitBtn31Click();  // "报表设计"
@@ -103,6 +110,16 @@ private:
 
     void LoadEmployees();
     void LoadUnits();
+    // The grid shows the working lines' query.
+    void ShowWorkingLines();
+    // The form part of a new document: lists, number, date and the header and line fields emptied.
+    void NewDocumentForm();
+    // Shows a loaded note: the number, the fields of the set and the saved header (empty without one), the totals.
+    void ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields);
+    // The hidden header fields and the clerk from a saved header.
+    void ShowSavedHeader(const WorkingNote::Loaded::Header &header);
+    // A line with the form's header: number, date, customer, clerk and type; raises PelloraError on a bad date.
+    NoteLine HeaderOfLine() const;
     QString DocumentType() const;
     void setSb1Panel(int index, const QString &text);
     // Price and quantity read "0" and the amount is empty, as after every reset.

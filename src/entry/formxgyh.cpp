@@ -1,10 +1,11 @@
 #include "entry/formxgyh.h"
 
-#include "common/action.h"
+#include "widgets/action.h"
 #include "common/convert.h"
-#include "common/formwidgets.h"
-#include "common/numerickeyfilter.h"
+#include "widgets/formwidgets.h"
+#include "widgets/numerickeyfilter.h"
 #include "data/datamod.h"
+#include "document/mastersearch.h"
 #include "data/statements.h"
 #include "master/formdcspxx.h"
 
@@ -108,13 +109,8 @@ void TFormxgyh::comjeClick()
 
 void TFormxgyh::BitBtn1Click()
 {
-    Query &q = Prepare(DemoDM->qdcsp,
-                       QStringLiteral("select * from x_spmcb where spmc like :spmc or pyzjh like :pyzjh or xhgg like :xhgg "));
-    const QString pattern = Edit1->text() + QLatin1Char('%');
-    q.bindText(QStringLiteral("spmc"), pattern);
-    q.bindText(QStringLiteral("pyzjh"), pattern);
-    q.bindText(QStringLiteral("xhgg"), pattern);
-    q.open();
+    Query &q = DemoDM->qdcsp;
+    SearchProducts(q, Edit1->text());
     if (q.isEmpty()) {
         q.close();
         Edit2->setFocus();

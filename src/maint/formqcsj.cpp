@@ -1,11 +1,11 @@
 #include "maint/formqcsj.h"
 
-#include "common/action.h"
+#include "widgets/action.h"
 #include "common/convert.h"
-#include "common/datefield.h"
-#include "common/fonts.h"
-#include "common/formwidgets.h"
-#include "common/messages.h"
+#include "widgets/datefield.h"
+#include "print/fonts.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/transaction.h"
 

@@ -1,11 +1,11 @@
 #include "maint/formxtbf.h"
 
-#include "common/action.h"
-#include "common/fieldbutton.h"
-#include "common/filedialogs.h"
-#include "common/fonts.h"
-#include "common/formwidgets.h"
-#include "common/messages.h"
+#include "widgets/action.h"
+#include "widgets/fieldbutton.h"
+#include "widgets/filedialogs.h"
+#include "print/fonts.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
 #include "data/databasefile.h"
 #include "data/datamod.h"
 

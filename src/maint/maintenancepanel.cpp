@@ -1,7 +1,7 @@
 #include "maint/maintenancepanel.h"
 
-#include "common/action.h"
-#include "common/formwidgets.h"
+#include "widgets/action.h"
+#include "widgets/formwidgets.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/supportdialog.h"

@@ -1,8 +1,8 @@
 #include "maint/supportdialog.h"
 
-#include "app/global.h"
-#include "common/fonts.h"
-#include "common/formwidgets.h"
+#include "common/global.h"
+#include "print/fonts.h"
+#include "widgets/formwidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,6 +1,9 @@
 #include "master/formdccj.h"
 
 #include "data/datamod.h"
+#include "document/mastersearch.h"
+
+#include <QLineEdit>
 
 TFormdccj::TFormdccj(QWidget *parent)
     : SearchLookupForm(QStringLiteral("Formdccj"), QStringLiteral("厂家信息"), DemoDM->qdccj,
@@ -12,11 +15,5 @@ TFormdccj::TFormdccj(QWidget *parent)
 
 void TFormdccj::BitBtn3Click()
 {
-    Query &q = DemoDM->qdccj;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from x_sccjb where sccj like :sccj or pyzjh like :pyzjh order by iid "));
-    q.bindText(QStringLiteral("sccj"), Pattern());
-    q.bindText(QStringLiteral("pyzjh"), Pattern());
-    q.open();
+    SearchManufacturers(DemoDM->qdccj, Edit1->text());
 }

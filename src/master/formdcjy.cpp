@@ -1,8 +1,9 @@
 #include "master/formdcjy.h"
 
-#include "common/action.h"
-#include "common/messages.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -30,10 +31,7 @@ void TFormdcjy::BitBtn3Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除此条选中的记录吗？"), QStringLiteral("询问")))
         return;
-    Query &up = DemoDM->qup;
-    up.close();
-    up.clear();
-    up.add(QStringLiteral("delete from x_jyb where iid= :iid "));
+    Query &up = Prepare(DemoDM->qup, QStringLiteral("delete from x_jyb where iid= :iid "));
     up.bindInteger(QStringLiteral("iid"), q.integer(QStringLiteral("iid")));
     up.execute();
     // Reopened on its own statement, the grid shows the product's remaining batch records.

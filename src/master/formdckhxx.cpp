@@ -1,6 +1,7 @@
 #include "master/formdckhxx.h"
 
 #include "data/datamod.h"
+#include "data/statements.h"
 
 TFormdckhxx::TFormdckhxx(QWidget *parent)
     : SearchLookupForm(QStringLiteral("Formdckhxx"), QStringLiteral("客户信息"), DemoDM->qdckh,
@@ -13,10 +14,7 @@ TFormdckhxx::TFormdckhxx(QWidget *parent)
 
 void TFormdckhxx::BitBtn3Click()
 {
-    Query &q = DemoDM->qdckh;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh "));
+    Query &q = Prepare(DemoDM->qdckh, QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh "));
     q.bindText(QStringLiteral("khmc"), Pattern());
     q.bindText(QStringLiteral("pyzjh"), Pattern());
     q.open();

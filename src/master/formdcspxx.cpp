@@ -1,6 +1,9 @@
 #include "master/formdcspxx.h"
 
 #include "data/datamod.h"
+#include "document/mastersearch.h"
+
+#include <QLineEdit>
 
 TFormdcspxx::TFormdcspxx(QWidget *parent)
     : SearchLookupForm(QStringLiteral("Formdcspxx"), QStringLiteral("商品信息"), DemoDM->qdcsp,
@@ -16,13 +19,5 @@ TFormdcspxx::TFormdcspxx(QWidget *parent)
 
 void TFormdcspxx::BitBtn3Click()
 {
-    Query &q = DemoDM->qdcsp;
-    q.close();
-    q.clear();
-    q.add(QStringLiteral("select* from x_spmcb where      "));
-    q.add(QStringLiteral("    (x_spmcb.spmc like :spmc or x_spmcb.pyzjh like :pyzjh or x_spmcb.xhgg like :xhgg) "));
-    q.bindText(QStringLiteral("spmc"), Pattern());
-    q.bindText(QStringLiteral("pyzjh"), Pattern());
-    q.bindText(QStringLiteral("xhgg"), Pattern());
-    q.open();
+    SearchProducts(DemoDM->qdcsp, Edit1->text());
 }

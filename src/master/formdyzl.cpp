@@ -1,19 +1,19 @@
 #include "master/formdyzl.h"
 
-#include "common/action.h"
 #include "common/convert.h"
 #include "common/error.h"
-#include "common/filedialogs.h"
-#include "common/fonts.h"
-#include "common/formwidgets.h"
 #include "common/hzspell.h"
-#include "common/longwork.h"
-#include "common/messages.h"
-#include "common/shell.h"
 #include "common/sheetfile.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "print/fonts.h"
+#include "widgets/action.h"
+#include "widgets/filedialogs.h"
+#include "widgets/formwidgets.h"
+#include "widgets/longwork.h"
+#include "widgets/messages.h"
+#include "widgets/shell.h"
 
 #include <QCoreApplication>
 #include <QDir>

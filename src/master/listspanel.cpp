@@ -1,14 +1,12 @@
 #include "master/listspanel.h"
 
-#include "app/formmain.h"
-#include "common/action.h"
-#include "common/dbgrid.h"
-#include "common/formwidgets.h"
+#include "widgets/action.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
 #include "common/hzspell.h"
-#include "common/messages.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/statements.h"
-#include "entry/entrypage.h"
 #include "master/fieldexit.h"
 
 #include <QGridLayout>
@@ -177,13 +175,13 @@ void ListsPanel::BitBtn47Click()
     in.bindText(QStringLiteral("ckmc"), Edit22->text());
     in.execute();
     Reopen(DemoDM->qck, AllWarehouses);
-    ReloadEntryWarehouses();
+    emit warehousesChanged();
 }
 
 void ListsPanel::BitBtn48Click()
 {
     if (DeleteSelected(DemoDM->qck, QStringLiteral("delete from x_ckmcb where iid= :iid "), AllWarehouses))
-        ReloadEntryWarehouses();
+        emit warehousesChanged();
 }
 
 void ListsPanel::BitBtn49Click()
@@ -202,23 +200,11 @@ void ListsPanel::BitBtn49Click()
     in.bindText(QStringLiteral("pzwjm"), Edit23->text());
     in.execute();
     Reopen(DemoDM->qpz, AllApprovalNumbers);
-    ReloadEntryApprovalNumbers();
+    emit approvalNumbersChanged();
 }
 
 void ListsPanel::BitBtn50Click()
 {
     if (DeleteSelected(DemoDM->qpz, QStringLiteral("delete from x_pzwjb where iid= :iid "), AllApprovalNumbers))
-        ReloadEntryApprovalNumbers();
-}
-
-void ListsPanel::ReloadEntryWarehouses()
-{
-    if (Formmain)
-        Formmain->entry->LoadWarehouses();
-}
-
-void ListsPanel::ReloadEntryApprovalNumbers()
-{
-    if (Formmain)
-        Formmain->entry->LoadApprovalNumbers();
+        emit approvalNumbersChanged();
 }

@@ -36,8 +36,8 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
-private:
-    // The entry page's warehouse lists and approval number list, read again after their table changed.
-    static void ReloadEntryWarehouses();
-    static void ReloadEntryApprovalNumbers();
+signals:
+    // The warehouses or the approval numbers changed: the lists offering them are read again.
+    void warehousesChanged();
+    void approvalNumbersChanged();
 };

@@ -1,8 +1,8 @@
 #include "master/lookupform.h"
 
-#include "common/action.h"
-#include "common/dbgrid.h"
-#include "common/fonts.h"
+#include "widgets/action.h"
+#include "widgets/dbgrid.h"
+#include "print/fonts.h"
 #include "data/query.h"
 
 #include <QHBoxLayout>

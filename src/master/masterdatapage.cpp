@@ -1,20 +1,17 @@
 #include "master/masterdatapage.h"
 
-#include "app/formmain.h"
-#include "app/formmmxg.h"
-#include "app/settingspanel.h"
-#include "common/action.h"
+#include "master/settingspanel.h"
+#include "widgets/action.h"
 #include "common/convert.h"
-#include "common/dbgrid.h"
-#include "common/formwidgets.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
 #include "common/hzspell.h"
-#include "common/messages.h"
+#include "widgets/messages.h"
 #include "common/password.h"
-#include "common/spreadsheet.h"
+#include "widgets/spreadsheet.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
-#include "entry/entrypage.h"
 #include "master/fieldexit.h"
 #include "master/formdyzl.h"
 
@@ -438,7 +435,7 @@ void MasterDataPage::SpeedButton17Click()
     in.bindText(QStringLiteral("bz"), ComboBox3->currentText());
     in.bindText(QStringLiteral("mm"), HashPassword(Edit49->text()));
     in.execute();
-    LoadClerks();
+    emit employeesChanged();
     Reopen(DemoDM->qzg, AllEmployees);
     Edit46->clear();
     Edit47->clear();
@@ -467,7 +464,7 @@ void MasterDataPage::SpeedButton18Click()
     del.bindText(QStringLiteral("super"), SuperUser);
     del.execute();
     Reopen(zg, AllEmployees);
-    LoadClerks();
+    emit employeesChanged();
 }
 
 void MasterDataPage::SpeedButton25Click()
@@ -477,20 +474,5 @@ void MasterDataPage::SpeedButton25Click()
         return;
     if (!Messages::ask(QStringLiteral("您确定要修改姓名为：") + zg.text(QStringLiteral("zgxm")) + QStringLiteral("的密码吗？")))
         return;
-    Formmmxg->exec();
-}
-
-void MasterDataPage::LoadClerks()
-{
-    if (!Formmain)
-        return;
-    QComboBox *box = Formmain->entry->ComboBox2;
-    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select  * from zgxxb "));
-    q.open();
-    box->clear();
-    for (q.first(); !q.eof(); q.next())
-        box->addItem(q.text(QStringLiteral("zgxm")));
-    box->setCurrentIndex(-1);
-    box->setEditText(QString());
-    q.close();
+    emit passwordChangeRequested();
 }

@@ -50,6 +50,12 @@ public:
     DbGrid *DBGrid7;
     SettingsPanel *settings;
 
+signals:
+    // The employees changed: the clerk lists offering them are read again.
+    void employeesChanged();
+    // "密码修改" was confirmed for the selected employee: the password dialog takes over.
+    void passwordChangeRequested();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -57,6 +63,4 @@ private:
     void buildCustomers();
     void buildProducts();
     void buildEmployees();
-    // The clerk list of the entry page after the employees changed.
-    void LoadClerks();
 };

@@ -1,6 +1,6 @@
 #include "master/searchlookupform.h"
 
-#include "common/action.h"
+#include "widgets/action.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

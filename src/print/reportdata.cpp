@@ -21,10 +21,10 @@ QVector<ReportRecord> readAll(Query &dataset)
 }
 } // namespace
 
-ReportData ReadStagingData()
+ReportData ReadStagingData(TDemoDM &dm)
 {
-    const QVector<ReportRecord> headers = readAll(DemoDM->qkh);
-    const QVector<ReportRecord> lines = readAll(DemoDM->qdd);
+    const QVector<ReportRecord> headers = readAll(dm.qkh);
+    const QVector<ReportRecord> lines = readAll(dm.qdd);
 
     QHash<QString, QVector<ReportRecord>> linesBySheet;
     for (const ReportRecord &line : lines)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QVector>
 
+class TDemoDM;
+
 // One row of a report dataset: column name (lower case) to the text it holds.
 using ReportRecord = QHash<QString, QString>;
 
@@ -20,6 +22,6 @@ struct ReportData
     QVector<ReportSheet> sheets;
 };
 
-// Opens the staging datasets DemoDM->qkh (qkhdb_s) and DemoDM->qdd (qdddb_s) afresh and joins every header
+// Opens the staging datasets qkh (qkhdb_s) and qdd (qdddb_s) of the data module afresh and joins every header
 // row to the lines with the same zdjh, lines in the order they were staged.
-ReportData ReadStagingData();
+ReportData ReadStagingData(TDemoDM &dm);

@@ -1,7 +1,7 @@
 #include "print/reportrenderer.h"
 
 #include "common/error.h"
-#include "common/fonts.h"
+#include "print/fonts.h"
 #include "print/reportfields.h"
 
 #include <QFontDatabase>

@@ -1,15 +1,13 @@
 #include "query/detailquerypage.h"
 
-#include "app/formmain.h"
-#include "common/action.h"
+#include "widgets/action.h"
 #include "common/convert.h"
-#include "common/datefield.h"
-#include "common/dbgrid.h"
-#include "common/formwidgets.h"
-#include "common/spreadsheet.h"
+#include "widgets/datefield.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
+#include "widgets/spreadsheet.h"
 #include "data/datamod.h"
 #include "data/statements.h"
-#include "entry/entrypage.h"
 #include "query/totalsbar.h"
 
 #include <QComboBox>
@@ -193,38 +191,7 @@ void DetailQueryPage::BitBtn15Click()
     Query &line = DemoDM->qdjcx;
     if (!line.hasRows())
         return;
-    auto text = [&line](const char *field) { return line.text(QLatin1String(field)); };
-    EntryPage *entry = Formmain->entry;
-
-    // Whatever was keyed on the entry page is discarded: the document takes the working table under its own number.
-    Formmain->SelectPage(Formmain->TabSheet1);
-    entry->BitBtn9Click();
-    entry->Edit2->setText(text("djh"));
-    Query &in = DemoDM->qin;
-    Prepare(in, QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
-    in.bindText(QStringLiteral("djh"), entry->Edit2->text());
-    in.execute();
-
-    entry->Edit1->setText(text("drq"));
-    entry->Edit3->setText(text("khmc"));
-    entry->Edit4->setText(text("khdh"));
-    entry->Edit5->setText(text("khdz"));
-    entry->ComboBox2->setEditText(text("jsr"));
-    entry->ComboBox4->setEditText(text("ywy"));
-    entry->ComboBox5->setEditText(text("ylk"));
-    entry->Edit32->setText(text("sccj"));
-    entry->Edit56->setText(text("jx"));
-    entry->Edit36->setText(text("ph"));
-    entry->Edit37->setText(text("yxrq"));
-    entry->ComboBox6->setEditText(text("zl"));
-    entry->SelectDocumentType(text("djlx"));
-    // The saved header has the last word on the clerk and the hidden header fields; without one they are empty.
-    entry->CopySavedHeader(entry->Edit2->text(), true);
-
-    Query &lines = DemoDM->qsplsb;
-    Prepare(lines, QStringLiteral("select * from x_djmxlsb order by iid "));
-    lines.open();
-    entry->RefreshTotals();
+    emit reopenRequested(line);
 }
 
 void DetailQueryPage::BitBtn17Click()

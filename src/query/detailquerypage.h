@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class DateField;
+class Query;
 class DbGrid;
 class QLineEdit;
 class QPushButton;
@@ -33,6 +34,10 @@ public:
     QPushButton *BitBtn14, *BitBtn15, *BitBtn17, *BitBtn18, *BitBtn19;
     DbGrid *DBGrid2;
     TotalsBar *sb2;
+
+signals:
+    // "修改/重打印" on a saved line: its note is to be reopened on the entry page.
+    void reopenRequested(const Query &savedLine);
 
 private:
     DateField *m_from;

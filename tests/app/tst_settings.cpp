@@ -1,7 +1,7 @@
-#include "app/global.h"
-#include "app/settingspanel.h"
+#include "common/global.h"
+#include "master/settingspanel.h"
 #include "common/error.h"
-#include "common/messages.h"
+#include "widgets/messages.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -40,6 +40,7 @@ private slots:
             QCOMPARE(g.stra43, QStringLiteral("Y"));
             QCOMPARE(g.str_gsmc, QStringLiteral("Korvane软件"));
             QVERIFY(!QFile::exists(file));
+            g.Save(); // as the program does at the end of its run
         }
         // Read back by Qt's own INI reader: one section, the eighteen keys in order.
         QSettings ini(file, QSettings::IniFormat);
@@ -72,6 +73,7 @@ private slots:
             QCOMPARE(g.strdyf, QStringLiteral("Y"));
             QCOMPARE(g.str_gsmc, QStringLiteral("大华"));
             g.str_skr = QStringLiteral("李四");
+            g.Save();
         }
         const QByteArray bytes = read(file);
         QVERIFY(bytes.contains("[Other]\r\nkeep=1"));

@@ -3,7 +3,7 @@
 #include "app/formdl.h"
 #include "app/formmain.h"
 #include "app/formmmxg.h"
-#include "app/settingspanel.h"
+#include "master/settingspanel.h"
 #include "common/password.h"
 #include "data/instancelock.h"
 

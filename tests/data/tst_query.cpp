@@ -1,4 +1,4 @@
-#include "../support/testenv.h"
+#include "../support/dataenv.h"
 
 #include "common/convert.h"
 #include "common/error.h"
@@ -21,7 +21,7 @@ class TestQuery : public QObject
 private slots:
     void nullsReadAsEmptyOrZero()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &q = DemoDM->qsum;
         run(q, QStringLiteral("select sum(sl) as expr1001 ,sum(je) as expr1002 from x_djmxlsb "));
@@ -32,7 +32,7 @@ private slots:
 
     void bindingWalkingAndLocating()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &in = DemoDM->qin;
         for (const auto &[name, price] : {std::pair{QStringLiteral("Abc"), 2.5}, {QStringLiteral("阿莫西林"), 0.3}}) {
@@ -77,7 +77,7 @@ private slots:
 
     void aFailedStepUndoesTheWholeAction()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &in = DemoDM->qin;
         try {

@@ -2,7 +2,7 @@
 
 #include "app/formmain.h"
 #include "common/convert.h"
-#include "common/dbgrid.h"
+#include "widgets/dbgrid.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
 

@@ -1,8 +1,8 @@
 #include "../support/program.h"
 
-#include "app/global.h"
+#include "common/global.h"
 #include "entry/entrypage.h"
-#include "print/reportrunner.h"
+#include "widgets/reportrunner.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "../support/program.h"
 
-#include "app/global.h"
+#include "common/global.h"
 #include "common/error.h"
-#include "common/filedialogs.h"
+#include "widgets/filedialogs.h"
 #include "data/databasefile.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"

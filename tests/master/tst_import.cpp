@@ -1,15 +1,15 @@
 #include "../support/fixtures.h"
 #include "../support/testenv.h"
 
-#include "common/dbgrid.h"
-#include "common/filedialogs.h"
 #include "common/hzspell.h"
-#include "common/longwork.h"
-#include "common/shell.h"
-#include "common/spreadsheet.h"
 #include "common/xlswriter.h"
 #include "data/datamod.h"
 #include "master/formdyzl.h"
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+#include "widgets/longwork.h"
+#include "widgets/shell.h"
+#include "widgets/spreadsheet.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "../support/testenv.h"
 
-#include "common/dbgrid.h"
-#include "common/messages.h"
+#include "widgets/dbgrid.h"
+#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"

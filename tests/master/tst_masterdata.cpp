@@ -2,8 +2,8 @@
 
 #include "app/formmain.h"
 #include "app/formmmxg.h"
-#include "app/settingspanel.h"
-#include "common/dbgrid.h"
+#include "master/settingspanel.h"
+#include "widgets/dbgrid.h"
 #include "common/hzspell.h"
 #include "common/password.h"
 #include "entry/entrypage.h"

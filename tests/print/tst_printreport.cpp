@@ -1,12 +1,13 @@
-#include "notelines.h"
+#include "../support/notelines.h"
+#include "../support/testenv.h"
 
 #include "common/error.h"
-#include "print/reportdesignerdialog.h"
+#include "widgets/reportdesignerdialog.h"
 #include "print/reportfields.h"
 #include "print/reportpdf.h"
-#include "print/reportpreviewdialog.h"
+#include "widgets/reportpreviewdialog.h"
 #include "print/reportrenderer.h"
-#include "print/reportrunner.h"
+#include "widgets/reportrunner.h"
 #include "print/templatexml.h"
 
 #include <QCoreApplication>
@@ -220,7 +221,7 @@ private slots:
             printer.setOutputFileName(pdf);
         });
         const QString file = shippedTemplate(templateName);
-        QVERIFY(direct ? PrintReport(nullptr, file) : PreviewReport(nullptr, file));
+        QVERIFY(direct ? PrintReport(nullptr, *DemoDM, file) : PreviewReport(nullptr, *DemoDM, file));
         QCOMPARE(intercepted, 1);
         QVERIFY(env.shown.isEmpty());
 
@@ -274,7 +275,7 @@ private slots:
         NoteLines::add(env, 6);
         QVERIFY(env.exec(QStringLiteral("update x_djmxlsb set je=123456.78 where iid=(select min(iid) from x_djmxlsb)")));
         NoteLines::stage(env, linesPerSheet);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("large.pdf"));
         ExportReportPdf(renderer, pdf);
 
@@ -307,7 +308,7 @@ private slots:
         NoteLines::add(env, 12);
         NoteLines::stage(env, QStringLiteral("6"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
-                                      ReadStagingData());
+                                      ReadStagingData(*DemoDM));
         QCOMPARE(renderer.pageCount(), 2);
         const QString pdf = env.dir.filePath(QStringLiteral("export.pdf"));
         ExportReportPdf(renderer, pdf);
@@ -325,7 +326,7 @@ private slots:
         NoteLines::add(env, 12);
         NoteLines::stage(env, QStringLiteral("6"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
-                                      ReadStagingData());
+                                      ReadStagingData(*DemoDM));
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(renderer.pageLayout());
         ReportPreviewDialog dialog(renderer, NoteLines::Number, &printer);
@@ -349,9 +350,9 @@ private slots:
         int intercepted = 0;
         SetPrintInterceptor([&](QPrinter &) { ++intercepted; });
         const QString missing = env.dir.filePath(QStringLiteral("report/sdgr1.rmf"));
-        QVERIFY(!PreviewReport(nullptr, missing));
-        QVERIFY(!PrintReport(nullptr, missing));
-        DesignReport(nullptr, missing);
+        QVERIFY(!PreviewReport(nullptr, *DemoDM, missing));
+        QVERIFY(!PrintReport(nullptr, *DemoDM, missing));
+        DesignReport(nullptr, *DemoDM, missing);
         QCOMPARE(intercepted, 0);
         QCOMPARE(env.texts(), QStringList(3, QStringLiteral("报表模板没有找到！")));
     }
@@ -366,7 +367,7 @@ private slots:
         QVERIFY(QFile::copy(shippedTemplate(QStringLiteral("sdgr4.rmf")), file));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        ReportDesignerDialog dialog(file, ReadReportTemplate(file), ReadStagingData());
+        ReportDesignerDialog dialog(file, ReadReportTemplate(file), ReadStagingData(*DemoDM));
         auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tvBands"));
         auto *text = dialog.findChild<QLineEdit *>(QStringLiteral("edText"));
         auto *preview = dialog.findChild<QLabel *>(QStringLiteral("lblPreview"));

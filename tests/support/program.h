@@ -30,7 +30,8 @@ struct Program
         Formmain = main.get();
         main->AfterLogin();
         main->activateWindow();
-        QTest::qWaitForWindowActive(main.get());
+        // Keyboard tests need the window active; the ones that do check the focus themselves.
+        static_cast<void>(QTest::qWaitForWindowActive(main.get()));
     }
 
     ~Program()

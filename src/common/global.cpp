@@ -1,0 +1,88 @@
+#include "common/global.h"
+
+#include "common/error.h"
+#include "common/inifile.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+TGlobal *Global = nullptr;
+
+const QString TGlobal::SupplierTelephone = QStringLiteral("0571-86920000");
+
+namespace {
+const QString Section = QStringLiteral("Judge");
+
+// The keys in the order they are read and written, with their defaults.
+struct Key
+{
+    const char *name;
+    QString TGlobal::*value;
+    QString defaultValue;
+};
+
+const QList<Key> &keys()
+{
+    static const QList<Key> list = {
+        {"str_zg", &TGlobal::str_zg, {}},
+        {"str_kj", &TGlobal::str_kj, {}},
+        {"str_skr", &TGlobal::str_skr, {}},
+        {"str_bt", &TGlobal::str_bt, {}},
+        {"str_qy", &TGlobal::str_qy, {}},
+        {"strdyf", &TGlobal::strdyf, QStringLiteral("N")},
+        {"strdyfs1", &TGlobal::strdyfs1, QStringLiteral("Y")},
+        {"strdyfs2", &TGlobal::strdyfs2, QStringLiteral("N")},
+        {"str_gsmc", &TGlobal::str_gsmc, QStringLiteral("Korvane软件")},
+        {"str_gsdh", &TGlobal::str_gsdh, TGlobal::SupplierTelephone},
+        {"str_gsdz", &TGlobal::str_gsdz, QStringLiteral("浙江省")},
+        {"str_ywy", &TGlobal::str_ywy, {}},
+        {"strjwh", &TGlobal::strjwh, {}},
+        {"strpzwj", &TGlobal::strpzwj, {}},
+        {"stra4", &TGlobal::stra4, QStringLiteral("N")},
+        {"strdyhs", &TGlobal::strdyhs, QStringLiteral("5")},
+        {"stra43", &TGlobal::stra43, QStringLiteral("Y")},
+        {"strqyjy", &TGlobal::strqyjy, QStringLiteral("Y")},
+    };
+    return list;
+}
+} // namespace
+
+QString TGlobal::DefaultFileName()
+{
+    const QFileInfo exe(QCoreApplication::applicationFilePath());
+    const QString suffix = exe.suffix();
+    QString path = exe.absoluteFilePath();
+    if (!suffix.isEmpty())
+        path.chop(suffix.size() + 1);
+    return path + QStringLiteral(".ini");
+}
+
+TGlobal::TGlobal(const QString &fileName) : m_fileName(fileName)
+{
+    Load();
+}
+
+TGlobal::~TGlobal()
+{
+    if (Global == this)
+        Global = nullptr;
+}
+
+void TGlobal::Load()
+{
+    IniFile ini(m_fileName);
+    ini.load();
+    for (const Key &k : keys())
+        this->*k.value = ini.readString(Section, QLatin1String(k.name), k.defaultValue);
+}
+
+void TGlobal::Save()
+{
+    IniFile ini(m_fileName);
+    ini.load();
+    QList<QPair<QString, QString>> values;
+    for (const Key &k : keys())
+        values.append({QLatin1String(k.name), this->*k.value});
+    ini.writeSection(Section, values);
+    ini.save();
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+
+// The settings of the program: eighteen texts kept in the INI file beside the executable, read once at start and
+// written back at the end of the run (by the program, which shows a failure) and by the settings actions.
+class TGlobal
+{
+public:
+    // The supplier's contact telephone: the default company telephone and the tail of the window caption.
+    static const QString SupplierTelephone;
+
+    // The settings file of the running executable: its path with the extension replaced by ".ini".
+    static QString DefaultFileName();
+
+    explicit TGlobal(const QString &fileName = DefaultFileName());
+    ~TGlobal();
+
+    void Load();
+    // Raises PelloraError naming the file when it cannot be written; the values in memory stay.
+    void Save();
+
+    QString fileName() const { return m_fileName; }
+
+    QString str_zg, str_kj, str_skr, str_bt, str_qy;
+    QString strdyf, strdyfs1, strdyfs2;
+    QString str_gsmc, str_gsdh, str_gsdz;
+    QString str_ywy, strjwh, strpzwj;
+    QString stra4, strdyhs, stra43, strqyjy;
+
+private:
+    QString m_fileName;
+};
+
+// The settings of the running program.
+extern TGlobal *Global;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QString>
+
+class TDemoDM;
+struct NoteLine;
+
+// The master data a confirmed line brings with it: the operator never keys customers, products, manufacturers or
+// batches beforehand, the first line that uses one creates it and later lines keep it up to date.
+class MasterDataUpkeep
+{
+public:
+    explicit MasterDataUpkeep(TDemoDM &dm) : m_dm(dm) {}
+
+    // The customer (same name, Latin letters in any case) gets the line's phone and address, or is added; the
+    // product (name, specification, unit and manufacturer) its price, approval number, packaging bz and reference
+    // price, or is added with an empty stock ledger row; a new manufacturer is added; the batch record is added
+    // unless it exists. Runs inside the caller's transaction.
+    void Keep(const NoteLine &line, const QString &bz);
+
+private:
+    void KeepCustomer(const NoteLine &line);
+    void KeepProduct(const NoteLine &line, const QString &bz);
+    void KeepManufacturer(const NoteLine &line);
+    void KeepBatch(const NoteLine &line);
+
+    TDemoDM &m_dm;
+};

@@ -1,0 +1,110 @@
+#include "document/notearchive.h"
+
+#include "data/datamod.h"
+#include "data/statements.h"
+#include "data/transaction.h"
+#include "document/workingnote.h"
+
+namespace {
+const QString Outbound = QStringLiteral("出库单");
+const QString Inbound = QStringLiteral("入库单");
+} // namespace
+
+void NoteArchive::MoveStock(const Query &line, double sign)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("update x_jxcb set sl=sl+ :sl,je=je+ :je  where spmc= :spmc "
+                                                 "and xhgg= :xhgg and dw= :dw and jx= :jx "));
+    up.bindNumber(QStringLiteral("sl"), sign * line.number(QStringLiteral("sl")));
+    up.bindNumber(QStringLiteral("je"), sign * line.number(QStringLiteral("je")));
+    up.bindText(QStringLiteral("spmc"), line.text(QStringLiteral("spmc")));
+    up.bindText(QStringLiteral("xhgg"), line.text(QStringLiteral("xhgg")));
+    up.bindText(QStringLiteral("dw"), line.text(QStringLiteral("dw")));
+    up.bindText(QStringLiteral("jx"), line.text(QStringLiteral("jx")));
+    up.execute();
+}
+
+void NoteArchive::UndoStockOfSavedDocument(const QString &number)
+{
+    Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
+    saved.bindText(QStringLiteral("djh"), number);
+    saved.open();
+    if (saved.isEmpty())
+        return;
+    // The earlier version is undone by the type it was saved with.
+    const QString type = saved.text(QStringLiteral("djlx"));
+    double sign;
+    if (type == Outbound)
+        sign = 1;
+    else if (type == Inbound)
+        sign = -1;
+    else
+        return;
+    Query &lines = Prepare(m_dm.qlscx, QStringLiteral("select * from x_djmxb  where djh= :djh  "));
+    lines.bindText(QStringLiteral("djh"), number);
+    lines.open();
+    for (lines.first(); !lines.eof(); lines.next())
+        MoveStock(lines, sign);
+}
+
+void NoteArchive::RemoveSaved(const QString &number)
+{
+    for (const QString &statement : {QStringLiteral("delete from x_djmxb where djh= :djh "),
+                                     QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
+        Query &up = Prepare(m_dm.qup, statement);
+        up.bindText(QStringLiteral("djh"), number);
+        up.execute();
+    }
+}
+
+void NoteArchive::Save(const Header &header, std::optional<double> direction)
+{
+    InTransaction(m_dm.democnn, [&] {
+        UndoStockOfSavedDocument(header.djh);
+        RemoveSaved(header.djh);
+        Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).execute();
+
+        // The new version moves the stock by the type chosen on the form.
+        Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
+        saved.bindText(QStringLiteral("djh"), header.djh);
+        saved.open();
+        if (direction) {
+            for (saved.first(); !saved.eof(); saved.next())
+                MoveStock(saved, *direction);
+        }
+
+        Query &in = Prepare(m_dm.qin, {QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,"
+                                                      "ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,djzs,psfs,dbfs )"),
+                                       QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:zsl,:zje ,:ylk,"
+                                                      ":ywy,:djlx,:zl,:sgdh,:dflxr,:zjs,:zpzs,:djzs,:psfs,:dbfs )")});
+        in.bindText(QStringLiteral("djh"), header.djh);
+        in.bindText(QStringLiteral("khmc"), header.khmc);
+        in.bindText(QStringLiteral("khzjh"), header.khzjh);
+        in.bindText(QStringLiteral("khdh"), header.khdh);
+        in.bindText(QStringLiteral("khdz"), header.khdz);
+        in.bindDate(QStringLiteral("drq"), header.drq);
+        in.bindText(QStringLiteral("jsr"), header.jsr);
+        in.bindNumber(QStringLiteral("zsl"), header.zsl);
+        in.bindNumber(QStringLiteral("zje"), header.zje);
+        in.bindText(QStringLiteral("ylk"), header.ylk);
+        in.bindText(QStringLiteral("ywy"), header.ywy);
+        in.bindText(QStringLiteral("djlx"), header.djlx);
+        in.bindText(QStringLiteral("zl"), header.zl);
+        in.bindText(QStringLiteral("sgdh"), header.sgdh);
+        in.bindText(QStringLiteral("dflxr"), header.dflxr);
+        in.bindNumber(QStringLiteral("zjs"), header.zjs);
+        in.bindNumber(QStringLiteral("zpzs"), header.zpzs);
+        in.bindText(QStringLiteral("djzs"), header.djzs);
+        in.bindText(QStringLiteral("psfs"), header.psfs);
+        in.bindText(QStringLiteral("dbfs"), header.dbfs);
+        in.execute();
+    });
+}
+
+void NoteArchive::Delete(const QString &number)
+{
+    InTransaction(m_dm.democnn, [&] {
+        UndoStockOfSavedDocument(number);
+        RemoveSaved(number);
+        WorkingNote(m_dm).Clear();
+    });
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+#include <optional>
+
+class TDemoDM;
+class Query;
+
+// The saved notes (lines x_djmxb, headers x_djhzb) and the stock ledger x_jxcb they move: each saved note counts
+// once in the ledger, outbound notes lowering and inbound notes raising the stock of every ledger row whose name,
+// specification, unit and dosage form equal a line's.
+class NoteArchive
+{
+public:
+    // The header row of a saved note, from the current working line and the form.
+    struct Header
+    {
+        QString djh, khmc, khzjh, khdh, khdz;
+        QDate drq;
+        QString jsr;
+        double zsl = 0, zje = 0;
+        QString ylk, ywy, djlx, zl, sgdh, dflxr;
+        double zjs = 0, zpzs = 0;
+        QString djzs, psfs, dbfs;
+    };
+
+    explicit NoteArchive(TDemoDM &dm) : m_dm(dm) {}
+
+    // Stores the working table as the saved note header.djh, replacing an earlier version and its stock effect, all
+    // at once or not at all. direction is -1 for an outbound note, +1 for an inbound one, none to move no stock.
+    void Save(const Header &header, std::optional<double> direction);
+    // Removes the saved note number with its stock effect and empties the working table, all at once.
+    void Delete(const QString &number);
+    // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
+    // saved, or of another type, undoes nothing.
+    void UndoStockOfSavedDocument(const QString &number);
+
+private:
+    // Moves every ledger row of the line's product form by sign times the line's quantity and amount.
+    void MoveStock(const Query &line, double sign);
+    void RemoveSaved(const QString &number);
+
+    TDemoDM &m_dm;
+};

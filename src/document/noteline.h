@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+class Query;
+
+// One line of a note as the operator keyed it: the values of the 26 columns a line is written with, converted
+// once before anything is stored. The mnemonic codes khzjh and spzjh follow from the names.
+struct NoteLine
+{
+    QString djh, khmc, khdh, khdz;
+    QDate drq;
+    QString jsr, spmc, xhgg, dw;
+    double dj = 0, sl = 0, je = 0;
+    QString ylk, ywy, sccj, jx, ph, zl;
+    QString yxrq; // the expiry date as typed; stored normalised (see NormalisedDateText)
+    QString djlx, pzwj;
+    double js = 0;
+    QString ckdj, ckmc;
+
+    // The columns a confirmed line is inserted with, in their order.
+    static const QStringList Columns;
+    // The columns the line modification rewrites: all but the storage box and the salesman.
+    static const QStringList ChangedColumns;
+};
+
+// Binds the named parameters of the given columns (":djh", ":khzjh", ...) to the line's values, the way every
+// statement that writes a line binds them.
+void BindLine(Query &q, const NoteLine &line, const QStringList &columns = NoteLine::Columns);

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+
+class Query;
+class TDemoDM;
+struct NoteLine;
+
+// The note being keyed: its lines in the working table x_djmxlsb, every line carrying the whole header. The entry
+// grid shows them through the data module's query qsplsb, which the steps here leave open on the table.
+class WorkingNote
+{
+public:
+    // What loading a saved note brings to the form: the first working line and the saved header, each column as
+    // text; a missing line or header reads as empty texts.
+    struct Loaded
+    {
+        QString number;
+        QString drq, khmc, khdh, khdz, jsr, ywy, ylk, sccj, jx, ph, yxrq, zl, djlx;
+        struct Header
+        {
+            QString dflxr, jsr, ywy, ylk, sgdh, djzs, zpzs, psfs, dbfs;
+        } header;
+    };
+
+    struct Totals
+    {
+        double quantity = 0;
+        double amount = 0;
+    };
+
+    explicit WorkingNote(TDemoDM &dm) : m_dm(dm) {}
+
+    // The line columns of Loaded from a line of the working or the saved table.
+    static void ReadLine(const Query &line, Loaded &into);
+
+    // Confirms a line: the line and the master data it brings (packaging bz) are stored together or not at all.
+    void AddLine(const NoteLine &line, const QString &bz);
+    // Rewrites the working line iid with the modified values; the storage box and the salesman stay the line's.
+    void ChangeLine(qint64 iid, const NoteLine &line);
+    void DeleteLine(qint64 iid);
+    // Empties the working table: a new note.
+    void Clear();
+    // Replaces the working lines by the saved lines of number, as one step: when anything fails, the working table
+    // keeps what it held and the error goes on to the caller, who has changed nothing on the form yet.
+    Loaded Load(const QString &number);
+    // The saved header of number, when it has one.
+    bool SavedHeader(const QString &number, Loaded::Header &header);
+
+    // Opens the grid's query on the working lines, the first line current.
+    void OpenLines();
+    // Opens the grid's query on the working lines, the newest line current.
+    void ReloadLines();
+    // Opens the grid's query on the working lines and moves to the line iid when it is still there.
+    void ReloadLinesAt(qint64 iid);
+    Totals totals();
+    // The sheet count shown on the form: the sum of the lines' package counts.
+    double packageCount();
+    // The greatest number among the working lines that begins with prefix; empty when there is none.
+    QString greatestNumber(const QString &prefix);
+
+private:
+    TDemoDM &m_dm;
+};

@@ -1,0 +1,161 @@
+#include "master/settingspanel.h"
+
+#include "common/global.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司信息与打印设置"), parent)
+{
+    setObjectName(QStringLiteral("SettingsPanel"));
+
+    auto *details = new QFormLayout;
+    auto field = [this, details](const char *name, const QString &label) {
+        auto *edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
+        auto *caption = new QLabel(label, this);
+        caption->setBuddy(edit);
+        details->addRow(caption, edit);
+        return edit;
+    };
+    Edit29 = field("Edit29", QStringLiteral("公司名称"));
+    Edit30 = field("Edit30", QStringLiteral("公司电话"));
+    Edit31 = field("Edit31", QStringLiteral("公司地址"));
+    BitBtn30 = new QPushButton(QStringLiteral("保存"), this);
+    BitBtn30->setObjectName(QStringLiteral("BitBtn30"));
+
+    cbdy = new QCheckBox(QStringLiteral("在单据录入时点保存按钮直接打印单据"), this);
+    cbdy->setObjectName(QStringLiteral("cbdy"));
+    cbjy = new QCheckBox(QStringLiteral("启用记录批号有效期和批准文号"), this);
+    cbjy->setObjectName(QStringLiteral("cbjy"));
+
+    rrba = new QRadioButton(QStringLiteral("A4纸打印"), this);
+    rrba->setObjectName(QStringLiteral("rrba"));
+    rrbb = new QRadioButton(QStringLiteral("A3纸打印"), this);
+    rrbb->setObjectName(QStringLiteral("rrbb"));
+    auto *paper = new QButtonGroup(this);
+    paper->addButton(rrba);
+    paper->addButton(rrbb);
+    rrba->setChecked(true);
+
+    auto *layoutGroup = new QGroupBox(QStringLiteral("打印纸张大小设置"), this);
+    ra43 = new QRadioButton(QStringLiteral("A4三等份"), layoutGroup);
+    ra43->setObjectName(QStringLiteral("ra43"));
+    ra42 = new QRadioButton(QStringLiteral("A4二等份"), layoutGroup);
+    ra42->setObjectName(QStringLiteral("ra42"));
+    ra41 = new QRadioButton(QStringLiteral("A4整张打印"), layoutGroup);
+    ra41->setObjectName(QStringLiteral("ra41"));
+    ra43->setChecked(true);
+    auto *layoutRow = new QHBoxLayout(layoutGroup);
+    layoutRow->addWidget(ra43);
+    layoutRow->addWidget(ra42);
+    layoutRow->addWidget(ra41);
+
+    auto *paperRow = new QHBoxLayout;
+    paperRow->addWidget(rrba);
+    paperRow->addWidget(rrbb);
+    paperRow->addStretch();
+    auto *saveRow = new QHBoxLayout;
+    saveRow->addStretch();
+    saveRow->addWidget(BitBtn30);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(details);
+    layout->addLayout(saveRow);
+    layout->addWidget(cbdy);
+    layout->addWidget(cbjy);
+    layout->addLayout(paperRow);
+    layout->addWidget(layoutGroup);
+    layout->addStretch();
+
+    ConnectAction(BitBtn30, &QPushButton::clicked, this, &SettingsPanel::BitBtn30Click);
+    // Actions follow state changes, by the user or by showing the settings; a choice runs its action when it
+    // becomes selected, never when another choice of its group clears it.
+    ConnectAction(cbdy, &QCheckBox::toggled, this, &SettingsPanel::cbdyClick);
+    ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
+    const QList<QPair<QRadioButton *, void (SettingsPanel::*)()>> choices = {
+        {rrba, &SettingsPanel::rrbaClick}, {rrbb, &SettingsPanel::rrbbClick}, {ra43, &SettingsPanel::ra43Click},
+        {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}};
+    for (const auto &[button, handler] : choices) {
+        connect(button, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
+            if (checked)
+                RunAction([&] { (this->*handler)(); });
+        });
+    }
+}
+
+void SettingsPanel::ShowSettings()
+{
+    Edit29->setText(Global->str_gsmc);
+    Edit30->setText(Global->str_gsdh);
+    Edit31->setText(Global->str_gsdz);
+    (Global->stra4 == QLatin1String("N") ? rrbb : rrba)->setChecked(true);
+    cbdy->setChecked(Global->strdyf == QLatin1String("Y"));
+    if (Global->stra43 == QLatin1String("3"))
+        ra43->setChecked(true);
+    else if (Global->stra43 == QLatin1String("2"))
+        ra42->setChecked(true);
+    else
+        ra41->setChecked(true);
+    cbjy->setChecked(Global->strqyjy == QLatin1String("Y"));
+}
+
+void SettingsPanel::BitBtn30Click()
+{
+    Global->str_gsmc = Edit29->text();
+    Global->str_gsdh = Edit30->text();
+    Global->str_gsdz = Edit31->text();
+    Global->Save();
+    Messages::show(QStringLiteral("保存成功！"));
+}
+
+void SettingsPanel::cbdyClick()
+{
+    Global->strdyf = cbdy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    Global->Save();
+}
+
+void SettingsPanel::cbjyClick()
+{
+    Global->strqyjy = cbjy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    Global->Save();
+}
+
+void SettingsPanel::rrbaClick()
+{
+    Global->stra4 = QStringLiteral("Y");
+    Global->Save();
+}
+
+void SettingsPanel::rrbbClick()
+{
+    Global->stra4 = QStringLiteral("N");
+    Global->Save();
+}
+
+void SettingsPanel::ra43Click()
+{
+    Global->stra43 = QStringLiteral("3");
+    Global->strdyhs = QStringLiteral("6");
+}
+
+void SettingsPanel::ra42Click()
+{
+    Global->stra43 = QStringLiteral("2");
+    Global->strdyhs = QStringLiteral("12");
+}
+
+void SettingsPanel::ra41Click()
+{
+    Global->stra43 = QStringLiteral("1");
+    Global->strdyhs = QStringLiteral("1000");
+}

@@ -1,0 +1,408 @@
+#include "widgets/reportdesignerdialog.h"
+
+#include "widgets/action.h"
+#include "widgets/messages.h"
+#include "widgets/windowsize.h"
+#include "print/reportrenderer.h"
+#include "print/templatexml.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QImage>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QtMath>
+
+namespace {
+constexpr int BandRole = Qt::UserRole;
+constexpr int ElementRole = Qt::UserRole + 1;
+// The preview's scale: four pixels to the millimetre, about the size of the paper on a screen.
+constexpr double PreviewPxPerMm = 4.0;
+
+QString bandCaption(const ReportBand &band)
+{
+    static const char *const names[] = {"表头", "列标题", "明细", "表尾"};
+    return QStringLiteral("%1  %2 mm").arg(QString::fromUtf8(names[static_cast<int>(band.kind)]))
+        .arg(band.height, 0, 'g', 6);
+}
+
+QDoubleSpinBox *millimetreSpin(const QString &name, double maximum)
+{
+    auto *spin = new QDoubleSpinBox;
+    spin->setObjectName(name);
+    spin->setRange(0, maximum);
+    spin->setDecimals(1);
+    spin->setSingleStep(0.5);
+    spin->setSuffix(QStringLiteral(" mm"));
+    return spin;
+}
+} // namespace
+
+ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const ReportTemplate &report,
+                                           const ReportData &data, QWidget *parent)
+    : QDialog(parent), m_file(templateFile), m_report(report)
+{
+    setObjectName(QStringLiteral("ReportDesignerDialog"));
+    setWindowTitle(QStringLiteral("报表设计 - %1").arg(QFileInfo(templateFile).fileName()));
+    SizeToScreen(this, QSize(1280, 800));
+    // The first sheet of the staging, or a sheet without rows, where references show as written.
+    m_preview.sheets.append(data.sheets.isEmpty() ? ReportSheet() : data.sheets.first());
+
+    tvBands = new QTreeWidget;
+    tvBands->setObjectName(QStringLiteral("tvBands"));
+    tvBands->setHeaderHidden(true);
+    tvBands->setMinimumWidth(260);
+
+    spBandHeight = millimetreSpin(QStringLiteral("spBandHeight"), 1000);
+    edText = new QLineEdit;
+    edText->setObjectName(QStringLiteral("edText"));
+    edText->setToolTip(QStringLiteral("[qkhdb_s.khmc] [qdddb_s.spmc] [page] [pages] [line]"));
+    spX = millimetreSpin(QStringLiteral("spX"), 1000);
+    spY = millimetreSpin(QStringLiteral("spY"), 1000);
+    spWidth = millimetreSpin(QStringLiteral("spWidth"), 1000);
+    spHeight = millimetreSpin(QStringLiteral("spHeight"), 1000);
+    spFontSize = new QDoubleSpinBox;
+    spFontSize->setObjectName(QStringLiteral("spFontSize"));
+    spFontSize->setRange(4, 72);
+    spFontSize->setDecimals(1);
+    spFontSize->setSingleStep(0.5);
+    spLineWidth = millimetreSpin(QStringLiteral("spLineWidth"), 5);
+    spLineWidth->setDecimals(2);
+    spLineWidth->setSingleStep(0.05);
+    cbBold = new QCheckBox(QStringLiteral("粗体"));
+    cbBold->setObjectName(QStringLiteral("cbBold"));
+    cbWrap = new QCheckBox(QStringLiteral("自动换行"));
+    cbWrap->setObjectName(QStringLiteral("cbWrap"));
+    cbShrink = new QCheckBox(QStringLiteral("缩小字体填充"));
+    cbShrink->setObjectName(QStringLiteral("cbShrink"));
+    cbAlign = new QComboBox;
+    cbAlign->setObjectName(QStringLiteral("cbAlign"));
+    cbAlign->addItems({QStringLiteral("左对齐"), QStringLiteral("居中"), QStringLiteral("右对齐")});
+    cbBorderLeft = new QCheckBox(QStringLiteral("左"));
+    cbBorderLeft->setObjectName(QStringLiteral("cbBorderLeft"));
+    cbBorderTop = new QCheckBox(QStringLiteral("上"));
+    cbBorderTop->setObjectName(QStringLiteral("cbBorderTop"));
+    cbBorderRight = new QCheckBox(QStringLiteral("右"));
+    cbBorderRight->setObjectName(QStringLiteral("cbBorderRight"));
+    cbBorderBottom = new QCheckBox(QStringLiteral("下"));
+    cbBorderBottom->setObjectName(QStringLiteral("cbBorderBottom"));
+
+    auto *borders = new QHBoxLayout;
+    for (QCheckBox *side : {cbBorderLeft, cbBorderTop, cbBorderRight, cbBorderBottom})
+        borders->addWidget(side);
+    borders->addStretch();
+    auto *flags = new QHBoxLayout;
+    for (QCheckBox *flag : {cbBold, cbWrap, cbShrink})
+        flags->addWidget(flag);
+    flags->addStretch();
+
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("带高度"), spBandHeight);
+    form->addRow(QStringLiteral("内容"), edText);
+    form->addRow(QStringLiteral("左"), spX);
+    form->addRow(QStringLiteral("上"), spY);
+    form->addRow(QStringLiteral("宽"), spWidth);
+    form->addRow(QStringLiteral("高"), spHeight);
+    form->addRow(QStringLiteral("字号"), spFontSize);
+    form->addRow(QString(), flags);
+    form->addRow(QStringLiteral("对齐"), cbAlign);
+    form->addRow(QStringLiteral("边框"), borders);
+    form->addRow(QStringLiteral("线宽"), spLineWidth);
+
+    btnAddText = new QPushButton(QStringLiteral("新增文本"));
+    btnAddText->setObjectName(QStringLiteral("btnAddText"));
+    btnDelete = new QPushButton(QStringLiteral("删除"));
+    btnDelete->setObjectName(QStringLiteral("btnDelete"));
+    auto *editButtons = new QHBoxLayout;
+    editButtons->addWidget(btnAddText);
+    editButtons->addWidget(btnDelete);
+    editButtons->addStretch();
+
+    auto *properties = new QWidget;
+    auto *propertiesLayout = new QVBoxLayout(properties);
+    propertiesLayout->addLayout(form);
+    propertiesLayout->addLayout(editButtons);
+    propertiesLayout->addStretch();
+
+    lblPreview = new QLabel;
+    lblPreview->setObjectName(QStringLiteral("lblPreview"));
+    lblPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(lblPreview);
+    scroll->setWidgetResizable(true);
+    scroll->setBackgroundRole(QPalette::Dark);
+
+    auto *splitter = new QSplitter;
+    splitter->addWidget(tvBands);
+    splitter->addWidget(properties);
+    splitter->addWidget(scroll);
+    splitter->setStretchFactor(2, 1);
+
+    btnSave = new QPushButton(QStringLiteral("保存"));
+    btnSave->setObjectName(QStringLiteral("btnSave"));
+    btnClose = new QPushButton(QStringLiteral("关闭"));
+    btnClose->setObjectName(QStringLiteral("btnClose"));
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(btnSave);
+    buttons->addWidget(btnClose);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addLayout(buttons);
+
+    connect(tvBands, &QTreeWidget::currentItemChanged, this, &ReportDesignerDialog::tvBandsCurrentItemChanged);
+    connect(edText, &QLineEdit::textChanged, this, &ReportDesignerDialog::PropertyChanged);
+    for (QDoubleSpinBox *spin : {spX, spY, spWidth, spHeight, spFontSize, spLineWidth})
+        connect(spin, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::PropertyChanged);
+    for (QCheckBox *check : {cbBold, cbWrap, cbShrink, cbBorderLeft, cbBorderTop, cbBorderRight, cbBorderBottom})
+        connect(check, &QCheckBox::toggled, this, &ReportDesignerDialog::PropertyChanged);
+    connect(cbAlign, &QComboBox::currentIndexChanged, this, &ReportDesignerDialog::PropertyChanged);
+    connect(spBandHeight, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::BandHeightChanged);
+    connect(btnAddText, &QPushButton::clicked, this, &ReportDesignerDialog::btnAddTextClick);
+    connect(btnDelete, &QPushButton::clicked, this, &ReportDesignerDialog::btnDeleteClick);
+    connect(btnSave, &QPushButton::clicked, this, &ReportDesignerDialog::btnSaveClick);
+    connect(btnClose, &QPushButton::clicked, this, &ReportDesignerDialog::reject);
+
+    fillTree();
+    select(ReportBand::Kind::Header, -1);
+}
+
+QString ReportDesignerDialog::itemCaption(const ReportElement &element) const
+{
+    switch (element.kind) {
+    case ReportElement::Kind::Line:
+        return QStringLiteral("直线");
+    case ReportElement::Kind::Rect:
+        return QStringLiteral("矩形");
+    case ReportElement::Kind::Text:
+        break;
+    }
+    const QString text = element.text.simplified();
+    return text.isEmpty() ? QStringLiteral("（空文本）") : text;
+}
+
+void ReportDesignerDialog::fillTree()
+{
+    m_updating = true;
+    tvBands->clear();
+    for (ReportBand::Kind kind : ReportTemplate::BandKinds) {
+        const ReportBand &band = m_report.band(kind);
+        auto *bandItem = new QTreeWidgetItem(tvBands, {bandCaption(band)});
+        bandItem->setData(0, BandRole, static_cast<int>(kind));
+        bandItem->setData(0, ElementRole, -1);
+        for (int i = 0; i < band.elements.size(); ++i) {
+            auto *item = new QTreeWidgetItem(bandItem, {itemCaption(band.elements[i])});
+            item->setData(0, BandRole, static_cast<int>(kind));
+            item->setData(0, ElementRole, i);
+        }
+        bandItem->setExpanded(true);
+    }
+    m_updating = false;
+}
+
+bool ReportDesignerDialog::selection(ReportBand::Kind &kind, int &element) const
+{
+    const QTreeWidgetItem *item = tvBands->currentItem();
+    if (!item)
+        return false;
+    kind = static_cast<ReportBand::Kind>(item->data(0, BandRole).toInt());
+    element = item->data(0, ElementRole).toInt();
+    return true;
+}
+
+void ReportDesignerDialog::select(ReportBand::Kind kind, int element)
+{
+    QTreeWidgetItem *bandItem = tvBands->topLevelItem(static_cast<int>(kind));
+    QTreeWidgetItem *item = element >= 0 && element < bandItem->childCount() ? bandItem->child(element) : bandItem;
+    tvBands->setCurrentItem(item);
+    // The same item again changes nothing in the tree, but the editors must show it.
+    showProperties();
+    refreshPreview();
+}
+
+void ReportDesignerDialog::tvBandsCurrentItemChanged()
+{
+    if (m_updating)
+        return;
+    showProperties();
+    refreshPreview();
+}
+
+void ReportDesignerDialog::showProperties()
+{
+    ReportBand::Kind kind = ReportBand::Kind::Header;
+    int index = -1;
+    const bool selected = selection(kind, index);
+    const bool isElement = selected && index >= 0;
+    const ReportElement shown = isElement ? m_report.band(kind).elements.at(index) : ReportElement();
+    const bool isText = isElement && shown.kind == ReportElement::Kind::Text;
+
+    m_updating = true;
+    spBandHeight->setEnabled(selected);
+    spBandHeight->setValue(selected ? m_report.band(kind).height : 0);
+    for (QWidget *editor : std::initializer_list<QWidget *>{spX, spY, spWidth, spHeight, spLineWidth, btnDelete})
+        editor->setEnabled(isElement);
+    for (QWidget *editor : std::initializer_list<QWidget *>{edText, spFontSize, cbBold, cbWrap, cbShrink, cbAlign,
+                                                            cbBorderLeft, cbBorderTop, cbBorderRight,
+                                                            cbBorderBottom})
+        editor->setEnabled(isText);
+    btnAddText->setEnabled(selected);
+
+    edText->setText(shown.text);
+    spX->setValue(shown.geometry.x());
+    spY->setValue(shown.geometry.y());
+    spWidth->setValue(shown.geometry.width());
+    spHeight->setValue(shown.geometry.height());
+    spFontSize->setValue(shown.fontSize);
+    spLineWidth->setValue(shown.lineWidth);
+    cbBold->setChecked(shown.bold);
+    cbWrap->setChecked(shown.wordWrap);
+    cbShrink->setChecked(shown.shrinkToFit);
+    cbAlign->setCurrentIndex((shown.alignment & Qt::AlignHCenter) ? 1 : (shown.alignment & Qt::AlignRight) ? 2 : 0);
+    cbBorderLeft->setChecked(shown.borders & ReportElement::Left);
+    cbBorderTop->setChecked(shown.borders & ReportElement::Top);
+    cbBorderRight->setChecked(shown.borders & ReportElement::Right);
+    cbBorderBottom->setChecked(shown.borders & ReportElement::Bottom);
+    m_updating = false;
+}
+
+void ReportDesignerDialog::PropertyChanged()
+{
+    ReportBand::Kind kind;
+    int index;
+    if (m_updating || !selection(kind, index) || index < 0)
+        return;
+    ReportElement &e = m_report.band(kind).elements[index];
+    e.geometry = QRectF(spX->value(), spY->value(), spWidth->value(), spHeight->value());
+    e.lineWidth = spLineWidth->value();
+    if (e.kind == ReportElement::Kind::Text) {
+        e.text = edText->text();
+        e.fontSize = spFontSize->value();
+        e.bold = cbBold->isChecked();
+        e.wordWrap = cbWrap->isChecked();
+        e.shrinkToFit = cbShrink->isChecked();
+        static const Qt::Alignment horizontal[] = {Qt::AlignLeft, Qt::AlignHCenter, Qt::AlignRight};
+        e.alignment = horizontal[qBound(0, cbAlign->currentIndex(), 2)] | (e.alignment & Qt::AlignVertical_Mask);
+        e.borders = (cbBorderLeft->isChecked() ? ReportElement::Left : 0)
+                    | (cbBorderTop->isChecked() ? ReportElement::Top : 0)
+                    | (cbBorderRight->isChecked() ? ReportElement::Right : 0)
+                    | (cbBorderBottom->isChecked() ? ReportElement::Bottom : 0);
+    }
+    m_modified = true;
+    tvBands->currentItem()->setText(0, itemCaption(e));
+    refreshPreview();
+}
+
+void ReportDesignerDialog::BandHeightChanged()
+{
+    ReportBand::Kind kind;
+    int index;
+    if (m_updating || !selection(kind, index))
+        return;
+    ReportBand &band = m_report.band(kind);
+    band.height = spBandHeight->value();
+    m_modified = true;
+    tvBands->topLevelItem(static_cast<int>(kind))->setText(0, bandCaption(band));
+    refreshPreview();
+}
+
+void ReportDesignerDialog::btnAddTextClick()
+{
+    ReportBand::Kind kind;
+    int index;
+    if (!selection(kind, index))
+        return;
+    ReportBand &band = m_report.band(kind);
+    ReportElement e;
+    e.geometry = QRectF(0, 0, 30, qMin(6.0, qMax(band.height, 3.0)));
+    e.text = QStringLiteral("文本");
+    band.elements.append(e);
+    m_modified = true;
+    fillTree();
+    select(kind, band.elements.size() - 1);
+}
+
+void ReportDesignerDialog::btnDeleteClick()
+{
+    ReportBand::Kind kind;
+    int index;
+    if (!selection(kind, index) || index < 0)
+        return;
+    m_report.band(kind).elements.removeAt(index);
+    m_modified = true;
+    fillTree();
+    select(kind, -1);
+}
+
+void ReportDesignerDialog::btnSaveClick()
+{
+    RunAction([&] {
+        WriteReportTemplate(m_report, m_file);
+        m_modified = false;
+    });
+}
+
+void ReportDesignerDialog::reject()
+{
+    if (m_modified && Messages::ask(QStringLiteral("报表模板已修改，是否保存？"))) {
+        btnSaveClick();
+        if (m_modified)
+            return;
+    }
+    QDialog::reject();
+}
+
+void ReportDesignerDialog::refreshPreview()
+{
+    const ReportRenderer renderer(m_report, m_preview);
+    const QSizeF paper = m_report.pageSize * PreviewPxPerMm;
+    QImage image(qCeil(paper.width()), qCeil(paper.height()), QImage::Format_RGB32);
+    image.setDotsPerMeterX(qRound(PreviewPxPerMm * 1000));
+    image.setDotsPerMeterY(qRound(PreviewPxPerMm * 1000));
+    image.fill(Qt::white);
+
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const QMarginsF &m = m_report.margins;
+    const double contentWidth = m_report.pageSize.width() - m.left() - m.right();
+    painter.setPen(QPen(QColor(190, 190, 190), 1, Qt::DashLine));
+    // The margins as a guide.
+    const auto onImage = [](const QRectF &mm) {
+        return QRectF(mm.topLeft() * PreviewPxPerMm, mm.size() * PreviewPxPerMm);
+    };
+    painter.drawRect(onImage(QRectF(m.left(), m.top(), contentWidth,
+                                    m_report.pageSize.height() - m.top() - m.bottom())));
+    if (renderer.pageCount() > 0)
+        renderer.paintPage(painter, 0);
+
+    // The selected band or element, where it first prints on the page.
+    ReportBand::Kind kind;
+    int index;
+    if (renderer.pageCount() > 0 && selection(kind, index)) {
+        for (const ReportRenderer::PlacedBand &placed : renderer.bandsOn(0)) {
+            if (placed.kind != kind)
+                continue;
+            const QRectF mm = index >= 0
+                                  ? m_report.band(kind).elements.at(index).geometry.translated(m.left(), placed.top)
+                                  : QRectF(m.left(), placed.top, contentWidth, m_report.band(kind).height);
+            painter.setPen(QPen(QColor(0, 90, 220), 2, Qt::DashLine));
+            painter.drawRect(onImage(mm));
+            break;
+        }
+    }
+    painter.end();
+    lblPreview->setPixmap(QPixmap::fromImage(image));
+}

@@ -1,0 +1,168 @@
+#include "widgets/spreadsheet.h"
+
+#include "common/error.h"
+#include "common/xlswriter.h"
+#include "common/xlsxwriter.h"
+#include "data/query.h"
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+#include "widgets/longwork.h"
+#include "widgets/messages.h"
+#include "widgets/shell.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QScopeGuard>
+#include <QSignalBlocker>
+
+#include <algorithm>
+#include <charconv>
+#include <memory>
+
+namespace {
+
+// The hourglass for as long as the workbook is being built and written.
+class WaitCursor
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+// A number as the value its shown text (up to 15 significant digits) stands for: 0.1 + 0.2 goes out as 0.3.
+double ShownNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        char digits[32];
+        const double v = value.toDouble();
+        const auto written = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15);
+        double shown = v;
+        std::from_chars(digits, written.ptr, shown);
+        return shown;
+    }
+    default:
+        return value.toDouble();
+    }
+}
+
+bool IsNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The grid's shown columns in the order the operator sees them: field name and title.
+QList<QPair<QString, QString>> ShownColumns(const DbGrid *grid)
+{
+    const QStringList fields = grid->visibleFields();
+    const QHeaderView *header = grid->horizontalHeader();
+    QList<QPair<QString, QString>> columns;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int logical = header->logicalIndex(visual);
+        if (logical < 0 || logical >= fields.size() || grid->isColumnHidden(logical))
+            continue;
+        columns.append({fields.at(logical),
+                        grid->model()->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString()});
+    }
+    return columns;
+}
+
+const QString XlsFilter = QStringLiteral("Excel文件(*.xls)");
+const QString XlsxFilter = QStringLiteral("Excel工作簿(*.xlsx)");
+
+// Writes the titles and the records into the book, as many as its sheet holds, with progress. False when the
+// operator cancelled; the book is then incomplete and must not be saved.
+bool FillSheet(DbGrid *grid, SheetWriter &book)
+{
+    Query *query = grid->query();
+    const QList<QPair<QString, QString>> columns = ShownColumns(grid);
+    for (int n = 0; n < columns.size(); ++n)
+        book.setText(0, n, columns.at(n).second);
+
+    const int records = std::min(query->recordCount(), book.maxRows() - 1);
+    LongWork work(grid->window(), QStringLiteral("正在导出到Excel文件……"), records);
+    // The rows are walked without the grid following, and the current record is back in place afterwards.
+    const QSignalBlocker quiet(query);
+    const int current = query->row();
+    const auto restore = qScopeGuard([&] { query->setRow(current); });
+    int row = 1;
+    for (query->first(); !query->eof() && row < book.maxRows(); query->next(), ++row) {
+        if (!work.step(row - 1))
+            return false;
+        for (int n = 0; n < columns.size(); ++n) {
+            const QVariant value = query->value(columns.at(n).first);
+            if (value.isNull())
+                continue;
+            // A number goes in as a number; every other value as its text, an empty one not at all.
+            if (IsNumber(value)) {
+                book.setNumber(row, n, ShownNumber(value));
+            } else {
+                const QString text = Query::displayText(value);
+                if (!text.isEmpty())
+                    book.setText(row, n, text);
+            }
+        }
+    }
+    return work.step(records);
+}
+
+} // namespace
+
+void ExportGridToSpreadsheet(DbGrid *grid)
+{
+    if (!grid || !grid->query() || !grid->query()->hasRows())
+        return;
+
+    QString type;
+    QString fileName =
+        FileDialogs::saveFile(grid->window(), QString(), XlsFilter + QStringLiteral(";;") + XlsxFilter, QString(), &type);
+    if (fileName.isEmpty())
+        return;
+    const bool xlsx = type == XlsxFilter || fileName.endsWith(QLatin1String(".xlsx"));
+    const QString extension = xlsx ? QStringLiteral(".xlsx") : QStringLiteral(".xls");
+    if (!fileName.endsWith(extension, Qt::CaseSensitive))
+        fileName += extension;
+    std::unique_ptr<SheetWriter> book;
+    try {
+        book = xlsx ? std::unique_ptr<SheetWriter>(std::make_unique<XlsxWriter>())
+                    : std::unique_ptr<SheetWriter>(std::make_unique<XlsWriter>());
+    } catch (const PelloraError &e) {
+        Messages::error(e.message());
+        return;
+    }
+    // One sheet holds its row count less the title row; only then is the operator asked.
+    if (grid->query()->recordCount() >= book->maxRows()
+        && !Messages::ask(QStringLiteral("需要导出的数据过大，Excel最大只能容纳%1行,是否还要继续？").arg(book->maxRows()),
+                          QStringLiteral("询问")))
+        return;
+    // The question concerns the file that will be replaced, which is the name with its extension.
+    if (QFileInfo::exists(fileName)
+        && !Messages::ask(QStringLiteral("该文件已经存在，要覆盖吗？"), QStringLiteral("询问")))
+        return;
+
+    try {
+        const WaitCursor wait;
+        // Cancelled: nothing is written, a file of that name stays as it was.
+        if (!FillSheet(grid, *book))
+            return;
+        book->save(fileName);
+    } catch (const PelloraError &e) {
+        Messages::error(e.message());
+        return;
+    }
+    Shell::open(fileName);
+}

@@ -1,0 +1,65 @@
+#pragma once
+
+// A program folder of its own for one test of the lower layers: a copy of the delivered database, a settings file
+// and the data module opened on it. Nothing here needs a widget.
+
+#include "common/global.h"
+#include "data/datamod.h"
+
+#include <QFile>
+#include <QSqlQuery>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+
+#include <memory>
+
+class DataEnv
+{
+public:
+    DataEnv()
+    {
+        const QString db = dir.filePath(QStringLiteral("vrnDemo.mdb"));
+        QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), db);
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        global = std::make_unique<TGlobal>(dir.filePath(QStringLiteral("pellora.ini")));
+        Global = global.get();
+        dm = std::make_unique<TDemoDM>();
+        dm->setDatabaseFile(db);
+        DemoDM = dm.get();
+    }
+
+    ~DataEnv()
+    {
+        dm.reset();
+        if (Global == global.get())
+            Global = nullptr;
+        global.reset();
+    }
+
+    void open() { dm->OpenConnection(); }
+
+    QString databaseFile() const { return dm->databaseFile(); }
+    QString iniFile() const { return global->fileName(); }
+
+    // Runs a statement on the program's connection and returns the first column of every row.
+    QStringList column(const QString &sql) const
+    {
+        QSqlQuery q(dm->democnn.database());
+        q.exec(sql);
+        QStringList values;
+        while (q.next())
+            values << q.value(0).toString();
+        return values;
+    }
+
+    bool exec(const QString &sql) const
+    {
+        QSqlQuery q(dm->democnn.database());
+        return q.exec(sql);
+    }
+
+    QTemporaryDir dir;
+    std::unique_ptr<TGlobal> global;
+    std::unique_ptr<TDemoDM> dm;
+};
