@@ -237,6 +237,8 @@ private slots:
                                      << QStringLiteral("save");
         QTest::newRow("delete") << QStringLiteral("before delete on x_djhzb") << QStringLiteral("delete");
         QTest::newRow("confirm") << QStringLiteral("before insert on x_jyb") << QStringLiteral("confirm");
+        // Loading the next note empties the working table first.
+        QTest::newRow("browse") << QStringLiteral("before delete on x_djmxlsb") << QStringLiteral("browse");
     }
 
     void failureHalfWayChangesNothing()
@@ -255,6 +257,8 @@ private slots:
             page->BitBtn2->click();
         else if (action == QStringLiteral("delete"))
             page->BitBtn4->click();
+        else if (action == QStringLiteral("browse"))
+            page->BitBtn11->click();
         else
             confirmLine(QStringLiteral("新客户"), QStringLiteral("5ml"), QStringLiteral("新药"), QStringLiteral("新厂"),
                         QStringLiteral("1"), QStringLiteral("3"));
@@ -264,6 +268,60 @@ private slots:
         QCOMPARE(program->env.shown.last().kind, Messages::Kind::Error);
         QVERIFY2(program->env.shown.last().text.contains(QStringLiteral("boom")), qPrintable(program->env.shown.last().text));
         QCOMPARE(page->Edit2->text(), Number(1)); // the form was not reset either
+    }
+
+    void aFailedLoadLeavesTheFormAndDeleteTakesTheNoteShown()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        page->BitBtn2->click();
+        confirmLine(QStringLiteral("中心诊所"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("4"), QStringLiteral("2.5"));
+        page->BitBtn2->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("86|215"));
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit2->text(), Number(2));
+
+        // Bringing back the first note fails half-way: the form and the working table stay on the second.
+        QVERIFY(program->env.exec(QStringLiteral("create trigger boom before insert on x_djmxlsb when new.djh='%1' "
+                                                 "begin select raise(abort,'boom'); end;").arg(Number(1))));
+        page->BitBtn10->click();
+        QCOMPARE(program->env.shown.size(), 1);
+        QVERIFY(program->env.shown.last().text.contains(QStringLiteral("boom")));
+        QCOMPARE(page->Edit2->text(), Number(2));
+        QCOMPARE(page->Edit3->text(), QStringLiteral("中心诊所"));
+        QCOMPARE(lineNumbers(), QStringList{Number(2)});
+        QVERIFY(program->env.exec(QStringLiteral("drop trigger boom")));
+
+        // Deleting undoes and removes the second note, the one shown; the first keeps its stock and its rows.
+        page->BitBtn4->click();
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("90|225"));
+        QCOMPARE(program->rows(QStringLiteral("select distinct djh from x_djmxb")), QStringList{Number(1)});
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb")), QStringList{Number(1)});
+        QVERIFY(lineNumbers().isEmpty());
+    }
+
+    void aBatchTypedTwoWaysIsOneRecord()
+    {
+        Global->strqyjy = QStringLiteral("Y");
+        for (const QString &expiry : {QStringLiteral("2027-6-5"), QStringLiteral("2027-06-05")}) {
+            page->Edit36->setText(QStringLiteral("B01"));
+            page->Edit37->setText(expiry);
+            confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"),
+                        QStringLiteral("甲厂"), QStringLiteral("1"), QStringLiteral("2"));
+        }
+        QCOMPARE(program->rows(QStringLiteral("select ph, yxrq from x_jyb")), QStringList{QStringLiteral("B01|2027-06-05")});
+
+        // The batch lookup hands the date back as the line stores it.
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->Edit32->setText(QStringLiteral("甲厂"));
+        page->Edit37->clear();
+        WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+        page->BitBtn51->click();
+        QCOMPARE(page->Edit36->text(), QStringLiteral("B01"));
+        QCOMPARE(page->Edit37->text(), QStringLiteral("2027-06-05"));
     }
 
     void sameCustomerAnyCaseAndProductPerManufacturer()

@@ -1,0 +1,243 @@
+// The note layer on its own, without a window: confirming lines with their master data, saving and deleting
+// with the stock ledger, loading a saved note, and what a failure leaves behind.
+
+#include "../support/dataenv.h"
+
+#include "common/convert.h"
+#include "common/error.h"
+#include "data/datamod.h"
+#include "document/batchrecords.h"
+#include "document/notearchive.h"
+#include "document/noteline.h"
+#include "document/workingnote.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString First = QStringLiteral("20240501000001");
+const QString Second = QStringLiteral("20240501000002");
+
+NoteLine Line(const QString &number, double quantity, double amount, const QString &type = QStringLiteral("出库单"))
+{
+    NoteLine line;
+    line.djh = number;
+    line.khmc = QStringLiteral("人民医院");
+    line.drq = QDate(2024, 5, 1);
+    line.jsr = QStringLiteral("张三");
+    line.spmc = QStringLiteral("布洛芬片");
+    line.xhgg = QStringLiteral("0.1g");
+    line.dw = QStringLiteral("盒");
+    line.jx = QStringLiteral("片剂");
+    line.sccj = QStringLiteral("甲厂");
+    line.ph = QStringLiteral("B01");
+    line.pzwj = QStringLiteral("国药准字H1");
+    line.sl = quantity;
+    line.je = amount;
+    line.dj = quantity == 0 ? 0 : amount / quantity;
+    line.djlx = type;
+    return line;
+}
+
+NoteArchive::Header HeaderOf(const QString &number, double quantity, double amount,
+                             const QString &type = QStringLiteral("出库单"))
+{
+    NoteArchive::Header header;
+    header.djh = number;
+    header.khmc = QStringLiteral("人民医院");
+    header.drq = QDate(2024, 5, 1);
+    header.jsr = QStringLiteral("张三");
+    header.zsl = quantity;
+    header.zje = amount;
+    header.djlx = type;
+    header.dflxr = QStringLiteral("王经理");
+    header.djzs = QStringLiteral("1");
+    return header;
+}
+} // namespace
+
+class TestNotes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataEnv> env;
+
+    QStringList rows(const QString &sql) const
+    {
+        QSqlQuery q(env->dm->democnn.database());
+        if (!q.exec(sql))
+            qFatal("%s", qPrintable(sql));
+        QStringList list;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            list << values.join(QLatin1Char('|'));
+        }
+        return list;
+    }
+
+    QString ledger() const { return rows(QStringLiteral("select sl, je from x_jxcb")).join(QLatin1Char(';')); }
+
+    // A saved note of one line: keyed, saved, the working table emptied as a new note does.
+    void saveNote(const QString &number, double quantity, double amount, const QString &type = QStringLiteral("出库单"))
+    {
+        WorkingNote note(*env->dm);
+        note.Clear();
+        note.AddLine(Line(number, quantity, amount, type), QString());
+        note.OpenLines();
+        NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1);
+        note.Clear();
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<DataEnv>();
+        env->open();
+    }
+
+    void cleanup() { env.reset(); }
+
+    void aConfirmedLineBringsItsMasterData()
+    {
+        WorkingNote(*env->dm).AddLine(Line(First, 10, 25), QStringLiteral("纸箱"));
+        QCOMPARE(rows(QStringLiteral("select djh, khzjh, spzjh, drq, sl, je, yxrq is null from x_djmxlsb")),
+                 QStringList{QStringLiteral("%1|rmyy|blfp|2024-05-01|10|25|1").arg(First)});
+        QCOMPARE(rows(QStringLiteral("select khmc, pyzjh from x_khmcb")), QStringList{QStringLiteral("人民医院|rmyy")});
+        QCOMPARE(rows(QStringLiteral("select spmc, dj, bz, jx from x_spmcb")), QStringList{QStringLiteral("布洛芬片|2.5|纸箱|片剂")});
+        QCOMPARE(rows(QStringLiteral("select spmc, xhgg, dw, jx, sl, je from x_jxcb")),
+                 QStringList{QStringLiteral("布洛芬片|0.1g|盒|片剂|0|0")});
+        QCOMPARE(rows(QStringLiteral("select sccj from x_sccjb")), QStringList{QStringLiteral("甲厂")});
+
+        // The same product again: its price follows, nothing is added.
+        NoteLine again = Line(First, 4, 12);
+        again.jx = QStringLiteral("胶囊");
+        WorkingNote(*env->dm).AddLine(again, QString());
+        QCOMPARE(rows(QStringLiteral("select dj, jx from x_spmcb")), QStringList{QStringLiteral("3|片剂")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_jxcb")), QStringList{QStringLiteral("1")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("2")});
+        const WorkingNote::Totals totals = WorkingNote(*env->dm).totals();
+        QCOMPARE(totals.quantity, 14.0);
+        QCOMPARE(totals.amount, 37.0);
+    }
+
+    void ledgerFollowsSaveResaveAndDelete()
+    {
+        WorkingNote note(*env->dm);
+        NoteArchive archive(*env->dm);
+        note.AddLine(Line(First, 10, 25), QString());
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        note.OpenLines();
+        archive.Save(HeaderOf(First, 10, 25), -1);
+        QCOMPARE(ledger(), QStringLiteral("90|225"));
+        note.Clear();
+
+        // Loaded, changed to 12 worth 30, saved again: the earlier version is undone first.
+        const WorkingNote::Loaded loaded = note.Load(First);
+        QCOMPARE(loaded.number, First);
+        QCOMPARE(loaded.khmc, QStringLiteral("人民医院"));
+        QCOMPARE(loaded.djlx, QStringLiteral("出库单"));
+        QCOMPARE(loaded.header.dflxr, QStringLiteral("王经理"));
+        note.ChangeLine(env->dm->qsplsb.integer(QStringLiteral("iid")), Line(First, 12, 30));
+        archive.Save(HeaderOf(First, 12, 30), -1);
+        QCOMPARE(ledger(), QStringLiteral("88|220"));
+        QCOMPARE(rows(QStringLiteral("select zsl, zje from x_djhzb")), QStringList{QStringLiteral("12|30")});
+
+        archive.Delete(First);
+        QCOMPARE(ledger(), QStringLiteral("100|250"));
+        QVERIFY(rows(QStringLiteral("select * from x_djmxb")).isEmpty());
+        QVERIFY(rows(QStringLiteral("select * from x_djhzb")).isEmpty());
+        QVERIFY(rows(QStringLiteral("select * from x_djmxlsb")).isEmpty());
+    }
+
+    void undoFollowsTheSavedType_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("afterSave");
+        QTest::newRow("outbound") << QStringLiteral("出库单") << QStringLiteral("95|237.5");
+        QTest::newRow("inbound") << QStringLiteral("入库单") << QStringLiteral("105|262.5");
+    }
+
+    void undoFollowsTheSavedType()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, afterSave);
+        WorkingNote(*env->dm).AddLine(Line(First, 1, 1), QString());
+        WorkingNote(*env->dm).Clear();
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        saveNote(First, 5, 12.5, type);
+        QCOMPARE(ledger(), afterSave);
+        NoteArchive(*env->dm).UndoStockOfSavedDocument(First);
+        QCOMPARE(ledger(), QStringLiteral("100|250"));
+        NoteArchive(*env->dm).UndoStockOfSavedDocument(Second); // never saved: nothing moves
+        QCOMPARE(ledger(), QStringLiteral("100|250"));
+    }
+
+    void aFailedLoadKeepsTheWorkingNote()
+    {
+        saveNote(First, 10, 25);
+        saveNote(Second, 5, 12.5);
+        WorkingNote note(*env->dm);
+        note.Load(Second);
+        const QStringList before = rows(QStringLiteral("select * from x_djmxlsb"));
+        QVERIFY(env->exec(QStringLiteral("create trigger boom before insert on x_djmxlsb when new.djh='%1' "
+                                         "begin select raise(abort,'boom'); end;").arg(First)));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, note.Load(First));
+        QCOMPARE(rows(QStringLiteral("select * from x_djmxlsb")), before);
+        QCOMPARE(env->dm->qsplsb.text(QStringLiteral("djh")), Second); // the grid shows the note kept
+    }
+
+    void oneBatchHowEverItsDateIsTyped_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("again");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("padded or not") << QStringLiteral("2027-6-5") << QStringLiteral("2027-06-05")
+                                       << QStringLiteral("2027-06-05");
+        QTest::newRow("empty") << QString() << QStringLiteral("  ") << QString();
+        QTest::newRow("no date") << QStringLiteral("长期") << QStringLiteral("长期") << QStringLiteral("长期");
+    }
+
+    void oneBatchHowEverItsDateIsTyped()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, again);
+        QFETCH(QString, stored);
+        for (const QString &expiry : {typed, again}) {
+            NoteLine line = Line(First, 1, 2);
+            line.yxrq = expiry;
+            WorkingNote(*env->dm).AddLine(line, QString());
+        }
+        // The batch record holds the date exactly as the working lines do.
+        QCOMPARE(rows(QStringLiteral("select yxrq from x_jyb")), QStringList{stored});
+        QCOMPARE(rows(QStringLiteral("select distinct yxrq from x_djmxlsb")), QStringList{stored});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_jyb where yxrq is null")),
+                 QStringList{stored.isEmpty() ? QStringLiteral("1") : QStringLiteral("0")});
+    }
+
+    void batchesWrittenAsTypedReadNormalised()
+    {
+        // Records of an earlier version: the date as typed, and an empty text for no date.
+        QVERIFY(env->exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values"
+                                         "('布洛芬片','0.1g','甲厂','B01','国药准字H1','2027-6-5'),"
+                                         "('布洛芬片','0.1g','甲厂','B01','国药准字H1','')")));
+        Query &q = env->dm->qdcjy;
+        FindBatches(q, QStringLiteral("布洛芬片"), QStringLiteral("0.1g"), QStringLiteral("甲厂"));
+        QCOMPARE(q.recordCount(), 2);
+        QCOMPARE(BatchExpiry(q), QStringLiteral("2027-06-05"));
+        q.next();
+        QCOMPARE(BatchExpiry(q), QString());
+
+        // A line without a date is the batch of the empty record: no third record.
+        NoteLine line = Line(First, 1, 2);
+        WorkingNote(*env->dm).AddLine(line, QString());
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_jyb")), QStringList{QStringLiteral("2")});
+    }
+};
+
+QTEST_GUILESS_MAIN(TestNotes)
+#include "tst_notes.moc"
