@@ -1,11 +1,11 @@
 #include "app/formdl.h"
 
-#include "widgets/action.h"
-#include "print/fonts.h"
-#include "widgets/messages.h"
 #include "common/password.h"
 #include "data/datamod.h"
 #include "data/statements.h"
+#include "print/fonts.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

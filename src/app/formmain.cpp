@@ -2,20 +2,20 @@
 
 #include "app/formdl.h"
 #include "app/formmmxg.h"
-#include "common/global.h"
-#include "widgets/action.h"
 #include "common/convert.h"
-#include "print/fonts.h"
-#include "widgets/messages.h"
+#include "common/global.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "entry/entrypage.h"
 #include "maint/maintenancepanel.h"
 #include "master/listspanel.h"
 #include "master/masterdatapage.h"
+#include "print/fonts.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
 #include "query/summarypage.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -3,10 +3,10 @@
 #include "app/formmain.h"
 #include "app/formmmxg.h"
 #include "common/global.h"
-#include "widgets/action.h"
-#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/instancelock.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 
 #include <QTimer>
 

@@ -1,13 +1,13 @@
 #include "entry/formxgyh.h"
 
-#include "widgets/action.h"
 #include "common/convert.h"
+#include "data/datamod.h"
+#include "data/statements.h"
+#include "document/mastersearch.h"
+#include "master/formdcspxx.h"
+#include "widgets/action.h"
 #include "widgets/formwidgets.h"
 #include "widgets/numerickeyfilter.h"
-#include "data/datamod.h"
-#include "document/mastersearch.h"
-#include "data/statements.h"
-#include "master/formdcspxx.h"
 
 #include <QComboBox>
 #include <QGridLayout>

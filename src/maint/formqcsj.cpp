@@ -1,13 +1,14 @@
 #include "maint/formqcsj.h"
 
-#include "widgets/action.h"
 #include "common/convert.h"
-#include "widgets/datefield.h"
+#include "data/datamod.h"
+#include "data/statements.h"
+#include "data/transaction.h"
 #include "print/fonts.h"
+#include "widgets/action.h"
+#include "widgets/datefield.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
-#include "data/datamod.h"
-#include "data/transaction.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -86,10 +87,7 @@ void TFormqcsj::BitBtn1Click()
     const QDate from = StrToDate(Edit1->text());
     const QDate to = StrToDate(Edit2->text());
     const auto remove = [&](const QString &statement) {
-        Query &q = DemoDM->qdel;
-        q.close();
-        q.clear();
-        q.add(statement);
+        Query &q = Prepare(DemoDM->qdel, statement);
         q.bindDate(QStringLiteral("rq0"), from);
         q.bindDate(QStringLiteral("rq1"), to);
         q.execute();

@@ -1,13 +1,13 @@
 #include "maint/formxtbf.h"
 
+#include "data/databasefile.h"
+#include "data/datamod.h"
+#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/fieldbutton.h"
 #include "widgets/filedialogs.h"
-#include "print/fonts.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
-#include "data/databasefile.h"
-#include "data/datamod.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "maint/maintenancepanel.h"
 
-#include "widgets/action.h"
-#include "widgets/formwidgets.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/supportdialog.h"
+#include "widgets/action.h"
+#include "widgets/formwidgets.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

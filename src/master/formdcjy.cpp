@@ -1,9 +1,9 @@
 #include "master/formdcjy.h"
 
-#include "widgets/action.h"
-#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/statements.h"
+#include "widgets/action.h"
+#include "widgets/messages.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>

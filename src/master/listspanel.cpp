@@ -1,13 +1,13 @@
 #include "master/listspanel.h"
 
-#include "widgets/action.h"
-#include "widgets/dbgrid.h"
-#include "widgets/formwidgets.h"
 #include "common/hzspell.h"
-#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "master/fieldexit.h"
+#include "widgets/action.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

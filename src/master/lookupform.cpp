@@ -1,9 +1,9 @@
 #include "master/lookupform.h"
 
+#include "data/query.h"
+#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
-#include "print/fonts.h"
-#include "data/query.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>

@@ -1,19 +1,19 @@
 #include "master/masterdatapage.h"
 
-#include "master/settingspanel.h"
-#include "widgets/action.h"
 #include "common/convert.h"
-#include "widgets/dbgrid.h"
-#include "widgets/formwidgets.h"
 #include "common/hzspell.h"
-#include "widgets/messages.h"
 #include "common/password.h"
-#include "widgets/spreadsheet.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
 #include "master/fieldexit.h"
 #include "master/formdyzl.h"
+#include "master/settingspanel.h"
+#include "widgets/action.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/spreadsheet.h"
 
 #include <QComboBox>
 #include <QGridLayout>

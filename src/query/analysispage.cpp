@@ -1,16 +1,16 @@
 #include "query/analysispage.h"
 
-#include "widgets/action.h"
 #include "common/convert.h"
-#include "widgets/datefield.h"
-#include "widgets/dbgrid.h"
 #include "common/error.h"
-#include "widgets/formwidgets.h"
-#include "widgets/messages.h"
-#include "widgets/spreadsheet.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "query/totalsbar.h"
+#include "widgets/action.h"
+#include "widgets/datefield.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/spreadsheet.h"
 
 #include <QDate>
 #include <QGroupBox>

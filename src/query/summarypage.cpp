@@ -1,14 +1,14 @@
 #include "query/summarypage.h"
 
-#include "widgets/action.h"
 #include "common/convert.h"
+#include "data/datamod.h"
+#include "data/statements.h"
+#include "query/totalsbar.h"
+#include "widgets/action.h"
 #include "widgets/datefield.h"
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
 #include "widgets/spreadsheet.h"
-#include "data/datamod.h"
-#include "data/statements.h"
-#include "query/totalsbar.h"
 
 #include <QDate>
 #include <QGridLayout>

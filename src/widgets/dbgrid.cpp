@@ -1,7 +1,7 @@
 #include "widgets/dbgrid.h"
 
-#include "widgets/gridcolumns.h"
 #include "data/query.h"
+#include "widgets/gridcolumns.h"
 
 #include <QHeaderView>
 

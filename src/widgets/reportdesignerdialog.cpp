@@ -1,10 +1,10 @@
 #include "widgets/reportdesignerdialog.h"
 
+#include "print/reportrenderer.h"
+#include "print/templatexml.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
 #include "widgets/windowsize.h"
-#include "print/reportrenderer.h"
-#include "print/templatexml.h"
 
 #include <QCheckBox>
 #include <QComboBox>

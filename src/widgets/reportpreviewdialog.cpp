@@ -1,9 +1,9 @@
 #include "widgets/reportpreviewdialog.h"
 
-#include "widgets/action.h"
-#include "widgets/windowsize.h"
 #include "print/reportpdf.h"
 #include "print/reportrenderer.h"
+#include "widgets/action.h"
+#include "widgets/windowsize.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,11 +1,11 @@
 #include "widgets/reportrunner.h"
 
-#include "widgets/messages.h"
 #include "print/reportdata.h"
-#include "widgets/reportdesignerdialog.h"
-#include "widgets/reportpreviewdialog.h"
 #include "print/reportrenderer.h"
 #include "print/templatexml.h"
+#include "widgets/messages.h"
+#include "widgets/reportdesignerdialog.h"
+#include "widgets/reportpreviewdialog.h"
 
 #include <QCoreApplication>
 #include <QDir>

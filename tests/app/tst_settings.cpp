@@ -1,6 +1,6 @@
+#include "common/error.h"
 #include "common/global.h"
 #include "master/settingspanel.h"
-#include "common/error.h"
 #include "widgets/messages.h"
 
 #include <QCheckBox>

@@ -3,9 +3,9 @@
 #include "app/formdl.h"
 #include "app/formmain.h"
 #include "app/formmmxg.h"
-#include "master/settingspanel.h"
 #include "common/password.h"
 #include "data/instancelock.h"
+#include "master/settingspanel.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "../support/dataenv.h"
 
 #include "common/convert.h"
-#include "document/docnumber.h"
 #include "common/error.h"
 #include "data/datamod.h"
+#include "document/docnumber.h"
 
 #include <QtTest>
 

@@ -11,8 +11,6 @@
 #include "document/noteline.h"
 #include "document/workingnote.h"
 
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QtTest>
 
 #include <memory>
@@ -65,20 +63,7 @@ class TestNotes : public QObject
 
     std::unique_ptr<DataEnv> env;
 
-    QStringList rows(const QString &sql) const
-    {
-        QSqlQuery q(env->dm->democnn.database());
-        if (!q.exec(sql))
-            qFatal("%s", qPrintable(sql));
-        QStringList list;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            list << values.join(QLatin1Char('|'));
-        }
-        return list;
-    }
+    QStringList rows(const QString &sql) const { return env->rows(sql); }
 
     QString ledger() const { return rows(QStringLiteral("select sl, je from x_jxcb")).join(QLatin1Char(';')); }
 

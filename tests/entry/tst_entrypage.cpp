@@ -2,9 +2,9 @@
 
 #include "app/formmain.h"
 #include "common/convert.h"
-#include "widgets/dbgrid.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QComboBox>

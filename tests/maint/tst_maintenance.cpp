@@ -1,12 +1,12 @@
 #include "../support/program.h"
 
-#include "common/global.h"
 #include "common/error.h"
-#include "widgets/filedialogs.h"
+#include "common/global.h"
 #include "data/databasefile.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/maintenancepanel.h"
+#include "widgets/filedialogs.h"
 
 #include <QClipboard>
 #include <QDir>

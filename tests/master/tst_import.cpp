@@ -116,16 +116,7 @@ void TestImport::cleanup()
 
 QStringList TestImport::rows(const QString &sql) const
 {
-    QSqlQuery q(env->dm->democnn.database());
-    q.exec(sql);
-    QStringList list;
-    while (q.next()) {
-        QStringList values;
-        for (int i = 0; i < q.record().count(); ++i)
-            values << q.value(i).toString();
-        list << values.join(QLatin1Char('|'));
-    }
-    return list;
+    return env->rows(sql);
 }
 
 void TestImport::answerFiles(const QString &file)

@@ -1,12 +1,12 @@
 #include "../support/testenv.h"
 
-#include "widgets/dbgrid.h"
-#include "widgets/messages.h"
 #include "data/datamod.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"
 #include "master/formdckhxx.h"
 #include "master/formdcspxx.h"
+#include "widgets/dbgrid.h"
+#include "widgets/messages.h"
 
 #include <QLabel>
 #include <QLineEdit>

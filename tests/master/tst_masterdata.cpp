@@ -2,13 +2,13 @@
 
 #include "app/formmain.h"
 #include "app/formmmxg.h"
-#include "master/settingspanel.h"
-#include "widgets/dbgrid.h"
 #include "common/hzspell.h"
 #include "common/password.h"
 #include "entry/entrypage.h"
 #include "master/listspanel.h"
 #include "master/masterdatapage.h"
+#include "master/settingspanel.h"
+#include "widgets/dbgrid.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 #include "../support/testenv.h"
 
 #include "common/error.h"
-#include "widgets/reportdesignerdialog.h"
 #include "print/reportfields.h"
 #include "print/reportpdf.h"
-#include "widgets/reportpreviewdialog.h"
 #include "print/reportrenderer.h"
-#include "widgets/reportrunner.h"
 #include "print/templatexml.h"
+#include "widgets/reportdesignerdialog.h"
+#include "widgets/reportpreviewdialog.h"
+#include "widgets/reportrunner.h"
 
 #include <QCoreApplication>
 #include <QLabel>

@@ -2,15 +2,15 @@
 
 #include "app/formmain.h"
 #include "common/convert.h"
-#include "widgets/dbgrid.h"
-#include "widgets/filedialogs.h"
-#include "widgets/pickdate.h"
-#include "widgets/shell.h"
 #include "entry/entrypage.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
 #include "query/summarypage.h"
 #include "query/totalsbar.h"
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+#include "widgets/pickdate.h"
+#include "widgets/shell.h"
 
 #include <QCalendarWidget>
 #include <QFile>

@@ -8,6 +8,7 @@
 
 #include <QFile>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -51,6 +52,21 @@ public:
         while (q.next())
             values << q.value(0).toString();
         return values;
+    }
+
+    // Every row of a statement, the columns of a row joined by "|".
+    QStringList rows(const QString &sql) const
+    {
+        QSqlQuery q(dm->democnn.database());
+        q.exec(sql);
+        QStringList list;
+        while (q.next()) {
+            QStringList values;
+            for (int i = 0; i < q.record().count(); ++i)
+                values << q.value(i).toString();
+            list << values.join(QLatin1Char('|'));
+        }
+        return list;
     }
 
     bool exec(const QString &sql) const

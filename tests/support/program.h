@@ -40,20 +40,7 @@ struct Program
         main.reset();
     }
 
-    // Every row of a statement, the columns of a row joined by "|".
-    QStringList rows(const QString &sql) const
-    {
-        QSqlQuery q(env.dm->democnn.database());
-        q.exec(sql);
-        QStringList list;
-        while (q.next()) {
-            QStringList values;
-            for (int i = 0; i < q.record().count(); ++i)
-                values << q.value(i).toString();
-            list << values.join(QLatin1Char('|'));
-        }
-        return list;
-    }
+    QStringList rows(const QString &sql) const { return env.rows(sql); }
 
     // Every table's rows and the counters: what a failed action must leave as it found.
     QStringList dump() const
