@@ -7,7 +7,7 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libgl-dev
   qt6-charts-dev qt6-translations-l10n
   libsodium-dev libfreexl-dev libxlsxwriter-dev libminizip-dev
-  fonts-noto-cjk fonts-arphic-uming fonts-dejavu-core
+  fonts-arphic-uming fonts-dejavu-core
   postgresql-15 postgresql-client-15
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth

@@ -95,7 +95,7 @@ CREATE UNIQUE INDEX zgxxb_py ON zgxxb(py);
 CREATE TABLE tb_khb (
   khmc TEXT, khdh TEXT, khdz TEXT, gsmc TEXT, jsr TEXT, drq TEXT, djh TEXT, gsdh TEXT, gsdz TEXT, ylk TEXT,
   ywy TEXT, jedx TEXT, zl TEXT, sgdh TEXT, dflxr TEXT, zjs TEXT, zpzs TEXT, zje TEXT, psfs TEXT, dbfs TEXT,
-  djzs TEXT, dysj TEXT, zdjh TEXT, zsl TEXT
+  djzs TEXT, dysj TEXT, zdjh TEXT, zsl TEXT, djlx TEXT
 );
 
 CREATE TABLE tb_mxb (

@@ -100,14 +100,16 @@ void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, cons
     QString title = settings.str_gsmc;
     if (form.inbound)
         title += QStringLiteral("入库清单");
+    // The templates choose the printed title by the document type.
+    const QString documentType = form.inbound ? QStringLiteral("入库单") : QStringLiteral("出库单");
     const QString totalInCapitals = AmountInCapitals(form.totalAmount);
 
     for (const QString &zdjh : sheets) {
         Query &in = Prepare(dm.qin, {QStringLiteral("insert into tb_khb(khmc,khdh,khdz,gsmc,jsr,drq,djh,gsdh,gsdz,ylk,ywy,"
-                                                    "jedx,zl,sgdh,dflxr,zjs,zpzs,zje,psfs,dbfs,djzs,dysj,zdjh,zsl) "),
+                                                    "jedx,zl,sgdh,dflxr,zjs,zpzs,zje,psfs,dbfs,djzs,dysj,zdjh,zsl,djlx) "),
                                      QStringLiteral(" values(:khmc,:khdh,:khdz,:gsmc,:jsr,:drq,:djh,:gsdh,:gsdz,:ylk,:ywy,"
                                                     ":jedx,:zl,:sgdh,:dflxr,:zjs,:zpzs,:zje,:psfs,:dbfs,:djzs,:dysj,"
-                                                    ":zdjh,:zsl )")});
+                                                    ":zdjh,:zsl,:djlx )")});
         in.bindText(QStringLiteral("khmc"), first.text(QStringLiteral("khmc")));
         in.bindText(QStringLiteral("khdh"), first.text(QStringLiteral("khdh")));
         in.bindText(QStringLiteral("khdz"), first.text(QStringLiteral("khdz")));
@@ -132,6 +134,7 @@ void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, cons
         in.bindText(QStringLiteral("dysj"), printTime());
         in.bindText(QStringLiteral("zdjh"), zdjh);
         in.bindText(QStringLiteral("zsl"), form.totalQuantity);
+        in.bindText(QStringLiteral("djlx"), documentType);
         in.execute();
     }
 }

@@ -36,7 +36,8 @@ void FillHeaderDefaults(const TDemoDM &dm, PrintHeaderFields &form);
 // Refills the print staging tables from the numbered working lines (FillPrintStaging), as one transaction:
 // tb_mxb gets one row per line and tb_khb one header row per sheet, in sheet order, every value as the text the
 // templates print ("0.00" money, YYYY-MM-DD dates, the print time, amounts in capital numerals). Every header row
-// carries the first line's customer, clerk, date, number and quality and the whole document's totals. The caller
+// carries the first line's customer, clerk, date, number and quality, the whole document's totals and the document
+// type (djlx, "出库单" or "入库单", from which the templates print their title). The caller
 // has numbered the lines and filled the defaults of zjs and zpzs (FillHeaderDefaults). A totalAmount that is not a
 // number raises the standard conversion error and leaves the staging as it was. The title and the company's
 // telephone and address come from the settings. Closes dm.qkh and dm.qdd so that the report reads the new rows.

@@ -7,12 +7,12 @@ QFont SongFont(double pointSize)
 {
     static const QString family = [] {
         const QStringList installed = QFontDatabase::families();
-        for (const QString &candidate : {QStringLiteral("宋体"), QStringLiteral("SimSun"),
-                                         QStringLiteral("Noto Serif CJK SC"), QStringLiteral("Noto Sans CJK SC")}) {
+        for (const QString &candidate :
+             {QStringLiteral("AR PL UMing CN"), QStringLiteral("宋体"), QStringLiteral("SimSun")}) {
             if (installed.contains(candidate, Qt::CaseInsensitive))
                 return candidate;
         }
-        return QStringLiteral("Noto Serif CJK SC");
+        return QStringLiteral("AR PL UMing CN");
     }();
     QFont font(family);
     font.setPointSizeF(pointSize);

@@ -24,4 +24,7 @@ struct ReportElement
     bool wordWrap = false;
     // Steps the font down (to 5 points at least) until the text fits its box.
     bool shrinkToFit = false;
+    // Prints the element only when the condition holds: an expression, "=", and the text it must expand to, such
+    // as "[qkhdb_s.djlx]=入库单". Empty: always printed.
+    QString condition;
 };

@@ -50,3 +50,13 @@ QString ExpandFields(const QString &expression, const ReportFieldContext &contex
     result += QStringView(expression).mid(done);
     return result;
 }
+
+bool ConditionHolds(const QString &condition, const ReportFieldContext &context)
+{
+    if (condition.isEmpty())
+        return true;
+    const qsizetype equals = condition.indexOf(QLatin1Char('='));
+    if (equals < 0)
+        return false;
+    return ExpandFields(condition.left(equals).trimmed(), context) == condition.mid(equals + 1).trimmed();
+}

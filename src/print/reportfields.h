@@ -19,3 +19,8 @@ struct ReportFieldContext
 // and [line]; names compare without regard to case. A reference to no column of a current row (qdddb_s outside
 // the detail band included) stays as written, so that a misspelt name shows on paper and in the designer.
 QString ExpandFields(const QString &expression, const ReportFieldContext &context);
+
+// Whether an element with this print condition ("expression=text") prints: the expression, expanded, equals the
+// text after the first "=" (blanks around either side do not count). An empty condition always holds; one without
+// "=" never does, so that a mistyped condition shows as a missing element in the designer and on paper.
+bool ConditionHolds(const QString &condition, const ReportFieldContext &context);

@@ -93,6 +93,8 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
         context.lineNumber = placed.lineNumber;
         const QPointF origin(m_report.margins.left(), placed.top);
         for (const ReportElement &element : m_report.band(placed.kind).elements) {
+            if (!ConditionHolds(element.condition, context))
+                continue;
             const QRectF mm = element.geometry.translated(origin);
             const QRectF box(mm.x() * pxPerMmX, mm.y() * pxPerMmY, mm.width() * pxPerMmX, mm.height() * pxPerMmY);
             const QString text = element.kind == ReportElement::Kind::Text ? ExpandFields(element.text, context)

@@ -1,7 +1,9 @@
 #include "print/templatexml.h"
 
 #include "common/error.h"
+#include "common/fileerror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -22,10 +24,10 @@ public:
     {
         ReportTemplate report;
         if (!m_xml.readNextStartElement() || m_xml.name() != RootName)
-            fail(QStringLiteral("not a report template (root element <%1> expected)").arg(RootName));
+            fail(QStringLiteral("不是报表模板（应以 <%1> 开始）").arg(RootName));
         const QString version = m_xml.attributes().value(QStringLiteral("version")).toString();
         if (!version.isEmpty() && number(QStringLiteral("version"), version) > FormatVersion)
-            fail(QStringLiteral("template format version %1 is newer than this program reads").arg(version));
+            fail(QStringLiteral("模板格式版本 %1 比本系统能读的新").arg(version));
         while (m_xml.readNextStartElement()) {
             const auto name = m_xml.name();
             if (name == QLatin1String("title")) {
@@ -35,7 +37,7 @@ public:
             } else if (name == QLatin1String("band")) {
                 readBand(report);
             } else {
-                fail(QStringLiteral("unknown element <%1>").arg(name.toString()));
+                fail(QStringLiteral("不认识的元素 <%1>").arg(name.toString()));
             }
         }
         if (m_xml.hasError())
@@ -46,7 +48,7 @@ public:
 private:
     [[noreturn]] void fail(const QString &why) const
     {
-        throw PelloraError(QStringLiteral("%1, line %2: %3")
+        throw PelloraError(QStringLiteral("报表模板 %1 第 %2 行有错：%3")
                                .arg(QFileInfo(m_file).fileName())
                                .arg(m_xml.lineNumber())
                                .arg(why));
@@ -57,7 +59,7 @@ private:
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
         if (!ok)
-            fail(QStringLiteral("attribute %1=\"%2\" is not a number").arg(attribute, text));
+            fail(QStringLiteral("属性 %1=\"%2\" 不是数字").arg(attribute, text));
         return value;
     }
 
@@ -79,7 +81,7 @@ private:
             return true;
         if (text == QLatin1String("false") || text == QLatin1String("0"))
             return false;
-        fail(QStringLiteral("attribute %1=\"%2\" is neither true nor false").arg(attribute, text));
+        fail(QStringLiteral("属性 %1=\"%2\" 只能是 true 或 false").arg(attribute, text));
     }
 
     QString text(const QString &attribute, const QString &fallback) const
@@ -97,7 +99,7 @@ private:
                                    number(QStringLiteral("right"), report.margins.right()),
                                    number(QStringLiteral("bottom"), report.margins.bottom()));
         if (report.pageSize.width() <= 0 || report.pageSize.height() <= 0)
-            fail(QStringLiteral("the page needs a positive width and height"));
+            fail(QStringLiteral("纸张的宽度和高度必须大于零"));
         m_xml.skipCurrentElement();
     }
 
@@ -110,7 +112,7 @@ private:
                 band = &report.band(kind);
         }
         if (!band)
-            fail(QStringLiteral("unknown band kind \"%1\"").arg(kindName));
+            fail(QStringLiteral("不认识的区域类型 \"%1\"").arg(kindName));
         band->height = number(QStringLiteral("height"), 0.0);
         band->elements.clear();
         while (m_xml.readNextStartElement())
@@ -128,11 +130,12 @@ private:
         else if (name == QLatin1String("rect"))
             e.kind = ReportElement::Kind::Rect;
         else
-            fail(QStringLiteral("unknown element <%1> in a band").arg(name.toString()));
+            fail(QStringLiteral("区域里不认识的元素 <%1>").arg(name.toString()));
 
         e.geometry = QRectF(number(QStringLiteral("x"), 0.0), number(QStringLiteral("y"), 0.0),
                             number(QStringLiteral("width"), 0.0), number(QStringLiteral("height"), 0.0));
         e.lineWidth = number(QStringLiteral("line-width"), e.lineWidth);
+        e.condition = text(QStringLiteral("when"), QString());
         if (e.kind != ReportElement::Kind::Text) {
             m_xml.skipCurrentElement();
             return e;
@@ -140,7 +143,7 @@ private:
 
         e.fontSize = number(QStringLiteral("size"), e.fontSize);
         if (e.fontSize <= 0)
-            fail(QStringLiteral("the font size must be positive"));
+            fail(QStringLiteral("字号必须大于零"));
         e.bold = flag(QStringLiteral("bold"), false);
         e.wordWrap = flag(QStringLiteral("wrap"), false);
         e.shrinkToFit = flag(QStringLiteral("shrink"), false);
@@ -152,7 +155,7 @@ private:
         else if (align == QLatin1String("right"))
             horizontal = Qt::AlignRight;
         else if (align != QLatin1String("left"))
-            fail(QStringLiteral("align=\"%1\" is none of left, center, right").arg(align));
+            fail(QStringLiteral("align=\"%1\" 只能是 left、center 或 right").arg(align));
         Qt::Alignment vertical = Qt::AlignVCenter;
         const QString valign = text(QStringLiteral("valign"), QStringLiteral("middle"));
         if (valign == QLatin1String("top"))
@@ -160,7 +163,7 @@ private:
         else if (valign == QLatin1String("bottom"))
             vertical = Qt::AlignBottom;
         else if (valign != QLatin1String("middle"))
-            fail(QStringLiteral("valign=\"%1\" is none of top, middle, bottom").arg(valign));
+            fail(QStringLiteral("valign=\"%1\" 只能是 top、middle 或 bottom").arg(valign));
         e.alignment = horizontal | vertical;
 
         const QString border = text(QStringLiteral("border"), QStringLiteral("none"));
@@ -176,7 +179,7 @@ private:
             else if (side == QLatin1String("bottom"))
                 e.borders |= ReportElement::Bottom;
             else if (side != QLatin1String("none"))
-                fail(QStringLiteral("border side \"%1\" is none of all, left, top, right, bottom, none").arg(side));
+                fail(QStringLiteral("边框 \"%1\" 只能是 all、left、top、right、bottom 或 none").arg(side));
         }
 
         e.text = m_xml.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
@@ -220,6 +223,8 @@ void writeElement(QXmlStreamWriter &xml, const ReportElement &e)
     xml.writeAttribute(QStringLiteral("y"), millimetres(e.geometry.y()));
     xml.writeAttribute(QStringLiteral("width"), millimetres(e.geometry.width()));
     xml.writeAttribute(QStringLiteral("height"), millimetres(e.geometry.height()));
+    if (!e.condition.isEmpty())
+        xml.writeAttribute(QStringLiteral("when"), e.condition);
     if (e.kind != ReportElement::Kind::Text) {
         xml.writeAttribute(QStringLiteral("line-width"), millimetres(e.lineWidth));
         xml.writeEndElement();
@@ -254,7 +259,8 @@ ReportTemplate ReadReportTemplate(const QString &file)
 {
     QFile in(file);
     if (!in.open(QIODevice::ReadOnly))
-        throw PelloraError(QStringLiteral("%1: %2").arg(file, in.errorString()));
+        throw PelloraError(
+            QStringLiteral("报表模板“%1”打不开：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(in)));
     QXmlStreamReader xml(&in);
     return TemplateReader(xml, file).read();
 }
@@ -263,7 +269,8 @@ void WriteReportTemplate(const ReportTemplate &report, const QString &file)
 {
     QSaveFile out(file);
     if (!out.open(QIODevice::WriteOnly))
-        throw PelloraError(QStringLiteral("%1: %2").arg(file, out.errorString()));
+        throw PelloraError(
+            QStringLiteral("报表模板“%1”保存不了：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(out)));
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -292,5 +299,6 @@ void WriteReportTemplate(const ReportTemplate &report, const QString &file)
     xml.writeEndElement();
     xml.writeEndDocument();
     if (xml.hasError() || !out.commit())
-        throw PelloraError(QStringLiteral("%1: %2").arg(file, out.errorString()));
+        throw PelloraError(
+            QStringLiteral("报表模板“%1”保存不了：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(out)));
 }

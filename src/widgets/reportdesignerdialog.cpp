@@ -68,6 +68,9 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     edText = new QLineEdit;
     edText->setObjectName(QStringLiteral("edText"));
     edText->setToolTip(QStringLiteral("[qkhdb_s.khmc] [qdddb_s.spmc] [page] [pages] [line]"));
+    edWhen = new QLineEdit;
+    edWhen->setObjectName(QStringLiteral("edWhen"));
+    edWhen->setToolTip(QStringLiteral("只在条件成立时打印，例如 [qkhdb_s.djlx]=入库单；空着则总是打印"));
     spX = millimetreSpin(QStringLiteral("spX"), 1000);
     spY = millimetreSpin(QStringLiteral("spY"), 1000);
     spWidth = millimetreSpin(QStringLiteral("spWidth"), 1000);
@@ -110,6 +113,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("带高度"), spBandHeight);
     form->addRow(QStringLiteral("内容"), edText);
+    form->addRow(QStringLiteral("打印条件"), edWhen);
     form->addRow(QStringLiteral("左"), spX);
     form->addRow(QStringLiteral("上"), spY);
     form->addRow(QStringLiteral("宽"), spWidth);
@@ -164,6 +168,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
 
     connect(tvBands, &QTreeWidget::currentItemChanged, this, &ReportDesignerDialog::tvBandsCurrentItemChanged);
     connect(edText, &QLineEdit::textChanged, this, &ReportDesignerDialog::PropertyChanged);
+    connect(edWhen, &QLineEdit::textChanged, this, &ReportDesignerDialog::PropertyChanged);
     for (QDoubleSpinBox *spin : {spX, spY, spWidth, spHeight, spFontSize, spLineWidth})
         connect(spin, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::PropertyChanged);
     for (QCheckBox *check : {cbBold, cbWrap, cbShrink, cbBorderLeft, cbBorderTop, cbBorderRight, cbBorderBottom})
@@ -252,7 +257,7 @@ void ReportDesignerDialog::showProperties()
     m_updating = true;
     spBandHeight->setEnabled(selected);
     spBandHeight->setValue(selected ? m_report.band(kind).height : 0);
-    for (QWidget *editor : std::initializer_list<QWidget *>{spX, spY, spWidth, spHeight, spLineWidth, btnDelete})
+    for (QWidget *editor : std::initializer_list<QWidget *>{edWhen, spX, spY, spWidth, spHeight, spLineWidth, btnDelete})
         editor->setEnabled(isElement);
     for (QWidget *editor : std::initializer_list<QWidget *>{edText, spFontSize, cbBold, cbWrap, cbShrink, cbAlign,
                                                             cbBorderLeft, cbBorderTop, cbBorderRight,
@@ -261,6 +266,7 @@ void ReportDesignerDialog::showProperties()
     btnAddText->setEnabled(selected);
 
     edText->setText(shown.text);
+    edWhen->setText(shown.condition);
     spX->setValue(shown.geometry.x());
     spY->setValue(shown.geometry.y());
     spWidth->setValue(shown.geometry.width());
@@ -287,6 +293,7 @@ void ReportDesignerDialog::PropertyChanged()
     ReportElement &e = m_report.band(kind).elements[index];
     e.geometry = QRectF(spX->value(), spY->value(), spWidth->value(), spHeight->value());
     e.lineWidth = spLineWidth->value();
+    e.condition = edWhen->text().trimmed();
     if (e.kind == ReportElement::Kind::Text) {
         e.text = edText->text();
         e.fontSize = spFontSize->value();

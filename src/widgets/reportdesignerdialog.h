@@ -54,6 +54,7 @@ private:
     QTreeWidget *tvBands;
     QDoubleSpinBox *spBandHeight;
     QLineEdit *edText;
+    QLineEdit *edWhen;
     QDoubleSpinBox *spX, *spY, *spWidth, *spHeight, *spFontSize, *spLineWidth;
     QCheckBox *cbBold, *cbWrap, *cbShrink;
     QComboBox *cbAlign;

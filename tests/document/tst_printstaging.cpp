@@ -179,6 +179,7 @@ private slots:
             QCOMPARE(field("drq"), QStringLiteral("2024-05-01"));
             QCOMPARE(field("djh"), NoteLines::Number);
             QCOMPARE(field("gsmc"), QStringLiteral("杭州康宁医药有限公司"));
+            QCOMPARE(field("djlx"), QStringLiteral("出库单"));
             QCOMPARE(field("gsdh"), QStringLiteral("0571-86920000"));
             QCOMPARE(field("gsdz"), QStringLiteral("杭州市滨江区江南大道1号"));
             QCOMPARE(field("jsr"), QStringLiteral("张三"));
@@ -219,6 +220,11 @@ private slots:
         FillPrintStaging(*DemoDM, *Global, f);
         QCOMPARE(env.column(QStringLiteral("select gsmc from tb_khb")),
                  QStringList{QStringLiteral("杭州康宁医药有限公司入库清单")});
+        QCOMPARE(env.column(QStringLiteral("select djlx from tb_khb")), QStringList{QStringLiteral("入库单")});
+        f.inbound = false;
+        FillPrintStaging(f);
+        QCOMPARE(env.column(QStringLiteral("select gsmc||'|'||djlx from tb_khb")),
+                 QStringList{QStringLiteral("杭州康宁医药有限公司|出库单")});
     }
 
     void sheetsAreStagedInSheetOrderPastTen()

@@ -29,11 +29,7 @@ class TestEntryPrint : public QObject
         QProcess p;
         p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
         p.waitForFinished();
-        // The CJK fonts map some ideographs to radicals of the same look; NFKC folds most back, the page sign
-        // (U+2EDA) is folded here.
-        QString text = QString::fromUtf8(p.readAllStandardOutput()).normalized(QString::NormalizationForm_KC);
-        text.replace(QChar(0x2EDA), QStringLiteral("页"));
-        return text.remove(QLatin1Char(' '));
+        return QString::fromUtf8(p.readAllStandardOutput()).remove(QLatin1Char(' '));
     }
 
     // Keys one line of the note through the page's own fields and confirms it.

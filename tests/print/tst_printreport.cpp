@@ -12,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QLabel>
+#include <QPaintEngine>
+#include <QPainter>
 #include <QLineEdit>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -27,23 +29,15 @@ QString shippedTemplate(const QString &name)
     return QStringLiteral(PELLORA_SOURCE_DIR "/report/") + name;
 }
 
-// Some CJK fonts map radicals and ideographs to one glyph, so their text comes back as the radical.
-QString readable(QString text)
-{
-    text = text.normalized(QString::NormalizationForm_KC);
-    text.replace(QChar(0x2EC6), QStringLiteral("角"));
-    text.replace(QChar(0x2EDA), QStringLiteral("页"));
-    return text;
-}
-
-// The PDF's pages as pdftotext reads them.
-QStringList pdfPages(const QString &file)
+// The PDF's pages as pdftotext reads them: laid out as on paper, or (raw) in the order they were painted.
+QStringList pdfPages(const QString &file, bool raw = false)
 {
     QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    p.start(QStringLiteral("pdftotext"), {raw ? QStringLiteral("-raw") : QStringLiteral("-layout"), file,
+                                          QStringLiteral("-")});
     if (!p.waitForFinished(60000) || p.exitCode() != 0)
         return {};
-    QStringList pages = readable(QString::fromUtf8(p.readAllStandardOutput())).split(QLatin1Char('\f'));
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
     if (!pages.isEmpty() && pages.last().trimmed().isEmpty())
         pages.removeLast();
     return pages;
@@ -68,7 +62,7 @@ QString pdfPaper(const QString &file)
 bool has(const QString &page, const QString &text)
 {
     static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    return QString(page).remove(blanks).contains(readable(text).remove(blanks));
+    return QString(page).remove(blanks).contains(QString(text).remove(blanks));
 }
 
 // The words of a PDF's first page with their boxes in points, as pdftotext reads them.
@@ -84,10 +78,89 @@ QList<QPair<QString, QRectF>> pdfWords(const QString &file)
     QList<QPair<QString, QRectF>> words;
     for (auto it = word.globalMatch(QString::fromUtf8(p.readAllStandardOutput())); it.hasNext();) {
         const auto m = it.next();
-        words.append({readable(m.captured(5)), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+        words.append({m.captured(5), QRectF(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
                                                       QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()))});
     }
     return words;
+}
+
+// A page device that keeps the text the painter hands to it, in painting order: what a page prints.
+class PrintedText : public QPaintDevice
+{
+public:
+    explicit PrintedText(const QSizeF &paperMm) : m_paperMm(paperMm) {}
+
+    QPaintEngine *paintEngine() const override { return &m_engine; }
+    QString text() const { return m_engine.text; }
+
+protected:
+    int metric(PaintDeviceMetric metric) const override
+    {
+        switch (metric) {
+        case PdmWidth:
+            return qRound(m_paperMm.width() / 25.4 * Dpi);
+        case PdmHeight:
+            return qRound(m_paperMm.height() / 25.4 * Dpi);
+        case PdmWidthMM:
+            return qRound(m_paperMm.width());
+        case PdmHeightMM:
+            return qRound(m_paperMm.height());
+        case PdmDpiX:
+        case PdmDpiY:
+        case PdmPhysicalDpiX:
+        case PdmPhysicalDpiY:
+            return Dpi;
+        case PdmNumColors:
+            return INT_MAX;
+        case PdmDepth:
+            return 32;
+        case PdmDevicePixelRatio:
+            return 1;
+        case PdmDevicePixelRatioScaled:
+            return int(devicePixelRatioFScale());
+        default:
+            return 0;
+        }
+    }
+
+private:
+    static constexpr int Dpi = 600;
+
+    struct Engine : QPaintEngine
+    {
+        Engine() : QPaintEngine(AllFeatures) {}
+        bool begin(QPaintDevice *) override { return true; }
+        bool end() override { return true; }
+        void updateState(const QPaintEngineState &) override {}
+        void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
+        void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
+        void drawTextItem(const QPointF &, const QTextItem &item) override { text += item.text(); }
+        Type type() const override { return User; }
+        QString text;
+    };
+
+    QSizeF m_paperMm;
+    mutable Engine m_engine;
+};
+
+// The text painted on each page of a report.
+QStringList printedPages(const ReportRenderer &renderer)
+{
+    QStringList pages;
+    for (int page = 0; page < renderer.pageCount(); ++page) {
+        PrintedText device(renderer.pageLayout().fullRect(QPageLayout::Millimeter).size());
+        QPainter painter(&device);
+        renderer.paintPage(painter, page);
+        painter.end();
+        pages << device.text();
+    }
+    return pages;
+}
+
+QString withoutBlanks(QString text)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return text.remove(blanks);
 }
 
 } // namespace
@@ -123,6 +196,27 @@ private slots:
         const ReportRecord line{{QStringLiteral("je"), QStringLiteral("12.50")}};
         ReportFieldContext context{&header, inDetail ? &line : nullptr, 2, 3, 7};
         QCOMPARE(ExpandFields(expression, context), result);
+    }
+
+    void conditionsChooseElements_data()
+    {
+        QTest::addColumn<QString>("condition");
+        QTest::addColumn<bool>("holds");
+        QTest::newRow("none") << "" << true;
+        QTest::newRow("equal") << "[qkhdb_s.djlx]=入库单" << true;
+        QTest::newRow("other value") << "[qkhdb_s.djlx]=出库单" << false;
+        QTest::newRow("blanks around") << " [qkhdb_s.djlx] = 入库单 " << true;
+        QTest::newRow("empty column") << "[qkhdb_s.khdh]=" << true;
+        QTest::newRow("misspelt column") << "[qkhdb_s.djl]=入库单" << false;
+        QTest::newRow("no equals sign") << "[qkhdb_s.djlx]" << false;
+    }
+
+    void conditionsChooseElements()
+    {
+        QFETCH(QString, condition);
+        QFETCH(bool, holds);
+        const ReportRecord header{{QStringLiteral("djlx"), QStringLiteral("入库单")}, {QStringLiteral("khdh"), QString()}};
+        QCOMPARE(ConditionHolds(condition, ReportFieldContext{&header, nullptr, 1, 1, 0}), holds);
     }
 
     void templateChoiceFollowsThePaperLayout_data()
@@ -164,6 +258,10 @@ private slots:
             QCOMPARE(first.geometry, original.geometry);
             QCOMPARE(first.alignment, original.alignment);
             QCOMPARE(first.borders, original.borders);
+            QStringList conditions;
+            for (const ReportElement &e : reread.band(ReportBand::Kind::Header).elements)
+                conditions << e.condition;
+            QVERIFY(conditions.contains(QStringLiteral("[qkhdb_s.djlx]=入库单")));
         }
     }
 
@@ -180,7 +278,7 @@ private slots:
             ReadReportTemplate(file);
             QFAIL("no error raised");
         } catch (const PelloraError &e) {
-            QVERIFY2(e.message().contains(QStringLiteral("broken.rmf, line 4")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("broken.rmf 第 4 行")), qPrintable(e.message()));
             QVERIFY(e.message().contains(QStringLiteral("width")));
         }
     }
@@ -234,6 +332,7 @@ private slots:
             const QString &onPage = text[page];
             QVERIFY2(has(onPage, QStringLiteral("杭州康宁医药有限公司")), qPrintable(text[page]));
             QVERIFY(has(onPage, QStringLiteral("出库单")));
+            QVERIFY(!has(onPage, QStringLiteral("入库单")));
             QVERIFY(has(onPage, NoteLines::Customer));
             QVERIFY(has(onPage, NoteLines::Number));
             QVERIFY(has(onPage, QStringLiteral("第%1页共%2页").arg(page + 1).arg(pages)));
@@ -254,6 +353,37 @@ private slots:
         QVERIFY(has(first, QStringLiteral("2026-03-31")));
         // The last line of the document is on the last page, numbered.
         QVERIFY(has(text.last(), QStringLiteral("B2403%1").arg(lines, 2, 10, QLatin1Char('0'))));
+    }
+
+    void inboundNotesPrintTheirTitle_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::newRow("A4 in thirds") << "sdgr4.rmf";
+        QTest::newRow("A4 in halves") << "sdgr.rmf";
+        QTest::newRow("whole A4") << "sdgr1.rmf";
+    }
+
+    void inboundNotesPrintTheirTitle()
+    {
+        QFETCH(QString, templateName);
+        TestEnv env;
+        env.open();
+        Global->str_gsmc = QStringLiteral("杭州康宁医药有限公司");
+        NoteLines::add(env, 3);
+        Global->strdyhs = QStringLiteral("1000");
+        NoteLines::openLines();
+        QVERIFY(NumberSubDocuments());
+        PrintHeaderFields f = NoteLines::form(env);
+        f.inbound = true;
+        FillPrintStaging(f);
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        const QString pdf = env.dir.filePath(QStringLiteral("inbound.pdf"));
+        ExportReportPdf(renderer, pdf);
+        const QStringList text = pdfPages(pdf);
+        QCOMPARE(text.size(), 1);
+        QVERIFY2(has(text.first(), QStringLiteral("杭州康宁医药有限公司入库清单")), qPrintable(text.first()));
+        QVERIFY(has(text.first(), QStringLiteral("入库单")));
+        QVERIFY(!has(text.first(), QStringLiteral("出库单")));
     }
 
     void largeAmountsPrintAtFullSize_data()
@@ -299,6 +429,60 @@ private slots:
         QVERIFY2(capitalsSize >= 0.98 * drugSize, qPrintable(QStringLiteral("%1 < %2").arg(capitalsSize).arg(drugSize)));
         QVERIFY2(total.second.height() >= 0.98 * amount.second.height(),
                  qPrintable(QStringLiteral("%1 < %2").arg(total.second.height()).arg(amount.second.height())));
+    }
+
+    void pdfTextIsWhatWasPrinted_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::addColumn<QString>("linesPerSheet");
+        QTest::addColumn<bool>("exported");
+        QTest::newRow("A4 in thirds, exported") << "sdgr4.rmf" << "6" << true;
+        QTest::newRow("A4 in thirds, printed") << "sdgr4.rmf" << "6" << false;
+        QTest::newRow("A4 in halves, exported") << "sdgr.rmf" << "12" << true;
+        QTest::newRow("A4 in halves, printed") << "sdgr.rmf" << "12" << false;
+        QTest::newRow("whole A4, exported") << "sdgr1.rmf" << "1000" << true;
+        QTest::newRow("whole A4, printed") << "sdgr1.rmf" << "1000" << false;
+    }
+
+    // Read back from the file, every page gives exactly the characters painted on it, in the order painted:
+    // customer, drugs, manufacturers, figures, totals and capitals can be searched and copied.
+    void pdfTextIsWhatWasPrinted()
+    {
+        QFETCH(QString, templateName);
+        QFETCH(QString, linesPerSheet);
+        QFETCH(bool, exported);
+        TestEnv env;
+        env.open();
+        Global->str_gsmc = QStringLiteral("杭州康宁医药有限公司");
+        Global->str_gsdz = QStringLiteral("杭州市滨江区江南大道588号");
+        NoteLines::add(env, 12);
+        NoteLines::stage(env, linesPerSheet);
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        const QString pdf = env.dir.filePath(QStringLiteral("note.pdf"));
+        if (exported) {
+            ExportReportPdf(renderer, pdf);
+        } else {
+            SetPrintInterceptor([&](QPrinter &printer) {
+                printer.setOutputFormat(QPrinter::PdfFormat);
+                printer.setOutputFileName(pdf);
+            });
+            QVERIFY(PrintReport(nullptr, shippedTemplate(templateName)));
+        }
+
+        const QStringList printed = printedPages(renderer);
+        const QStringList read = pdfPages(pdf, true);
+        QCOMPARE(read.size(), printed.size());
+        for (int page = 0; page < printed.size(); ++page) {
+            QCOMPARE(withoutBlanks(read[page]), withoutBlanks(printed[page]));
+            for (const QChar c : read[page])
+                QVERIFY2(c.unicode() < 0x2E80 || c.unicode() > 0x2FDF, qPrintable(read[page]));
+        }
+        const QString all = withoutBlanks(printed.join(QString()));
+        for (const QString &expected : {NoteLines::Customer, QStringLiteral("华北制药股份有限公司"),
+                                        QStringLiteral("国药准字H13023964"), QStringLiteral("B240312"),
+                                        QStringLiteral("柒佰捌拾贰元伍角整"), QStringLiteral("782.50"),
+                                        QStringLiteral("第1页共")})
+            QVERIFY2(all.contains(expected), qPrintable(expected));
     }
 
     void exportedPdfReadsBack()
