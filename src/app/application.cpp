@@ -3,9 +3,18 @@
 #include "common/error.h"
 #include "widgets/messages.h"
 
+#include <QLibraryInfo>
+#include <QLocale>
+
 PelloraApplication::PelloraApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     setApplicationName(QStringLiteral("Pellora"));
+    // The interface is Chinese whatever the desktop's language: the Yes/No of question boxes, the preview's
+    // toolbar and the file and print dialogs read as on a Chinese desktop. Without the translations installed
+    // they stay English, which is no reason not to start.
+    if (m_qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+                              QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        installTranslator(&m_qtTranslations);
 }
 
 bool PelloraApplication::notify(QObject *receiver, QEvent *event)

@@ -1,8 +1,10 @@
 #include "common/inifile.h"
 
 #include "common/error.h"
+#include "common/fileerror.h"
 #include "common/gbk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -97,5 +99,6 @@ void IniFile::save() const
         if (file.commit())
             return;
     }
-    throw PelloraError(QStringLiteral("Cannot create file \"%1\". %2").arg(m_fileName, file.errorString()));
+    throw PelloraError(QStringLiteral("设置文件“%1”保存不了：%2")
+                           .arg(QDir::toNativeSeparators(m_fileName), FileErrorReason(file)));
 }

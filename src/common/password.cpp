@@ -9,7 +9,7 @@ void ensureSodium()
 {
     static const bool ready = sodium_init() >= 0;
     if (!ready)
-        throw PelloraError(QStringLiteral("libsodium could not be initialised"));
+        throw PelloraError(QStringLiteral("密码校验功能不能启动，请重新启动本系统。"));
 }
 } // namespace
 
@@ -20,7 +20,7 @@ QString HashPassword(const QString &password)
     char out[crypto_pwhash_STRBYTES];
     if (crypto_pwhash_str_alg(out, utf8.constData(), utf8.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
                               crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
-        throw PelloraError(QStringLiteral("out of memory while hashing a password"));
+        throw PelloraError(QStringLiteral("内存不足，密码不能保存，请关闭其他程序后再试。"));
     return QString::fromLatin1(out);
 }
 

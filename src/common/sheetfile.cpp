@@ -2,6 +2,7 @@
 
 #include "common/compoundfile.h"
 #include "common/error.h"
+#include "common/fileerror.h"
 #include "common/xlsreader.h"
 #include "common/xlsxreader.h"
 
@@ -26,7 +27,7 @@ SheetCells ReadSheetFile(const QString &fileName)
     try {
         QFile file(fileName);
         if (!file.open(QIODevice::ReadOnly))
-            throw PelloraError(file.errorString());
+            throw PelloraError(FileErrorReason(file));
         if (file.size() > MaxFileSize)
             throw PelloraError(QStringLiteral("文件过大。"));
         return ReadSheet(file.readAll());

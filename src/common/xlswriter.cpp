@@ -1,7 +1,9 @@
 #include "common/xlswriter.h"
 
 #include "common/error.h"
+#include "common/fileerror.h"
 
+#include <QDir>
 #include <QSaveFile>
 #include <QtEndian>
 
@@ -286,7 +288,7 @@ XlsWriter::XlsWriter(const QString &sheetName) : m_sheetName(sheetName.left(31))
 void XlsWriter::add(const Cell &cell)
 {
     if (cell.row < 0 || cell.row >= MaxRows || cell.column < 0 || cell.column >= MaxColumns)
-        throw PelloraError(QStringLiteral("Cell (%1, %2) is outside the sheet").arg(cell.row + 1).arg(cell.column + 1));
+        throw PelloraError(QStringLiteral("第%1行第%2列超出了工作表的范围").arg(cell.row + 1).arg(cell.column + 1));
     m_cells.append(cell);
 }
 
@@ -420,5 +422,6 @@ void XlsWriter::save(const QString &fileName)
     const QByteArray bytes = workbook();
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PelloraError(QStringLiteral("无法创建文件“%1”：%2").arg(fileName, file.errorString()));
+        throw PelloraError(QStringLiteral("无法创建文件“%1”：%2")
+                               .arg(QDir::toNativeSeparators(fileName), FileErrorReason(file)));
 }

@@ -1,7 +1,9 @@
 #include "common/xlsxwriter.h"
 
 #include "common/error.h"
+#include "common/fileerror.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSaveFile>
 
@@ -65,5 +67,6 @@ void XlsxWriter::save(const QString &fileName)
                                .arg(fileName, QString::fromUtf8(lxw_strerror(status))));
     const QByteArray bytes = made.readAll();
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-        throw PelloraError(QStringLiteral("无法创建文件“%1”：%2").arg(fileName, file.errorString()));
+        throw PelloraError(QStringLiteral("无法创建文件“%1”：%2")
+                               .arg(QDir::toNativeSeparators(fileName), FileErrorReason(file)));
 }

@@ -1,7 +1,9 @@
 #include "data/connection.h"
 
 #include "common/error.h"
+#include "data/databaseerror.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -27,17 +29,18 @@ void Connection::open(const QString &file)
     close();
     // SQLite would create an empty database for a missing file; the program never creates one.
     if (!QFileInfo(file).isFile())
-        throw PelloraError(QStringLiteral("Could not find file '%1'.").arg(file));
+        throw PelloraError(QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(file)));
     QSqlDatabase db = database();
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
-        throw PelloraError(db.lastError().text());
+        throw PelloraError(DatabaseErrorText(db.lastError()));
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("select count(*) from sqlite_master where name='x_djmxlsb'")) || !check.next()
         || check.value(0).toInt() != 1) {
-        const QString why = check.lastError().isValid() ? check.lastError().text()
-                                                         : QStringLiteral("Unrecognized database format '%1'.").arg(file);
+        const QString why = check.lastError().isValid()
+                                ? DatabaseErrorText(check.lastError())
+                                : QStringLiteral("“%1”不是本系统的数据库文件。").arg(QDir::toNativeSeparators(file));
         check.finish();
         db.close();
         throw PelloraError(why);
@@ -68,7 +71,7 @@ void Connection::beginTransaction()
     QSqlDatabase db = database();
     if (!db.transaction()) {
         m_depth = 0;
-        throw PelloraError(db.lastError().text());
+        throw PelloraError(DatabaseErrorText(db.lastError()));
     }
 }
 
@@ -81,10 +84,10 @@ void Connection::commit()
     QSqlDatabase db = database();
     if (m_failed) {
         db.rollback();
-        throw PelloraError(QStringLiteral("Transaction rolled back"));
+        throw PelloraError(QStringLiteral("操作没有完成，它所做的修改已全部撤销。"));
     }
     if (!db.commit()) {
-        const QString why = db.lastError().text();
+        const QString why = DatabaseErrorText(db.lastError());
         db.rollback();
         throw PelloraError(why);
     }

@@ -1,6 +1,7 @@
 #include "data/databasefile.h"
 
 #include "common/error.h"
+#include "common/fileerror.h"
 #include "data/datamod.h"
 
 #include <QDir>
@@ -69,26 +70,28 @@ QString BackupFileIn(const QString &folder)
 
 void CopyFileWhole(const QString &source, const QString &target)
 {
-    const auto failed = [&](const QString &why) {
-        return PelloraError(QStringLiteral("Cannot copy '%1' to '%2': %3").arg(source, target, why));
+    const auto failed = [&](const QFileDevice &file) {
+        return PelloraError(QStringLiteral("不能把文件“%1”复制到“%2”：%3")
+                                .arg(QDir::toNativeSeparators(source), QDir::toNativeSeparators(target),
+                                     FileErrorReason(file)));
     };
     QFile in(source);
     if (!in.open(QIODevice::ReadOnly))
-        throw failed(in.errorString());
+        throw failed(in);
     QSaveFile out(target);
     if (!out.open(QIODevice::WriteOnly))
-        throw failed(out.errorString());
+        throw failed(out);
     for (;;) {
         const QByteArray chunk = in.read(1 << 20);
         if (in.error() != QFileDevice::NoError)
-            throw failed(in.errorString());
+            throw failed(in);
         if (chunk.isEmpty())
             break;
         if (out.write(chunk) != chunk.size())
-            throw failed(out.errorString());
+            throw failed(out);
     }
     if (!out.commit())
-        throw failed(out.errorString());
+        throw failed(out);
 }
 
 bool IsDatabaseLike(const QString &file, const QSqlDatabase &reference)

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "common/error.h"
+#include "data/databaseerror.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -77,11 +78,11 @@ QSqlQuery prepared(const QString &connectionName, const QString &sql,
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw PelloraError(q.lastError().text());
+        throw PelloraError(DatabaseErrorText(q.lastError()));
     for (const auto &b : bindings)
         q.bindValue(QLatin1Char(':') + b.first, b.second);
     if (!q.exec())
-        throw PelloraError(q.lastError().text());
+        throw PelloraError(DatabaseErrorText(q.lastError()));
     return q;
 }
 } // namespace
@@ -175,7 +176,7 @@ QVariant Query::cell(const QString &field) const
 {
     const int column = fieldIndex(field);
     if (column < 0)
-        throw PelloraError(QStringLiteral("%1: Field '%2' not found").arg(objectName(), field));
+        throw PelloraError(QStringLiteral("%1：没有字段“%2”").arg(objectName(), field));
     if (m_row < 0 || m_row >= m_rows.size())
         return {};
     return m_rows[m_row][column];
