@@ -2,6 +2,7 @@
 
 #include "data/databasefile.h"
 #include "data/datamod.h"
+#include "data/employeenumbers.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/fieldbutton.h"
@@ -33,7 +34,8 @@ QString ProgramFolder()
 
 bool IsSuperUser()
 {
-    return CurrentOperatorNo.trimmed().toUpper() == QLatin1String("005");
+    // Exactly the stored number: "005 " or " 005" is another account.
+    return CurrentOperatorNo == SuperUserNumber;
 }
 
 // The characters the path field takes from the keyboard: letters, digits and Backspace.
@@ -237,6 +239,11 @@ void TFormxtbf::spb1Click()
 {
     if (rb3->isChecked()) {
         Messages::show(QStringLiteral("请您先选择备份路径！"));
+        return;
+    }
+    // An emptied path names no folder (it would resolve to the program's own).
+    if (Edit1->text().trimmed().isEmpty()) {
+        Messages::notice(QStringLiteral("路径不存在，不能备份！"), Hint);
         return;
     }
     const QString folder = backupFolder();

@@ -4,6 +4,7 @@
 #include "common/hzspell.h"
 #include "common/password.h"
 #include "data/datamod.h"
+#include "data/employeenumbers.h"
 #include "data/statements.h"
 #include "data/transaction.h"
 #include "master/fieldexit.h"
@@ -28,8 +29,6 @@ namespace {
 const QString AllCustomers = QStringLiteral("select * from x_khmcb order by iid ");
 const QString AllProducts = QStringLiteral("select * from x_spmcb order by iid ");
 const QString AllEmployees = QStringLiteral("select * from zgxxb  order by iid ");
-// The super-user: it can restore backups and is never deleted.
-const QString SuperUser = QStringLiteral("005");
 
 // A label and its field in the next free row of a two-pair-per-row grid.
 void AddField(QGridLayout *grid, int index, const QString &caption, QWidget *field)
@@ -420,10 +419,9 @@ void MasterDataPage::SpeedButton17Click()
         Messages::show(QStringLiteral("登密码和确认密码不相同，不能保存数据！"));
         return;
     }
-    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from zgxxb where py= :py "));
-    count.bindText(QStringLiteral("py"), Edit47->text());
-    if (CountOf(count) != 0) {
-        Messages::show(QStringLiteral("员工编号相同，不能保存！"));
+    const QString refusal = EmployeeNumberRefusal(Edit47->text());
+    if (!refusal.isEmpty()) {
+        Messages::show(refusal);
         return;
     }
 
@@ -454,14 +452,14 @@ void MasterDataPage::SpeedButton18Click()
     const QString name = zg.text(QStringLiteral("zgxm"));
     if (!Messages::ask(QStringLiteral("您确定要删除员工姓名为：") + name + QStringLiteral("记录吗？")))
         return;
-    if (zg.text(QStringLiteral("py")) == SuperUser) {
+    if (zg.text(QStringLiteral("py")) == SuperUserNumber) {
         Messages::show(QStringLiteral("系统超级用户不能删除"));
         return;
     }
     // Every employee of that name goes, except the super-user, who may share it.
     Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from zgxxb where zgxm= :zgxm and py<> :super "));
     del.bindText(QStringLiteral("zgxm"), name);
-    del.bindText(QStringLiteral("super"), SuperUser);
+    del.bindText(QStringLiteral("super"), SuperUserNumber);
     del.execute();
     Reopen(zg, AllEmployees);
     emit employeesChanged();

@@ -239,6 +239,8 @@ private slots:
         QTest::newRow("data folder, other case") << "DAT" << false << "备份路径不对，不能备份！";
         QTest::newRow("program folder") << "." << false << "备份路径不对，不能备份！";
         QTest::newRow("two levels missing") << "missing/deeper" << false << "路径不存在，不能备份！";
+        QTest::newRow("path emptied") << "" << false << "路径不存在，不能备份！";
+        QTest::newRow("path of blanks") << "  " << false << "路径不存在，不能备份！";
         QTest::newRow("restore selected") << "backup" << true << "请您先选择备份路径！";
     }
 
@@ -252,7 +254,7 @@ private slots:
         TFormxtbf dialog;
         dialog.show();
         dialog.RadioButton2->click();
-        dialog.Edit1->setText(QDir::toNativeSeparators(path(folder)));
+        dialog.Edit1->setText(folder.trimmed().isEmpty() ? folder : QDir::toNativeSeparators(path(folder)));
         if (restoreMode)
             dialog.rb3->click();
         dialog.spb1->click();
@@ -322,7 +324,7 @@ private slots:
 
     void restoreBringsBackTheBackup()
     {
-        CurrentOperatorNo = QStringLiteral(" 005 ");
+        CurrentOperatorNo = QStringLiteral("005");
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
         QVERIFY(QDir().mkdir(path(QStringLiteral("backup"))));
         const QString backup = path(QStringLiteral("backup/vrndemo.mdb"));
@@ -366,7 +368,8 @@ private slots:
         QTest::addColumn<QString>("operatorNo");
         QTest::addColumn<bool>("allowed");
         QTest::newRow("005") << "005" << true;
-        QTest::newRow("005 with blanks") << " 005 " << true;
+        QTest::newRow("005 with blanks") << " 005 " << false;
+        QTest::newRow("005 with a trailing blank") << "005 " << false;
         QTest::newRow("another operator") << "001" << false;
         QTest::newRow("005 within a longer number") << "0050" << false;
     }

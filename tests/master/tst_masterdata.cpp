@@ -351,6 +351,15 @@ private slots:
             << QStringLiteral("登密码和确认密码不相同，不能保存数据！") << QStringLiteral("Edit49");
         QTest::newRow("number taken") << QStringList{full[0], QStringLiteral("001"), full[2], full[3], full[4]}
                                       << QStringLiteral("员工编号相同，不能保存！") << QStringLiteral("Edit49");
+        // A number that looks like another would be a second login beside it, the super-user's above all.
+        const QString blanks = QStringLiteral("员工编号的前后不能有空格，不能保存！");
+        QTest::newRow("trailing blank") << QStringList{full[0], QStringLiteral("005 "), full[2], full[3], full[4]}
+                                        << blanks << QStringLiteral("Edit49");
+        QTest::newRow("leading blank") << QStringList{full[0], QStringLiteral(" 002"), full[2], full[3], full[4]}
+                                       << blanks << QStringLiteral("Edit49");
+        QTest::newRow("taken in another case") << QStringList{full[0], QStringLiteral("AB7"), full[2], full[3], full[4]}
+                                               << QStringLiteral("员工编号与已有的编号“ab7 ”只差大小写或空格，不能保存！")
+                                               << QStringLiteral("Edit49");
     }
 
     void employeeAddRefusals()
@@ -358,6 +367,8 @@ private slots:
         QFETCH(QStringList, typed);
         QFETCH(QString, message);
         QFETCH(QString, focus);
+        // An older number kept with a blank after it.
+        QVERIFY(p->env.exec(QStringLiteral("insert into zgxxb(zgxm,py,bz,mm) values('王五','ab7 ','经手人','x')")));
         showMaster();
         const QString employees = QStringLiteral("select * from zgxxb order by iid");
         const QStringList before = rows(employees);
