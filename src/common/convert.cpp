@@ -26,11 +26,20 @@ int StrToInt(const QString &text)
 
 QDate StrToDate(const QString &text)
 {
-    // yyyy-MM-dd, with one-digit month and day accepted as typed.
-    static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,4})-(\d{1,2})-(\d{1,2})\s*$)"));
+    // yyyy-MM-dd, with one-digit month and day accepted as typed. A year of one or two digits is read in the
+    // century that puts it nearest today (from 50 years back to 49 ahead), as desktop date parsers do: "24-3-5" is
+    // 2024-03-05, not a date of the year 24 that no date range would ever find. Three digits are no year.
+    static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,2}|\d{4})-(\d{1,2})-(\d{1,2})\s*$)"));
     const auto m = form.match(text);
     if (m.hasMatch()) {
-        const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+        int year = m.captured(1).toInt();
+        if (m.capturedLength(1) <= 2) {
+            const int pivot = QDate::currentDate().year() - 50;
+            year += pivot / 100 * 100;
+            if (year < pivot)
+                year += 100;
+        }
+        const QDate date(year, m.captured(2).toInt(), m.captured(3).toInt());
         if (date.isValid())
             return date;
     }

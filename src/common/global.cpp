@@ -8,7 +8,7 @@
 
 TGlobal *Global = nullptr;
 
-const QString TGlobal::SupplierTelephone = QStringLiteral("0571-86920000");
+const QString TGlobal::SupplierTelephone = QStringLiteral("0000-00000000");
 
 namespace {
 const QString Section = QStringLiteral("Judge");

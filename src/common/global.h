@@ -7,7 +7,8 @@
 class TGlobal
 {
 public:
-    // The supplier's contact telephone: the default company telephone and the tail of the window caption.
+    // The supplier's contact telephone: the default company telephone and the tail of the window caption. Shipped as
+    // a placeholder in the telephone's format, so that nobody dials a stranger before the company's own is set.
     static const QString SupplierTelephone;
 
     // The settings file of the running executable: its path with the extension replaced by ".ini".

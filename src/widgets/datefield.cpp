@@ -9,7 +9,7 @@
 #include <memory>
 
 DateField::DateField(QLineEdit *field, QPushButton *button, QWidget *focusAfterPick)
-    : FieldButton(field, button), m_focusAfterPick(focusAfterPick)
+    : FieldButton(field, button, true), m_focusAfterPick(focusAfterPick)
 {
 }
 

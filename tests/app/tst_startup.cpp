@@ -168,6 +168,8 @@ private slots:
         TFormmain main;
         DemoDM = dm;
         QCOMPARE(main.windowTitle(), QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
+        // Shipped as a plain placeholder in the telephone's format: area code, "-", eight digits, all zeros.
+        QVERIFY(QRegularExpression(QStringLiteral("^0{4}-0{8}$")).match(TGlobal::SupplierTelephone).hasMatch());
         const QStringList captions = {QStringLiteral("单据录入"), QStringLiteral("单据明细查询"), QStringLiteral("单据汇总"),
                                       QStringLiteral("销售分析"), QStringLiteral("基础数据管理"), QStringLiteral("在线帮助")};
         const QList<QWidget *> pages = {main.TabSheet1, main.TabSheet2, main.TabSheet3,

@@ -108,6 +108,15 @@ private slots:
         QTest::newRow("int bad") << "12a" << "int" << "'12a' is not a valid integer value";
         QTest::newRow("date") << "2024-3-5" << "date" << "2024-03-05";
         QTest::newRow("date bad") << "2024-02-30" << "date" << "'2024-02-30' is not a valid date and time";
+        // Short years fall in the century nearest today, 50 years back to 49 ahead; three digits are no year.
+        const int year = QDate::currentDate().year();
+        const auto shortYear = [](int y) { return QStringLiteral("%1").arg(y % 100, 2, 10, QLatin1Char('0')); };
+        QTest::newRow("two-digit year this year") << shortYear(year) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year);
+        QTest::newRow("two-digit year 49 ahead") << shortYear(year + 49) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year + 49);
+        QTest::newRow("two-digit year 50 back") << shortYear(year - 50) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year - 50);
+        QTest::newRow("two-digit year 51 back") << shortYear(year - 51) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year + 49);
+        QTest::newRow("three-digit year") << "024-3-5" << "date" << "'024-3-5' is not a valid date and time";
+        QTest::newRow("four-digit year as typed") << "0024-3-5" << "date" << "0024-03-05";
     }
 
     void conversionsAndTheirMessages()

@@ -68,6 +68,7 @@ private slots:
     void stepsKeepTheDayWithinTheMonth();
     void closingGivesItsResult_data();
     void closingGivesItsResult();
+    void tabbingPastTheButtonHidesIt();
 
     void buttonFollowsTheFieldsFocus();
     void buttonCanAlsoHideWhenItLosesTheFocus();
@@ -201,6 +202,37 @@ void TestPickDate::buttonFollowsTheFieldsFocus()
     p.Edit15->setFocus(Qt::TabFocusReason);
     p.Edit16->setFocus(Qt::BacktabFocusReason);
     QVERIFY(!p.BitBtn19->isVisible());
+}
+
+void TestPickDate::tabbingPastTheButtonHidesIt()
+{
+    // As on the pages, each button is made right after its field, so Tab goes from the field onto its button.
+    QWidget window;
+    auto *Edit1 = new QLineEdit(&window);
+    auto *BitBtn6 = new QPushButton(QStringLiteral(">>>"), &window);
+    auto *Edit3 = new QLineEdit(&window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->addWidget(Edit1);
+    layout->addWidget(Edit3);
+    DateField date(Edit1, BitBtn6, Edit3);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    Edit1->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(Edit1, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), BitBtn6);
+    QVERIFY(BitBtn6->isVisible());
+    QTest::keyClick(BitBtn6, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), Edit3);
+    QVERIFY(!BitBtn6->isVisible());
+    // Back into the field shows it again; from the button back into its field keeps it.
+    QTest::keyClick(Edit3, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Edit1);
+    QVERIFY(BitBtn6->isVisible());
+    QTest::keyClick(Edit1, Qt::Key_Tab);
+    QTest::keyClick(BitBtn6, Qt::Key_Backtab);
+    QCOMPARE(QApplication::focusWidget(), Edit1);
+    QVERIFY(BitBtn6->isVisible());
 }
 
 void TestPickDate::buttonCanAlsoHideWhenItLosesTheFocus()
