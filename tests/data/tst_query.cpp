@@ -2,6 +2,8 @@
 
 #include "common/convert.h"
 #include "common/error.h"
+#include "data/databasefile.h"
+#include "data/statements.h"
 #include "data/transaction.h"
 
 #include <QtTest>
@@ -93,6 +95,51 @@ private slots:
         } catch (const PelloraError &) {
         }
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_ckmcb")).value(0), QStringLiteral("0"));
+    }
+
+    void failuresSpeakTheUsersLanguage_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing database") << "missing database" << "找不到数据库文件“%1”。";
+        QTest::newRow("duplicate") << "duplicate" << "数据与已有的记录重复或不完整，不能保存。";
+        QTest::newRow("inner failure swallowed") << "inner failure" << "操作没有完成，它所做的修改已全部撤销。";
+        QTest::newRow("copy of a missing file") << "copy" << "不能把文件“%1”复制到“%2”：文件不存在，或者没有权限在这个文件夹里建立文件";
+    }
+
+    // The errors the program raises itself are Chinese and name no library.
+    void failuresSpeakTheUsersLanguage()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, message);
+        TestEnv env;
+        env.open();
+        const QString missing = QDir::toNativeSeparators(env.dir.filePath(QStringLiteral("none.mdb")));
+        const QString target = QDir::toNativeSeparators(env.dir.filePath(QStringLiteral("copy.mdb")));
+        QString shown;
+        try {
+            if (failure == QLatin1String("missing database")) {
+                env.dm->democnn.open(missing);
+            } else if (failure == QLatin1String("duplicate")) {
+                QVERIFY(env.exec(QStringLiteral("insert into x_ckmcb(ckmc) values('常温')")));
+                Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_ckmcb(ckmc) values(:ckmc)"));
+                in.bindText(QStringLiteral("ckmc"), QStringLiteral("常温"));
+                in.execute();
+            } else if (failure == QLatin1String("inner failure")) {
+                InTransaction(DemoDM->democnn, [] {
+                    try {
+                        InTransaction(DemoDM->democnn, [] { throw PelloraError(QStringLiteral("内层")); });
+                    } catch (const PelloraError &) {
+                    }
+                });
+            } else {
+                CopyFileWhole(missing, target);
+            }
+            QFAIL("no error raised");
+        } catch (const PelloraError &e) {
+            shown = e.message();
+        }
+        QCOMPARE(shown, message.arg(missing, target));
     }
 
     void conversionsAndTheirMessages_data()

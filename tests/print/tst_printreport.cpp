@@ -578,6 +578,16 @@ private slots:
         QVERIFY(!dialog.isModified());
         QCOMPARE(ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.first().text,
                  QStringLiteral("[qkhdb_s.gsmc]销售出库"));
+
+        // The title's print condition is edited like any property and saved with it.
+        auto *when = dialog.findChild<QLineEdit *>(QStringLiteral("edWhen"));
+        QVERIFY(when);
+        tree->setCurrentItem(tree->topLevelItem(0)->child(2));
+        QCOMPARE(when->text(), QStringLiteral("[qkhdb_s.djlx]=入库单"));
+        when->setText(QStringLiteral("[qkhdb_s.djlx]=退货单"));
+        dialog.findChild<QPushButton *>(QStringLiteral("btnSave"))->click();
+        QCOMPARE(ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.at(2).condition,
+                 QStringLiteral("[qkhdb_s.djlx]=退货单"));
     }
 };
 
