@@ -112,7 +112,7 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(QString, message);
-        TestEnv env;
+        DataEnv env;
         env.open();
         const QString missing = QDir::toNativeSeparators(env.dir.filePath(QStringLiteral("none.mdb")));
         const QString target = QDir::toNativeSeparators(env.dir.filePath(QStringLiteral("copy.mdb")));

@@ -222,7 +222,7 @@ private slots:
                  QStringList{QStringLiteral("杭州康宁医药有限公司入库清单")});
         QCOMPARE(env.column(QStringLiteral("select djlx from tb_khb")), QStringList{QStringLiteral("入库单")});
         f.inbound = false;
-        FillPrintStaging(f);
+        FillPrintStaging(*DemoDM, *Global, f);
         QCOMPARE(env.column(QStringLiteral("select gsmc||'|'||djlx from tb_khb")),
                  QStringList{QStringLiteral("杭州康宁医药有限公司|出库单")});
     }

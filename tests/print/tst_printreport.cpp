@@ -372,11 +372,11 @@ private slots:
         NoteLines::add(env, 3);
         Global->strdyhs = QStringLiteral("1000");
         NoteLines::openLines();
-        QVERIFY(NumberSubDocuments());
+        QVERIFY(NumberSubDocuments(*DemoDM, *Global));
         PrintHeaderFields f = NoteLines::form(env);
         f.inbound = true;
-        FillPrintStaging(f);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        FillPrintStaging(*DemoDM, *Global, f);
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("inbound.pdf"));
         ExportReportPdf(renderer, pdf);
         const QStringList text = pdfPages(pdf);
@@ -457,7 +457,7 @@ private slots:
         Global->str_gsdz = QStringLiteral("杭州市滨江区江南大道588号");
         NoteLines::add(env, 12);
         NoteLines::stage(env, linesPerSheet);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData());
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("note.pdf"));
         if (exported) {
             ExportReportPdf(renderer, pdf);
@@ -466,7 +466,7 @@ private slots:
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(pdf);
             });
-            QVERIFY(PrintReport(nullptr, shippedTemplate(templateName)));
+            QVERIFY(PrintReport(nullptr, *DemoDM, shippedTemplate(templateName)));
         }
 
         const QStringList printed = printedPages(renderer);
