@@ -11,6 +11,13 @@ struct ReportElement
     enum class Kind { Text, Line, Rect };
     enum Side { Left = 1, Top = 2, Right = 4, Bottom = 8, AllSides = Left | Top | Right | Bottom };
 
+    // What a template may give, the ranges the designer offers: font sizes in points; positions, sizes, margins
+    // and band heights in millimetres; pen widths in millimetres.
+    static constexpr double SmallestFontSize = 4;
+    static constexpr double LargestFontSize = 72;
+    static constexpr double LargestLength = 1000;
+    static constexpr double WidestLine = 5;
+
     Kind kind = Kind::Text;
     QRectF geometry;
     QString text;

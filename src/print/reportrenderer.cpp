@@ -14,6 +14,7 @@ namespace {
 // Text keeps this distance from the left and right edges of its box, clear of the borders.
 constexpr double TextPaddingMm = 0.8;
 constexpr double SmallestShrinkSize = 5.0;
+constexpr double ShrinkStep = 0.5;
 constexpr double Tolerance = 1e-6;
 
 // Latin letters and figures come from a Latin serif face set before the Song face: the CJK faces substitute
@@ -134,12 +135,27 @@ void ReportRenderer::paintElement(QPainter &painter, const ReportElement &elemen
         const int flags = int(element.alignment) | (element.wordWrap ? Qt::TextWordWrap : 0);
         QFont font = reportFont(element.fontSize, element.bold);
         if (element.shrinkToFit) {
-            for (double size = element.fontSize; size >= SmallestShrinkSize; size -= 0.5) {
+            const auto fits = [&](double size) {
                 font.setPointSizeF(size);
                 const QRectF needed = QFontMetricsF(font, painter.device()).boundingRect(inner, flags, text);
-                if (needed.width() <= inner.width() + 1 && needed.height() <= inner.height() + 1)
-                    break;
+                return needed.width() <= inner.width() + 1 && needed.height() <= inner.height() + 1;
+            };
+            // The largest size in half points from the element's own down to the smallest that lets the text fit,
+            // else the smallest: found by halving the steps between them, a handful of layouts at any size.
+            int fitting = 0;
+            int tooLarge = -1;
+            if (element.fontSize >= SmallestShrinkSize && !fits(element.fontSize)) {
+                tooLarge = 0;
+                fitting = int((element.fontSize - SmallestShrinkSize) / ShrinkStep);
+                while (fitting - tooLarge > 1) {
+                    const int middle = tooLarge + (fitting - tooLarge) / 2;
+                    if (fits(element.fontSize - middle * ShrinkStep))
+                        fitting = middle;
+                    else
+                        tooLarge = middle;
+                }
             }
+            font.setPointSizeF(element.fontSize - fitting * ShrinkStep);
         }
         painter.setFont(font);
         painter.setPen(Qt::black);

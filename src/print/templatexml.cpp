@@ -10,6 +10,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
+
 namespace {
 
 const QString RootName = QStringLiteral("report");
@@ -58,17 +60,27 @@ private:
     {
         bool ok = false;
         const double value = text.trimmed().toDouble(&ok);
-        if (!ok)
+        if (!ok || !std::isfinite(value))
             fail(QStringLiteral("属性 %1=\"%2\" 不是数字").arg(attribute, text));
         return value;
     }
 
-    double number(const QString &attribute, double fallback) const
+    // An attribute's number, which must lie within the range; the fallback when the attribute is absent.
+    double number(const QString &attribute, double fallback, double smallest, double largest) const
     {
         const auto attributes = m_xml.attributes();
         if (!attributes.hasAttribute(attribute))
             return fallback;
-        return number(attribute, attributes.value(attribute).toString());
+        const QString text = attributes.value(attribute).toString();
+        const double value = number(attribute, text);
+        if (value < smallest || value > largest)
+            fail(QStringLiteral("属性 %1=\"%2\" 不在 %3 到 %4 之间").arg(attribute, text).arg(smallest).arg(largest));
+        return value;
+    }
+
+    double length(const QString &attribute, double fallback) const
+    {
+        return number(attribute, fallback, 0, ReportElement::LargestLength);
     }
 
     bool flag(const QString &attribute, bool fallback) const
@@ -92,12 +104,12 @@ private:
 
     void readPage(ReportTemplate &report)
     {
-        report.pageSize = QSizeF(number(QStringLiteral("width"), report.pageSize.width()),
-                                 number(QStringLiteral("height"), report.pageSize.height()));
-        report.margins = QMarginsF(number(QStringLiteral("left"), report.margins.left()),
-                                   number(QStringLiteral("top"), report.margins.top()),
-                                   number(QStringLiteral("right"), report.margins.right()),
-                                   number(QStringLiteral("bottom"), report.margins.bottom()));
+        report.pageSize = QSizeF(length(QStringLiteral("width"), report.pageSize.width()),
+                                 length(QStringLiteral("height"), report.pageSize.height()));
+        report.margins = QMarginsF(length(QStringLiteral("left"), report.margins.left()),
+                                   length(QStringLiteral("top"), report.margins.top()),
+                                   length(QStringLiteral("right"), report.margins.right()),
+                                   length(QStringLiteral("bottom"), report.margins.bottom()));
         if (report.pageSize.width() <= 0 || report.pageSize.height() <= 0)
             fail(QStringLiteral("纸张的宽度和高度必须大于零"));
         m_xml.skipCurrentElement();
@@ -113,7 +125,7 @@ private:
         }
         if (!band)
             fail(QStringLiteral("不认识的区域类型 \"%1\"").arg(kindName));
-        band->height = number(QStringLiteral("height"), 0.0);
+        band->height = length(QStringLiteral("height"), 0.0);
         band->elements.clear();
         while (m_xml.readNextStartElement())
             band->elements.append(readElement());
@@ -132,18 +144,17 @@ private:
         else
             fail(QStringLiteral("区域里不认识的元素 <%1>").arg(name.toString()));
 
-        e.geometry = QRectF(number(QStringLiteral("x"), 0.0), number(QStringLiteral("y"), 0.0),
-                            number(QStringLiteral("width"), 0.0), number(QStringLiteral("height"), 0.0));
-        e.lineWidth = number(QStringLiteral("line-width"), e.lineWidth);
+        e.geometry = QRectF(length(QStringLiteral("x"), 0.0), length(QStringLiteral("y"), 0.0),
+                            length(QStringLiteral("width"), 0.0), length(QStringLiteral("height"), 0.0));
+        e.lineWidth = number(QStringLiteral("line-width"), e.lineWidth, 0, ReportElement::WidestLine);
         e.condition = text(QStringLiteral("when"), QString());
         if (e.kind != ReportElement::Kind::Text) {
             m_xml.skipCurrentElement();
             return e;
         }
 
-        e.fontSize = number(QStringLiteral("size"), e.fontSize);
-        if (e.fontSize <= 0)
-            fail(QStringLiteral("字号必须大于零"));
+        e.fontSize = number(QStringLiteral("size"), e.fontSize, ReportElement::SmallestFontSize,
+                            ReportElement::LargestFontSize);
         e.bold = flag(QStringLiteral("bold"), false);
         e.wordWrap = flag(QStringLiteral("wrap"), false);
         e.shrinkToFit = flag(QStringLiteral("shrink"), false);

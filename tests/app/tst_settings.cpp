@@ -84,6 +84,39 @@ private slots:
         QVERIFY(bytes.contains("STRDYF=Y"));
     }
 
+    // Bytes that are not GBK in front of a section or a key: a byte-order mark, a lone lead byte, bytes GBK never
+    // uses. Every key is read and, after a save, is still there once with its value.
+    void keysBehindBytesThatAreNotGbkSurvive_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("byte-order mark before the section") << QByteArray("\xEF\xBB\xBF[Judge]\r\nstrdyf=Y\r\nstr_gsmc=\xB4\xF3\xBB\xAA\r\n");
+        QTest::newRow("lead byte before a key") << QByteArray("[Judge]\r\n\x81strdyf=Y\r\nstr_gsmc=\xB4\xF3\xBB\xAA\r\n");
+        QTest::newRow("0x80 and 0xFF before keys") << QByteArray("[Judge]\r\n\x80strdyf=Y\r\n\xFF\xFFstr_gsmc=\xB4\xF3\xBB\xAA\r\n");
+        QTest::newRow("lead byte ending a value") << QByteArray("[Judge]\nstr_bt=\x81\nstrdyf=Y\nstr_gsmc=\xB4\xF3\xBB\xAA\xFE\n");
+        QTest::newRow("lead byte ending a section name") << QByteArray("[Other\x81]\r\nx=1\r\n[Judge]\r\nstrdyf=Y\r\nstr_gsmc=\xB4\xF3\xBB\xAA\r\n");
+    }
+
+    void keysBehindBytesThatAreNotGbkSurvive()
+    {
+        QFETCH(QByteArray, text);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text);
+        f.close();
+        for (int run = 0; run < 2; ++run) {
+            TGlobal g(file);
+            QCOMPARE(g.strdyf, QStringLiteral("Y"));
+            QVERIFY(g.str_gsmc.startsWith(QStringLiteral("大华")));
+            QCOMPARE(g.strdyhs, QStringLiteral("5"));
+        }
+        const QByteArray bytes = read(file);
+        QCOMPARE(bytes.count("strdyf="), 1);
+        QCOMPARE(bytes.count("str_gsmc="), 1);
+        QCOMPARE(bytes.count("[Judge]"), 1);
+    }
+
     void failedWriteNamesTheFile()
     {
         QTemporaryDir dir;

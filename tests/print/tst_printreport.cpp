@@ -265,21 +265,40 @@ private slots:
         }
     }
 
+    // Numbers a template cannot print with, sizes beyond what the designer offers among them (a font of 2000
+    // points would take seconds a page to shrink), are refused when the template is read, naming line and attribute.
+    void aBrokenTemplateNamesItsLine_data()
+    {
+        QTest::addColumn<QByteArray>("attributes");
+        QTest::addColumn<QString>("attribute");
+        QTest::newRow("not a number") << QByteArray(R"(x="0" y="0" width="wide" height="6")") << "width";
+        QTest::newRow("font too large") << QByteArray(R"(width="60" height="6" size="2000" shrink="true")") << "size";
+        QTest::newRow("font beyond doubles") << QByteArray(R"(width="60" height="6" size="8e92" shrink="true")") << "size";
+        QTest::newRow("font too small") << QByteArray(R"(width="60" height="6" size="0")") << "size";
+        QTest::newRow("not a finite number") << QByteArray(R"(x="inf" width="60" height="6")") << "x";
+        QTest::newRow("no number at all") << QByteArray(R"(width="nan" height="6")") << "width";
+        QTest::newRow("negative") << QByteArray(R"(width="60" height="-6")") << "height";
+        QTest::newRow("far off the page") << QByteArray(R"(y="1e6" width="60" height="6")") << "y";
+        QTest::newRow("pen too wide") << QByteArray(R"(width="60" height="6" border="all" line-width="1e9")") << "line-width";
+    }
+
     void aBrokenTemplateNamesItsLine()
     {
+        QFETCH(QByteArray, attributes);
+        QFETCH(QString, attribute);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("broken.rmf"));
         QFile out(file);
         QVERIFY(out.open(QIODevice::WriteOnly));
         out.write("<report version=\"1\">\n<page width=\"210\" height=\"99\"/>\n<band kind=\"detail\" height=\"6\">\n"
-                  "<text x=\"0\" y=\"0\" width=\"wide\" height=\"6\">[qdddb_s.spmc]</text>\n</band>\n</report>\n");
+                  "<text " + attributes + ">[qdddb_s.spmc]</text>\n</band>\n</report>\n");
         out.close();
         try {
             ReadReportTemplate(file);
             QFAIL("no error raised");
         } catch (const PelloraError &e) {
             QVERIFY2(e.message().contains(QStringLiteral("broken.rmf 第 4 行")), qPrintable(e.message()));
-            QVERIFY(e.message().contains(QStringLiteral("width")));
+            QVERIFY2(e.message().contains(attribute + QLatin1Char('=')), qPrintable(e.message()));
         }
     }
 
