@@ -10,10 +10,10 @@ double StrToFloat(const QString &text)
 {
     // Plain decimal texts only, with surrounding blanks tolerated; no thousands separators, no hex.
     static const QRegularExpression number(QStringLiteral(R"(^\s*[-+]?(\d+\.?\d*|\.\d+)([eE][-+]?\d+)?\s*$)"));
-    // A number too large for a double ("1e999") is no number either.
-    bool ok = false;
-    const double value = number.match(text).hasMatch() ? text.trimmed().toDouble(&ok) : 0.0;
-    if (!ok || !std::isfinite(value))
+    // A number too large for a double ("1e999") is no number either; one too small for it reads as 0.
+    const bool plain = number.match(text).hasMatch();
+    const double value = plain ? text.trimmed().toDouble() : 0.0;
+    if (!plain || !std::isfinite(value))
         throw PelloraError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
     return value;
 }

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/fileerror.h"
+#include "common/leftovers.h"
 #include "data/datamod.h"
 
 #include <QDir>
@@ -134,12 +135,26 @@ bool BackupDatabase(TDemoDM &dm, const QString &backupFile)
     return copied;
 }
 
+namespace {
+// The copy of a restore is made and checked here, beside the database file, while the program still works on the
+// database; only the rename needs the connection closed.
+QString StagedRestore(const QString &databaseFile)
+{
+    return databaseFile + QStringLiteral(".restore");
+}
+} // namespace
+
+void RemoveRestoreLeftovers(const QString &databaseFile)
+{
+    const QString staged = StagedRestore(databaseFile);
+    QFile::remove(staged);
+    RemoveInterruptedWrites(staged);
+}
+
 RestoreOutcome RestoreDatabase(TDemoDM &dm, const QString &source)
 {
     const QString live = dm.databaseFile();
-    // The copy is made and checked beside the database file while the program still works on it; only the rename
-    // needs the connection closed.
-    const QString staged = live + QStringLiteral(".restore");
+    const QString staged = StagedRestore(live);
     struct RemoveStaged
     {
         const QString &file;

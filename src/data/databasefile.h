@@ -23,6 +23,10 @@ bool IsDatabaseLike(const QString &file, const QSqlDatabase &reference);
 // copy failed (an earlier backupFile stays as it was). Raises PelloraError only when the reopening fails.
 bool BackupDatabase(TDemoDM &dm, const QString &backupFile);
 
+// Removes what a restore killed midway leaves beside the database file: the copy it was checking and that copy's
+// unfinished write.
+void RemoveRestoreLeftovers(const QString &databaseFile);
+
 enum class RestoreOutcome { Restored, NotADatabase, Failed };
 
 // Replaces the database file by a copy of source. The copy is made and checked beside the database file before

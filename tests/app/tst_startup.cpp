@@ -3,16 +3,21 @@
 #include "app/formdl.h"
 #include "app/formmain.h"
 #include "app/formmmxg.h"
+#include "app/programrun.h"
 #include "common/password.h"
 #include "data/instancelock.h"
 #include "master/settingspanel.h"
 
 #include <QComboBox>
+#include <QDir>
+#include <QProcess>
+#include <QSysInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTimer>
 #include <QtTest>
 
 class TestStartup : public QObject
@@ -136,6 +141,116 @@ private slots:
         QVERIFY(first.acquire());
         InstanceLock second(env.databaseFile());
         QVERIFY(!second.acquire());
+        QVERIFY(second.refusal().contains(QStringLiteral("不能再打开第二个")));
+    }
+
+    // Locks left behind by a copy that is gone are taken over: one killed before it wrote its lock, one whose
+    // process on this machine has ended.
+    void staleLocksAreTakenOver_data()
+    {
+        QTest::addColumn<QByteArray>("contents");
+        QProcess ended;
+        ended.start(QStringLiteral("true"));
+        ended.waitForFinished();
+        const QByteArray here = QSysInfo::machineHostName().toUtf8();
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("garbage") << QByteArray("\x81\xFF\x00 not a lock");
+        QTest::newRow("process gone") << QByteArray::number(ended.processId()) + "\npellora\n" + here + "\n";
+    }
+
+    void staleLocksAreTakenOver()
+    {
+        QFETCH(QByteArray, contents);
+        TestEnv env;
+        QFile lock(env.databaseFile() + QStringLiteral(".lock"));
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(contents);
+        lock.close();
+        InstanceLock instance(env.databaseFile());
+        QVERIFY(instance.acquire());
+    }
+
+    // A lock written on another machine (a copied folder, a shared drive) may belong to a copy working there: it
+    // stays, and the message names that machine and the way on.
+    void aLockOfAnotherMachineIsNamedNotTaken()
+    {
+        TestEnv env;
+        const QString file = env.databaseFile() + QStringLiteral(".lock");
+        const QByteArray contents = "4242\npellora\nkassa-2\n";
+        QFile lock(file);
+        QVERIFY(lock.open(QIODevice::WriteOnly));
+        lock.write(contents);
+        lock.close();
+        InstanceLock instance(env.databaseFile());
+        QVERIFY(!instance.acquire());
+        QVERIFY2(instance.refusal().contains(QStringLiteral("“kassa-2”上退出")), qPrintable(instance.refusal()));
+        QVERIFY(instance.refusal().contains(QDir::toNativeSeparators(file)));
+        QVERIFY(lock.open(QIODevice::ReadOnly));
+        QCOMPARE(lock.readAll(), contents);
+    }
+
+    // No lock can be made where the folder cannot be written (sysfs refuses every new file, to root as well).
+    void anUnwritableFolderIsADataError()
+    {
+        InstanceLock instance(QStringLiteral("/sys/vrnDemo.mdb"));
+        QVERIFY(!instance.acquire());
+        QCOMPARE(instance.refusal(), QStringLiteral("data error"));
+    }
+
+    // The run ends while the main window is up (a session that logs out ends it so): the windows go before the
+    // data module their grids show, the run ends cleanly and the settings are written. What killed writes left
+    // beside the database and the settings is cleared at the start; the user's own files stay.
+    void aRunEndedWithTheMainWindowUpEndsCleanly()
+    {
+        QTemporaryDir dir;
+        const QString db = dir.filePath(QStringLiteral("vrnDemo.mdb"));
+        const QString ini = dir.filePath(QStringLiteral("pellora.ini"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), db));
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const QStringList leftovers = {QStringLiteral("vrnDemo.mdb.restore"), QStringLiteral("vrnDemo.mdb.restore.Ab12Cd"),
+                                       QStringLiteral("pellora.ini.Xy34Zw")};
+        const QStringList kept = {QStringLiteral("pellora.ini.old"), QStringLiteral("vrnDemo.mdb.bak"),
+                                  QStringLiteral("notes.txt")};
+        for (const QString &name : leftovers + kept) {
+            QFile f(dir.filePath(name));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        Messages::setResponder([](Messages::Kind, const QString &, const QString &) { return true; });
+
+        QTimer poll;
+        bool loggedIn = false;
+        int windowsLeftAtDataModuleEnd = -1;
+        connect(&poll, &QTimer::timeout, [&] {
+            if (!loggedIn && Formdl && QApplication::activeModalWidget() == Formdl) {
+                loggedIn = true;
+                login(*Formdl, QStringLiteral("005"), QStringLiteral("123"));
+            } else if (loggedIn && Formmain && Formmain->isVisible()) {
+                poll.stop();
+                // The employees grid shows its rows, one of them current.
+                Formmain->pg1->setCurrentWidget(Formmain->TabSheet4);
+                connect(DemoDM, &QObject::destroyed, [&] {
+                    const QWidgetList widgets = QApplication::allWidgets();
+                    windowsLeftAtDataModuleEnd = int(std::count_if(widgets.cbegin(), widgets.cend(), [](QWidget *w) {
+                        return qobject_cast<TFormmain *>(w) != nullptr;
+                    }));
+                });
+                QCoreApplication::quit();
+            }
+        });
+        poll.start(20);
+        const int status = RunProgram(db, ini);
+        Messages::setResponder({});
+
+        QCOMPARE(status, 0);
+        QVERIFY(loggedIn);
+        QCOMPARE(windowsLeftAtDataModuleEnd, 0);
+        QVERIFY(QFile::exists(ini));
+        QVERIFY(QFile::exists(db + QStringLiteral(".lock")) == false);
+        for (const QString &name : leftovers)
+            QVERIFY2(!QFile::exists(dir.filePath(name)), qPrintable(name));
+        for (const QString &name : kept)
+            QVERIFY2(QFile::exists(dir.filePath(name)), qPrintable(name));
     }
 
     void userPageChangesRefreshThatPage()

@@ -152,6 +152,7 @@ private slots:
         QTest::newRow("float bad") << "1.2.3" << "float" << "'1.2.3' is not a valid floating point value";
         QTest::newRow("float empty") << "" << "float" << "'' is not a valid floating point value";
         QTest::newRow("float large") << "1.5e300" << "float" << "1.5E+300";
+        QTest::newRow("float underflow") << "1e-999" << "float" << "0";
         QTest::newRow("float overflow") << "1e999" << "float" << "'1e999' is not a valid floating point value";
         QTest::newRow("float negative overflow") << " -9e400 " << "float" << "' -9e400 ' is not a valid floating point value";
         QTest::newRow("int") << "000012" << "int" << "12";
