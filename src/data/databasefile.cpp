@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMap>
 #include <QSaveFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -20,32 +20,35 @@
 namespace {
 const QString BackupName = QStringLiteral("vrndemo.mdb");
 
-using Tables = QMap<QString, QStringList>;
-
-// Every table of a database with its columns in table order; false when the database cannot be read.
-bool ReadTables(const QSqlDatabase &db, Tables &tables)
+// The schema as SQLite keeps it: every table, index, trigger and view with the statement that made it, blanks
+// run together. The tables and indexes SQLite makes for itself are left out; they follow from the rest.
+bool ReadSchema(const QSqlDatabase &db, QStringList &schema)
 {
-    QSqlQuery names(db);
-    if (!names.exec(QStringLiteral("select name from sqlite_master where type='table' and name not like 'sqlite%'")))
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("select type, name, tbl_name, sql from sqlite_master "
+                               "where name not like 'sqlite\\_%' escape '\\' order by type, name")))
         return false;
-    QStringList list;
-    while (names.next())
-        list << names.value(0).toString();
-    names.finish();
-    QSqlQuery columns(db);
-    if (!columns.prepare(QStringLiteral("select name from pragma_table_info(:t) order by cid")))
-        return false;
-    for (const QString &table : list) {
-        columns.bindValue(QStringLiteral(":t"), table);
-        if (!columns.exec())
-            return false;
-        QStringList inTable;
-        while (columns.next())
-            inTable << columns.value(0).toString();
-        tables.insert(table, inTable);
+    while (q.next()) {
+        schema << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                              q.value(3).toString().simplified()}
+                      .join(QLatin1Char('|'));
     }
-    columns.finish();
     return true;
+}
+
+bool HasTriggersOrViews(const QStringList &schema)
+{
+    for (const QString &entry : schema) {
+        if (entry.startsWith(QLatin1String("trigger|")) || entry.startsWith(QLatin1String("view|")))
+            return true;
+    }
+    return false;
+}
+
+bool HoldsSuperUser(const QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    return q.exec(QStringLiteral("select count(*) from zgxxb where py='005'")) && q.next() && q.value(0).toInt() == 1;
 }
 
 bool Renamed(const QString &from, const QString &to)
@@ -95,34 +98,27 @@ void CopyFileWhole(const QString &source, const QString &target)
         throw failed(out);
 }
 
-bool IsDatabaseLike(const QString &file, const QSqlDatabase &reference)
+QStringList DatabaseProblems(const QSqlDatabase &db, CheckDepth depth)
 {
-    Tables wanted;
-    if (!QFileInfo(file).isFile() || !ReadTables(reference, wanted) || wanted.isEmpty())
-        return false;
-    const QString name = QStringLiteral("databasecheck");
-    bool like = false;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            QSqlQuery check(db);
-            Tables present;
-            like = check.exec(QStringLiteral("pragma quick_check")) && check.next()
-                && check.value(0).toString() == QLatin1String("ok") && ReadTables(db, present);
-            check.finish();
-            for (auto table = wanted.cbegin(); like && table != wanted.cend(); ++table)
-                like = present.value(table.key()) == table.value();
-            db.close();
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
-    return like;
+    // Ten problems are enough to tell a damaged file; the check stops there.
+    QSqlQuery q(db);
+    if (!q.exec(depth == CheckDepth::Quick ? QStringLiteral("pragma quick_check(10)")
+                                           : QStringLiteral("pragma integrity_check(10)")))
+        return {q.lastError().text()};
+    QStringList problems;
+    while (q.next())
+        problems << q.value(0).toString();
+    if (q.lastError().isValid())
+        problems << q.lastError().text();
+    if (problems == QStringList{QStringLiteral("ok")})
+        return {};
+    return problems.isEmpty() ? QStringList{QStringLiteral("no answer from the check")} : problems;
 }
 
-bool BackupDatabase(TDemoDM &dm, const QString &backupFile)
+BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile)
 {
+    if (!DatabaseProblems(dm.democnn.database(), CheckDepth::Quick).isEmpty())
+        return BackupOutcome::Damaged;
     // The file is copied while no connection holds it, so the copy is the database as last written.
     dm.democnn.close();
     bool copied = true;
@@ -132,7 +128,7 @@ bool BackupDatabase(TDemoDM &dm, const QString &backupFile)
         copied = false;
     }
     dm.OpenConnection();
-    return copied;
+    return copied ? BackupOutcome::BackedUp : BackupOutcome::Failed;
 }
 
 namespace {
@@ -141,6 +137,33 @@ namespace {
 QString StagedRestore(const QString &databaseFile)
 {
     return databaseFile + QStringLiteral(".restore");
+}
+
+// What the copy of a restore is, opened read-only beside the database whose schema it must have.
+RestoreOutcome CheckStaged(const QString &file, const QSqlDatabase &reference)
+{
+    QStringList wanted;
+    if (!ReadSchema(reference, wanted) || wanted.isEmpty())
+        return RestoreOutcome::Failed;
+    const QString name = QStringLiteral("restorecheck");
+    RestoreOutcome outcome = RestoreOutcome::NotOurs;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QStringList present;
+            if (!ReadSchema(db, present))
+                outcome = RestoreOutcome::NotOurs;
+            else if (!DatabaseProblems(db, CheckDepth::Full).isEmpty())
+                outcome = RestoreOutcome::Damaged;
+            else if (present == wanted && !HasTriggersOrViews(present) && HoldsSuperUser(db))
+                outcome = RestoreOutcome::Restored;
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
 }
 } // namespace
 
@@ -165,8 +188,9 @@ RestoreOutcome RestoreDatabase(TDemoDM &dm, const QString &source)
     } catch (const PelloraError &) {
         return RestoreOutcome::Failed;
     }
-    if (!IsDatabaseLike(staged, dm.democnn.database()))
-        return RestoreOutcome::NotADatabase;
+    const RestoreOutcome checked = CheckStaged(staged, dm.democnn.database());
+    if (checked != RestoreOutcome::Restored)
+        return checked;
     QFile::setPermissions(staged, QFileInfo(live).permissions());
     dm.democnn.close();
     const bool renamed = Renamed(staged, live);

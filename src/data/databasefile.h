@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class QSqlDatabase;
 class TDemoDM;
@@ -15,21 +16,27 @@ QString BackupFileIn(const QString &folder);
 // target is either the whole copy or untouched. Raises PelloraError.
 void CopyFileWhole(const QString &source, const QString &target);
 
-// True when the file is a database of this program: it opens read-only, passes SQLite's quick check and holds
-// every table of the reference database with the same columns in the same order. The file is not changed.
-bool IsDatabaseLike(const QString &file, const QSqlDatabase &reference);
+// SQLite's own check of a database: the structure of every page (quick), or also every index against its table
+// (full, reading the whole file). The problems it reports, the first few; none for a sound database.
+enum class CheckDepth { Quick, Full };
+QStringList DatabaseProblems(const QSqlDatabase &db, CheckDepth depth);
 
-// Closes the connection, copies the database file to backupFile and opens the connection again. False when the
-// copy failed (an earlier backupFile stays as it was). Raises PelloraError only when the reopening fails.
-bool BackupDatabase(TDemoDM &dm, const QString &backupFile);
+enum class BackupOutcome { BackedUp, Damaged, Failed };
+
+// Copies the database file to backupFile while no connection holds it, and opens the connection again. A database
+// that fails the quick check is not copied (Damaged): an earlier backup is worth more than a copy of the damage.
+// On Damaged and Failed an earlier backupFile stays as it was. Raises PelloraError only when the reopening fails.
+BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile);
 
 // Removes what a restore killed midway leaves beside the database file: the copy it was checking and that copy's
 // unfinished write.
 void RemoveRestoreLeftovers(const QString &databaseFile);
 
-enum class RestoreOutcome { Restored, NotADatabase, Failed };
+enum class RestoreOutcome { Restored, Damaged, NotOurs, Failed };
 
 // Replaces the database file by a copy of source. The copy is made and checked beside the database file before
-// the connection closes, then renamed over it, and the connection is opened again: on NotADatabase and Failed the
-// database file is as it was. Raises PelloraError only when the reopening fails.
+// the connection closes, then renamed over it, and the connection is opened again. Only a copy that passes the full
+// check (else Damaged) and whose schema is exactly the program's own, tables, columns and indexes with no trigger or
+// view, and which holds the super-user (else NotOurs) is taken. On any outcome but Restored the database file is as
+// it was. Raises PelloraError only when the reopening fails.
 RestoreOutcome RestoreDatabase(TDemoDM &dm, const QString &source);

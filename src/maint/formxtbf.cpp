@@ -259,12 +259,20 @@ void TFormxtbf::spb1Click()
         Messages::notice(QStringLiteral("路径不存在，不能备份！"), Hint);
         return;
     }
-    if (!BackupDatabase(*DemoDM, BackupFileIn(folder))) {
+    switch (BackupDatabase(*DemoDM, BackupFileIn(folder))) {
+    case BackupOutcome::BackedUp:
+        Messages::notice(QStringLiteral("数据备份完毕"), Hint);
+        accept();
+        return;
+    case BackupOutcome::Damaged:
+        Messages::notice(QStringLiteral("数据库文件已经损坏（数据库检查没有通过），没有备份，原有的备份文件保持不变。"
+                                        "请用最近的备份恢复数据。"),
+                         Hint);
+        return;
+    case BackupOutcome::Failed:
         Messages::notice(QStringLiteral("数据备份出错，请确定退出了所有应用程序！"), Hint);
         return;
     }
-    Messages::notice(QStringLiteral("数据备份完毕"), Hint);
-    accept();
 }
 
 void TFormxtbf::spb2Click()
@@ -294,7 +302,10 @@ void TFormxtbf::spb2Click()
         Messages::notice(QStringLiteral("数据已经恢复!"), Hint);
         accept();
         return;
-    case RestoreOutcome::NotADatabase:
+    case RestoreOutcome::Damaged:
+        Messages::notice(QStringLiteral("这个备份文件已经损坏（数据库检查没有通过），不能恢复！"), Hint);
+        return;
+    case RestoreOutcome::NotOurs:
         Messages::notice(QStringLiteral("以前备份的路径或文件不对，不能备份！"), Hint);
         return;
     case RestoreOutcome::Failed:

@@ -1,10 +1,13 @@
 #include "maint/maintenancepanel.h"
 
+#include "data/databasefile.h"
+#include "data/datamod.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/supportdialog.h"
 #include "widgets/action.h"
 #include "widgets/formwidgets.h"
+#include "widgets/messages.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -14,16 +17,19 @@ MaintenancePanel::MaintenancePanel(QWidget *parent) : QWidget(parent)
     setObjectName(QStringLiteral("MaintenancePanel"));
     SpeedButton36 = NewButton(this, "SpeedButton36", QStringLiteral("数据备份"));
     SpeedButton1 = NewButton(this, "SpeedButton1", QStringLiteral("清除单据数据"));
+    CheckButton = NewButton(this, "CheckButton", QStringLiteral("数据库检查"));
     SupportButton = NewButton(this, "SupportButton", QStringLiteral("在线帮助"));
 
     auto *layout = new QHBoxLayout(this);
     layout->addWidget(SpeedButton36);
     layout->addWidget(SpeedButton1);
+    layout->addWidget(CheckButton);
     layout->addWidget(SupportButton);
     layout->addStretch();
 
     ConnectAction(SpeedButton36, &QPushButton::clicked, this, &MaintenancePanel::SpeedButton36Click);
     ConnectAction(SpeedButton1, &QPushButton::clicked, this, &MaintenancePanel::SpeedButton1Click);
+    ConnectAction(CheckButton, &QPushButton::clicked, this, &MaintenancePanel::CheckButtonClick);
     ConnectAction(SupportButton, &QPushButton::clicked, this, &MaintenancePanel::SupportButtonClick);
 }
 
@@ -38,6 +44,17 @@ void MaintenancePanel::SpeedButton1Click()
 {
     TFormqcsj dialog(window());
     dialog.exec();
+}
+
+// The full check reads the whole file: run when the user asks, not at every start.
+void MaintenancePanel::CheckButtonClick()
+{
+    const QStringList problems = DatabaseProblems(DemoDM->democnn.database(), CheckDepth::Full);
+    if (problems.isEmpty()) {
+        Messages::notice(QStringLiteral("数据库检查完毕，没有发现问题。"));
+        return;
+    }
+    Messages::notice(QStringLiteral("数据库文件已经损坏，请用最近的备份恢复数据。检查发现的问题：\n") + problems.join(QLatin1Char('\n')));
 }
 
 void MaintenancePanel::SupportButtonClick()

@@ -4,8 +4,8 @@
 
 class QPushButton;
 
-// The maintenance buttons of the "在线帮助" page: backup and restore, clearing documents by date, and the
-// supplier's contact details.
+// The maintenance buttons of the "在线帮助" page: backup and restore, clearing documents by date, the database
+// check, and the supplier's contact details.
 class MaintenancePanel : public QWidget
 {
     Q_OBJECT
@@ -15,7 +15,8 @@ public:
 
     void SpeedButton36Click();
     void SpeedButton1Click();
+    void CheckButtonClick();
     void SupportButtonClick();
 
-    QPushButton *SpeedButton36, *SpeedButton1, *SupportButton;
+    QPushButton *SpeedButton36, *SpeedButton1, *CheckButton, *SupportButton;
 };

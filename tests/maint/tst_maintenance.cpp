@@ -86,6 +86,34 @@ QByteArray ReadFile(const QString &file)
     return f.readAll();
 }
 
+// Damages a table's first page as a failing disk would: its count of cells becomes impossible. SQLite still opens
+// the file; its checks and every read of the table fail.
+void Damage(const QString &file, const QString &table)
+{
+    const QString name = QStringLiteral("damage");
+    qint64 pageSize = 0, root = 0;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        db.open();
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("pragma page_size"));
+        q.next();
+        pageSize = q.value(0).toLongLong();
+        q.exec(QStringLiteral("select rootpage from sqlite_master where name='%1'").arg(table));
+        q.next();
+        root = q.value(0).toLongLong();
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    QVERIFY(pageSize > 0 && root > 1);
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadWrite));
+    QVERIFY(f.seek((root - 1) * pageSize + 3));
+    f.write("\xFF\xFF");
+}
+
 // Files named like the backup anywhere under a folder.
 QStringList BackupFiles(const QString &folder)
 {
@@ -328,7 +356,7 @@ private slots:
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
         QVERIFY(QDir().mkdir(path(QStringLiteral("backup"))));
         const QString backup = path(QStringLiteral("backup/vrndemo.mdb"));
-        QVERIFY(BackupDatabase(*env->dm, backup));
+        QCOMPARE(BackupDatabase(*env->dm, backup), BackupOutcome::BackedUp);
         const QStringList backedUp = Dump(live());
         QVERIFY(env->exec(QStringLiteral("delete from x_ckmcb")));
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('二号库')")));
@@ -419,6 +447,18 @@ private slots:
         QTest::newRow("empty file") << "empty" << true << true << QStringList{RestoreQuestion, WrongFile};
         QTest::newRow("another program's database") << "foreign" << true << true << QStringList{RestoreQuestion, WrongFile};
         QTest::newRow("a table missing") << "renamed" << true << true << QStringList{RestoreQuestion, WrongFile};
+        // Files that match table by table but would harm: a trigger that deletes earlier lines at the next save,
+        // no super-user (nobody could restore again), schema changes SQLite would carry along.
+        const QStringList wrong{RestoreQuestion, WrongFile};
+        QTest::newRow("a trigger") << "create trigger t after insert on x_djmxb begin delete from x_djmxb where iid<new.iid; end"
+                                   << true << true << wrong;
+        QTest::newRow("a view") << "create view v as select * from x_djmxb" << true << true << wrong;
+        QTest::newRow("an index dropped") << "drop index x_djhzb_djh" << true << true << wrong;
+        QTest::newRow("an index added") << "create index x on x_djmxb(ph)" << true << true << wrong;
+        QTest::newRow("a column added") << "alter table x_ckmcb add column bz text" << true << true << wrong;
+        QTest::newRow("no super-user") << "delete from zgxxb where py='005'" << true << true << wrong;
+        QTest::newRow("damaged") << "damaged" << true << true
+                                 << QStringList{RestoreQuestion, QStringLiteral("这个备份文件已经损坏（数据库检查没有通过），不能恢复！")};
     }
 
     void restoreRefusals()
@@ -449,6 +489,13 @@ private slots:
         } else if (source == QLatin1String("foreign")) {
             file = path(QStringLiteral("foreign.mdb"));
             MakeDatabase(file, QStringLiteral("create table x_djmxlsb(a)"));
+        } else if (!source.isEmpty()) {
+            file = path(QStringLiteral("copy.mdb"));
+            CopyFileWhole(live(), file);
+            if (source == QLatin1String("damaged"))
+                Damage(file, QStringLiteral("x_ckmcb"));
+            else
+                MakeDatabase(file, source);
         }
         // What a restore would bring back differs from what is there.
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
@@ -573,6 +620,38 @@ private slots:
             dialog.Edit2->setText(QStringLiteral("2001-01-31"));
             dialog.hide();
         }
+    }
+
+    // A damaged database is told on demand and is not backed up over the last sound backup.
+    void aDamagedDatabaseIsFoundAndNotBackedUp()
+    {
+        MaintenancePanel panel;
+        panel.CheckButton->click();
+        QCOMPARE(env->texts(), QStringList{QStringLiteral("数据库检查完毕，没有发现问题。")});
+        env->shown.clear();
+
+        const QString older = path(QStringLiteral("backup/vrndemo.mdb"));
+        QVERIFY(QDir().mkpath(path(QStringLiteral("backup"))));
+        WriteFile(older, "the older backup");
+        QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
+        env->dm->democnn.close();
+        Damage(live(), QStringLiteral("x_ckmcb"));
+        env->open();
+
+        panel.CheckButton->click();
+        QCOMPARE(env->shown.size(), 1);
+        QVERIFY2(env->texts().first().startsWith(QStringLiteral("数据库文件已经损坏，请用最近的备份恢复数据。")),
+                 qPrintable(env->texts().first()));
+        env->shown.clear();
+
+        TFormxtbf dialog;
+        dialog.show();
+        dialog.spb1->click();
+        QCOMPARE(env->texts(), QStringList{QStringLiteral("数据库文件已经损坏（数据库检查没有通过），没有备份，原有的备份文件保持不变。"
+                                                          "请用最近的备份恢复数据。")});
+        QVERIFY(dialog.isVisible());
+        QCOMPARE(ReadFile(older), QByteArray("the older backup"));
+        QVERIFY(connectionWorks());
     }
 
     void panelButtonsOpenTheirDialogs_data()
