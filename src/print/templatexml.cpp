@@ -272,8 +272,13 @@ ReportTemplate ReadReportTemplate(const QString &file)
     if (!in.open(QIODevice::ReadOnly))
         throw PelloraError(
             QStringLiteral("报表模板“%1”打不开：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(in)));
+    return ReadReportTemplate(in, file);
+}
+
+ReportTemplate ReadReportTemplate(QIODevice &in, const QString &name)
+{
     QXmlStreamReader xml(&in);
-    return TemplateReader(xml, file).read();
+    return TemplateReader(xml, name).read();
 }
 
 void WriteReportTemplate(const ReportTemplate &report, const QString &file)
@@ -282,6 +287,14 @@ void WriteReportTemplate(const ReportTemplate &report, const QString &file)
     if (!out.open(QIODevice::WriteOnly))
         throw PelloraError(
             QStringLiteral("报表模板“%1”保存不了：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(out)));
+    WriteReportTemplate(report, out);
+    if (!out.commit())
+        throw PelloraError(
+            QStringLiteral("报表模板“%1”保存不了：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(out)));
+}
+
+void WriteReportTemplate(const ReportTemplate &report, QIODevice &out)
+{
     QXmlStreamWriter xml(&out);
     xml.setAutoFormatting(true);
     xml.setAutoFormattingIndent(2);
@@ -309,7 +322,6 @@ void WriteReportTemplate(const ReportTemplate &report, const QString &file)
     }
     xml.writeEndElement();
     xml.writeEndDocument();
-    if (xml.hasError() || !out.commit())
-        throw PelloraError(
-            QStringLiteral("报表模板“%1”保存不了：%2").arg(QDir::toNativeSeparators(file), FileErrorReason(out)));
+    if (xml.hasError())
+        throw PelloraError(QStringLiteral("报表模板写不完整：%1").arg(out.errorString()));
 }
