@@ -1,0 +1,415 @@
+// Every action that writes more than one row, run in a child process that is killed at each of its statements (as
+// a statement starts and as it ends), inside statements, and at random moments. After each kill the database is
+// checked as the next start would find it: SQLite's integrity check passes, no document has a header without lines
+// or lines without a header, headers total their lines, every stock ledger row equals its start minus the outbound
+// plus the inbound lines, and the data are wholly as before the action or wholly as after it.
+
+#include "../support/testenv.h"
+
+#include "common/global.h"
+#include "widgets/filedialogs.h"
+#include "widgets/messages.h"
+#include "data/databasefile.h"
+#include "data/datamod.h"
+#include "maint/formqcsj.h"
+#include "master/formdyzl.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+#include <QtTest>
+
+#include <csignal>
+#include <cstdio>
+#include <functional>
+#include <sqlite3.h>
+
+namespace {
+
+const QString DatabaseName = QStringLiteral("vrnDemo.mdb");
+const QString RestoreSource = QStringLiteral("backup.mdb");
+constexpr int RandomKills = 6;
+
+// ---- The child: one action on the database of a folder, killed where it is told.
+
+// Events are the statements' starts and ends on every connection the action opens; progress calls come every few
+// virtual machine steps inside statements. Counting starts when the action does.
+bool Armed = false;
+int Events = 0, KillAtEvent = 0;
+int Progress = 0, KillAtProgress = 0;
+
+int OnStatement(unsigned, void *, void *, void *)
+{
+    if (Armed && ++Events == KillAtEvent)
+        std::raise(SIGKILL);
+    return 0;
+}
+
+int OnProgress(void *)
+{
+    if (Armed && ++Progress == KillAtProgress)
+        std::raise(SIGKILL);
+    return 0;
+}
+
+// Run for every connection SQLite opens in the child, the program's own and those of its checks.
+int Hook(sqlite3 *db, char **, const sqlite3_api_routines *)
+{
+    sqlite3_trace_v2(db, SQLITE_TRACE_STMT | SQLITE_TRACE_PROFILE, OnStatement, nullptr);
+    sqlite3_progress_handler(db, 20, OnProgress, nullptr);
+    return SQLITE_OK;
+}
+
+struct Action
+{
+    QString name;
+    std::function<void(const QDir &folder)> run;
+    // Documents cleared by date leave the stock as it was.
+    bool stockFollowsDocuments = true;
+};
+
+QString SampleSheet(const QString &name)
+{
+    return QStringLiteral(PELLORA_SOURCE_DIR "/samples/") + name;
+}
+
+void ImportSheet(const QString &sheet, void (TFormdyzl::*button)())
+{
+    FileDialogs::setResponder([sheet](FileDialogs::Kind, const QString &, const QString &) { return sheet; });
+    TFormdyzl dialog;
+    (dialog.*button)();
+}
+
+const QList<Action> &Actions()
+{
+    static const QList<Action> actions = {
+        {QStringLiteral("import-products"),
+         [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("产品信息.xls")), &TFormdyzl::spSkinButton1Click); }},
+        {QStringLiteral("import-customers"),
+         [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("客户信息.xls")), &TFormdyzl::spSkinButton2Click); }},
+        {QStringLiteral("clear"),
+         [](const QDir &) {
+             TFormqcsj dialog;
+             dialog.Edit1->setText(QStringLiteral("2024-01-01"));
+             dialog.Edit2->setText(QStringLiteral("2024-01-31"));
+             dialog.BitBtn1Click();
+         },
+         false},
+        {QStringLiteral("restore"),
+         [](const QDir &folder) {
+             if (RestoreDatabase(*DemoDM, folder.filePath(RestoreSource)) != RestoreOutcome::Restored)
+                 std::exit(3);
+         }},
+    };
+    return actions;
+}
+
+// --child ACTION FOLDER (count | event N | progress N | none)
+int RunChild(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QDir folder(args.value(3));
+    const QString mode = args.value(4);
+    const int at = args.value(5).toInt();
+    if (mode == QLatin1String("event"))
+        KillAtEvent = at;
+    else if (mode == QLatin1String("progress"))
+        KillAtProgress = at;
+    sqlite3_auto_extension(reinterpret_cast<void (*)()>(Hook));
+
+    TGlobal global(folder.filePath(QStringLiteral("pellora.ini")));
+    Global = &global;
+    TDemoDM dm;
+    dm.setDatabaseFile(folder.filePath(DatabaseName));
+    DemoDM = &dm;
+    dm.OpenConnection();
+    CurrentOperatorNo = QStringLiteral("005");
+    Messages::setResponder([](Messages::Kind kind, const QString &, const QString &text) {
+        if (kind == Messages::Kind::Error) {
+            std::fprintf(stderr, "error: %s\n", qPrintable(text));
+            std::exit(2);
+        }
+        return true;
+    });
+
+    const auto action = std::find_if(Actions().cbegin(), Actions().cend(),
+                                     [&](const Action &a) { return a.name == args.value(2); });
+    if (action == Actions().cend())
+        return 4;
+    std::printf("armed\n");
+    std::fflush(stdout);
+    QElapsedTimer timer;
+    timer.start();
+    Armed = true;
+    action->run(folder);
+    Armed = false;
+    std::printf("%d %d %lld\n", Events, Progress, static_cast<long long>(timer.nsecsElapsed() / 1000));
+    std::fflush(stdout);
+    return 0;
+}
+
+// ---- The parent: the fixture, the kills and the checks.
+
+// Every row of the tables the actions touch, and the counters: what "wholly before or wholly after" compares.
+QStringList Dump(const QSqlDatabase &db)
+{
+    QStringList all;
+    for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb", "x_sccjb",
+                              "x_ckmcb", "x_pzwjb", "zgxxb", "sqlite_sequence"}) {
+        all << QLatin1String(table);
+        QSqlQuery rows(db);
+        rows.exec(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
+        while (rows.next()) {
+            QStringList values;
+            for (int i = 0; i < rows.record().count(); ++i)
+                values << rows.value(i).toString();
+            all << values.join(QLatin1Char('|'));
+        }
+    }
+    return all;
+}
+
+// Runs f on a connection of its own to the file.
+template<typename F>
+auto WithDatabase(const QString &file, F &&f)
+{
+    const QString name = QStringLiteral("check");
+    struct Remove
+    {
+        QString name;
+        ~Remove() { QSqlDatabase::removeDatabase(name); }
+    } remove{name};
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(file);
+    db.open();
+    return f(db);
+}
+
+QStringList Column(const QSqlDatabase &db, const QString &sql)
+{
+    QSqlQuery q(db);
+    q.exec(sql);
+    QStringList values;
+    while (q.next())
+        values << q.value(0).toString();
+    return values;
+}
+
+// The stock each ledger row had before any document: its quantity less the inbound plus the outbound lines.
+QStringList LedgerStarts(const QSqlDatabase &db)
+{
+    return Column(db, QStringLiteral(
+        "select j.spmc||'|'||j.xhgg||'|'||j.dw||'|'||j.jx||'|'||round(j.sl"
+        " + coalesce((select sum(case when m.djlx='出库单' then m.sl else -m.sl end) from x_djmxb m"
+        "   where m.spmc=j.spmc and m.xhgg=j.xhgg and m.dw=j.dw and m.jx=j.jx), 0), 6) from x_jxcb j order by 1"));
+}
+
+// What is wrong with the database as the next start finds it; empty when nothing is.
+QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QStringList &fixedLedger)
+{
+    QStringList problems = DatabaseProblems(db, CheckDepth::Full);
+    const auto none = [&](const QString &what, const QString &sql) {
+        const QStringList found = Column(db, sql);
+        if (!found.isEmpty())
+            problems << what + QStringLiteral(": ") + found.join(QLatin1Char(','));
+    };
+    none(QStringLiteral("header without lines"),
+         QStringLiteral("select djh from x_djhzb h where not exists (select 1 from x_djmxb m where m.djh=h.djh)"));
+    none(QStringLiteral("lines without header"),
+         QStringLiteral("select distinct djh from x_djmxb m where not exists (select 1 from x_djhzb h where h.djh=m.djh)"));
+    none(QStringLiteral("totals unlike the lines"),
+         QStringLiteral("select djh from x_djhzb h where abs(zsl-(select sum(sl) from x_djmxb m where m.djh=h.djh))>1e-6"
+                        " or abs(zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6"));
+    // A ledger row new since the fixture started at nothing.
+    QStringList ledger = LedgerStarts(db);
+    QStringList expected;
+    for (const QString &row : ledger) {
+        const QString key = row.section(QLatin1Char('|'), 0, 3);
+        const auto known = std::find_if(starts.cbegin(), starts.cend(), [&](const QString &s) { return s.startsWith(key + QLatin1Char('|')); });
+        expected << (known == starts.cend() ? key + QStringLiteral("|0") : *known);
+    }
+    if (fixedLedger.isEmpty() ? ledger != expected
+                              : Column(db, QStringLiteral("select spmc||'|'||sl from x_jxcb order by rowid")) != fixedLedger)
+        problems << QStringLiteral("ledger unlike start - outbound + inbound");
+    return problems;
+}
+
+} // namespace
+
+class TestCrashInjection : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QString m_fixture;
+
+    struct Run
+    {
+        bool killed = false;
+        int events = 0, progress = 0;
+        qint64 micros = 0;
+        QString error;
+    };
+
+    // Runs an action in a child on a fresh copy of the fixture in folder; kills it at random within micros when
+    // that is given.
+    Run child(const QString &action, const QString &folder, const QStringList &mode, qint64 randomWithin = 0)
+    {
+        QDir().mkpath(folder);
+        const QDir dir(folder);
+        QFile::remove(dir.filePath(DatabaseName));
+        QFile::copy(QDir(m_fixture).filePath(DatabaseName), dir.filePath(DatabaseName));
+        QFile::copy(QDir(m_fixture).filePath(RestoreSource), dir.filePath(RestoreSource));
+        for (const QString &file : {dir.filePath(DatabaseName), dir.filePath(RestoreSource)})
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        process.setProcessEnvironment(env);
+        process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), action, folder} + mode);
+        Run run;
+        if (randomWithin > 0) {
+            while (process.state() == QProcess::Running && !process.canReadLine())
+                process.waitForReadyRead(100);
+            QThread::usleep(QRandomGenerator::global()->bounded(randomWithin));
+            process.kill();
+        }
+        process.waitForFinished(60000);
+        run.killed = process.exitStatus() == QProcess::CrashExit;
+        const QStringList out = QString::fromLocal8Bit(process.readAllStandardOutput()).split(QLatin1Char('\n'));
+        const QStringList figures = out.value(1).split(QLatin1Char(' '));
+        run.events = figures.value(0).toInt();
+        run.progress = figures.value(1).toInt();
+        run.micros = figures.value(2).toLongLong();
+        if (!run.killed && process.exitCode() != 0)
+            run.error = QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(QString::fromLocal8Bit(process.readAllStandardError()));
+        return run;
+    }
+
+    void buildFixture()
+    {
+        m_fixture = m_dir.filePath(QStringLiteral("fixture"));
+        QDir().mkpath(m_fixture);
+        const QString db = QDir(m_fixture).filePath(DatabaseName);
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), db));
+        QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        // Products with their ledger rows and two saved documents of January, one out and one in, that moved them.
+        WithDatabase(db, [](QSqlDatabase &d) {
+            QSqlQuery q(d);
+            for (const char *sql : {
+                     "insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj,pzwj,bz) values"
+                     "('阿莫西林胶囊','0.25g*24粒','盒',12.5,'amxljn','胶囊剂','15','华康制药','',''),"
+                     "('复方甘草片','100片','瓶',3,'ffgcp','片剂','4','东方药业','','')",
+                     "insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values('阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',90,1125),"
+                     "('复方甘草片','100片','瓶','片剂',55,165)",
+                     "insert into x_khmcb(khmc,khdh,khdz,pyzjh) values('仁和大药房','0571-1','杭州','rhdyf')",
+                     "insert into x_djhzb(djh,khmc,drq,jsr,zsl,zje,djlx) values"
+                     "('20240105000001','仁和大药房','2024-01-05','张经理',10,125,'出库单'),"
+                     "('20240106000001','仁和大药房','2024-01-06','张经理',5,15,'入库单')",
+                     "insert into x_djmxb(djh,khmc,drq,jsr,spmc,xhgg,dw,jx,dj,sl,je,djlx,iid) values"
+                     "('20240105000001','仁和大药房','2024-01-05','张经理','阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',12.5,10,125,'出库单',1),"
+                     "('20240106000001','仁和大药房','2024-01-06','张经理','复方甘草片','100片','瓶','片剂',3,5,15,'入库单',2)",
+                 }) {
+                QVERIFY2(q.exec(QString::fromUtf8(sql)), sql);
+            }
+        });
+        // The backup a restore brings back: the delivered database with one warehouse more.
+        const QString backup = QDir(m_fixture).filePath(RestoreSource);
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), backup));
+        QFile::setPermissions(backup, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        WithDatabase(backup, [](QSqlDatabase &d) { QSqlQuery(d).exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")); });
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        buildFixture();
+    }
+
+    void actionsAreWhollyDoneOrNotAtAll_data()
+    {
+        QTest::addColumn<QString>("action");
+        for (const Action &a : Actions())
+            QTest::newRow(qPrintable(a.name)) << a.name;
+    }
+
+    void actionsAreWhollyDoneOrNotAtAll()
+    {
+        QFETCH(QString, action);
+        const Action &a = *std::find_if(Actions().cbegin(), Actions().cend(), [&](const Action &x) { return x.name == action; });
+        const QString fixtureDb = QDir(m_fixture).filePath(DatabaseName);
+        const QStringList before = WithDatabase(fixtureDb, [](QSqlDatabase &d) { return Dump(d); });
+        const QStringList starts = WithDatabase(fixtureDb, [](QSqlDatabase &d) { return LedgerStarts(d); });
+        const QStringList fixedLedger = a.stockFollowsDocuments
+            ? QStringList()
+            : WithDatabase(fixtureDb, [](QSqlDatabase &d) { return Column(d, QStringLiteral("select spmc||'|'||sl from x_jxcb order by rowid")); });
+
+        // A whole run: what the action leaves, how many statements it runs and how long it takes.
+        const QString clean = m_dir.filePath(action + QStringLiteral("-clean"));
+        const Run whole = child(action, clean, {QStringLiteral("count")});
+        QVERIFY2(!whole.killed && whole.error.isEmpty() && whole.events > 0, qPrintable(whole.error));
+        const QString cleanDb = QDir(clean).filePath(DatabaseName);
+        const QStringList after = WithDatabase(cleanDb, [](QSqlDatabase &d) { return Dump(d); });
+        QVERIFY(after != before);
+        QCOMPARE(WithDatabase(cleanDb, [&](QSqlDatabase &d) { return Problems(d, starts, fixedLedger); }), QStringList());
+
+        const auto check = [&](const QString &folder, const QString &where) {
+            const QString db = QDir(folder).filePath(DatabaseName);
+            const QStringList now = WithDatabase(db, [](QSqlDatabase &d) { return Dump(d); });
+            QVERIFY2(now == before || now == after, qPrintable(where + QStringLiteral(": neither before nor after")));
+            const QStringList problems = WithDatabase(db, [&](QSqlDatabase &d) { return Problems(d, starts, fixedLedger); });
+            QVERIFY2(problems.isEmpty(), qPrintable(where + QStringLiteral(": ") + problems.join(QLatin1String("; "))));
+            // The next start clears what the killed action left beside the database.
+            RemoveRestoreLeftovers(db);
+            QCOMPARE(QDir(folder).entryList({QStringLiteral("*.restore*")}, QDir::Files | QDir::Hidden), QStringList());
+        };
+
+        int killed = 0;
+        const QString folder = m_dir.filePath(action);
+        for (int event = 1; event <= whole.events; ++event) {
+            const Run run = child(action, folder, {QStringLiteral("event"), QString::number(event)});
+            QVERIFY2(run.killed, qPrintable(QStringLiteral("statement event %1 of %2: %3").arg(event).arg(whole.events).arg(run.error)));
+            check(folder, QStringLiteral("statement event %1").arg(event));
+            ++killed;
+        }
+        // Inside statements: at most twenty points spread over the run.
+        const int inside = qMin(whole.progress, 20);
+        for (int i = 1; i <= inside; ++i) {
+            const int at = int(qint64(whole.progress) * i / (inside + 1)) + 1;
+            const Run run = child(action, folder, {QStringLiteral("progress"), QString::number(at)});
+            QVERIFY2(run.killed, qPrintable(QStringLiteral("progress %1 of %2: %3").arg(at).arg(whole.progress).arg(run.error)));
+            check(folder, QStringLiteral("progress %1").arg(at));
+            ++killed;
+        }
+        // At random moments of the run, the copying of files and the commits' writes among them.
+        int randomKills = 0;
+        for (int i = 0; i < RandomKills; ++i) {
+            const Run run = child(action, folder, {QStringLiteral("none")}, qMax<qint64>(1, whole.micros * 12 / 10));
+            QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+            check(folder, QStringLiteral("random kill %1").arg(i));
+            randomKills += run.killed ? 1 : 0;
+        }
+        qInfo("%s: %d statement events, %d points inside statements, %d of %d random kills landed; %d kill points",
+              qPrintable(action), whole.events, inside, randomKills, RandomKills, killed + randomKills);
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc >= 2 && qstrcmp(argv[1], "--child") == 0)
+        return RunChild(argc, argv);
+    QApplication app(argc, argv);
+    TestCrashInjection test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_crashinjection.moc"
