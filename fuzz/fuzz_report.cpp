@@ -3,12 +3,10 @@
 // Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp src/print/reportrenderer.cpp src/print/reportfields.cpp src/common/fonts.cpp
 
 #include "fuzzcheck.h"
+#include "templateinput.h"
 
-#include "common/error.h"
 #include "print/reportrenderer.h"
-#include "print/templatexml.h"
 
-#include <QBuffer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
@@ -46,19 +44,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    ReportTemplate report;
-    try {
-        report = ReadReportTemplate(in, QStringLiteral("fuzz.rmf"));
-    } catch (const PelloraError &) {
+    const std::optional<ReportTemplate> report =
+        ReadTemplateInput(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!report)
         return 0;
-    }
-    const ReportRenderer renderer(report, Note());
+    const ReportRenderer renderer(*report, Note());
     FuzzCheck(renderer.pageCount() >= 2 && renderer.pageCount() <= 2 * 5, "a page at least per sheet, one per line at most");
     // A coarse raster keeps a run short; the layout is the same at any resolution.
-    const QSizeF mm = report.pageSize;
+    const QSizeF mm = report->pageSize;
     QImage page(qMax(1, int(mm.width() / 4)), qMax(1, int(mm.height() / 4)), QImage::Format_RGB32);
     page.setDotsPerMeterX(250);
     page.setDotsPerMeterY(250);

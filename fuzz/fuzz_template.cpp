@@ -3,9 +3,7 @@
 // Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp
 
 #include "fuzzcheck.h"
-
-#include "common/error.h"
-#include "print/templatexml.h"
+#include "templateinput.h"
 
 #include <QBuffer>
 
@@ -23,24 +21,13 @@ QByteArray Written(const ReportTemplate &report)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    QBuffer in(&bytes);
-    in.open(QIODevice::ReadOnly);
-    ReportTemplate report;
-    try {
-        report = ReadReportTemplate(in, QStringLiteral("fuzz.rmf"));
-    } catch (const PelloraError &) {
+    const std::optional<ReportTemplate> report =
+        ReadTemplateInput(QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)));
+    if (!report)
         return 0;
-    }
-    QByteArray once = Written(report);
-    QBuffer reread(&once);
-    reread.open(QIODevice::ReadOnly);
-    ReportTemplate again;
-    try {
-        again = ReadReportTemplate(reread, QStringLiteral("fuzz.rmf"));
-    } catch (const PelloraError &) {
-        FuzzCheck(false, "a written template reads back");
-    }
-    FuzzCheck(Written(again) == once, "a template reads back as it was written");
+    const QByteArray once = Written(*report);
+    const std::optional<ReportTemplate> again = ReadTemplateInput(once);
+    FuzzCheck(again.has_value(), "a written template reads back");
+    FuzzCheck(Written(*again) == once, "a template reads back as it was written");
     return 0;
 }
