@@ -71,8 +71,11 @@ QString FloatToStr(double value)
 
 QString FormatMoney(double value)
 {
-    // Half away from zero, as on paper; the tiny offset keeps 2.675 (stored as 2.67499...) at 2.68.
-    const double rounded = std::round(value * 100.0 + (value >= 0 ? 1e-9 : -1e-9)) / 100.0;
+    // Half away from zero, as on paper; the tiny offset keeps 2.675 (stored as 2.67499...) at 2.68. From 2^52 on
+    // every double is whole: nothing to round, and a hundred times it could overflow.
+    const double rounded = std::fabs(value) >= 4503599627370496.0
+        ? value
+        : std::round(value * 100.0 + (value >= 0 ? 1e-9 : -1e-9)) / 100.0;
     QString text = QString::number(rounded, 'f', 2);
     if (text == QStringLiteral("-0.00"))
         text = QStringLiteral("0.00");
