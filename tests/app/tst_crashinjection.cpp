@@ -4,13 +4,15 @@
 // or lines without a header, headers total their lines, every stock ledger row equals its start minus the outbound
 // plus the inbound lines, and the data are wholly as before the action or wholly as after it.
 
-#include "../support/testenv.h"
 
 #include "common/global.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "data/databasefile.h"
 #include "data/datamod.h"
+#include "document/notearchive.h"
+#include "document/noteline.h"
+#include "document/workingnote.h"
 #include "maint/formqcsj.h"
 #include "master/formdyzl.h"
 
@@ -71,9 +73,44 @@ struct Action
 {
     QString name;
     std::function<void(const QDir &folder)> run;
+    // What the user did before: not killed, part of the state before the action.
+    std::function<void()> prepare = [] {};
     // Documents cleared by date leave the stock as it was.
     bool stockFollowsDocuments = true;
 };
+
+const QString NewNote = QStringLiteral("20240120000001");
+const QString SavedNote = QStringLiteral("20240105000001");
+
+// A line of the fixture's customer; a drug the fixture does not know brings a new product, ledger row,
+// manufacturer and batch record with it.
+NoteLine Line(const QString &number, const QString &drug, double quantity)
+{
+    const bool known = drug == QLatin1String("阿莫西林胶囊");
+    NoteLine line;
+    line.djh = number;
+    line.khmc = QStringLiteral("仁和大药房");
+    line.khdh = QStringLiteral("0571-1");
+    line.khdz = QStringLiteral("杭州");
+    line.drq = number == SavedNote ? QDate(2024, 1, 5) : QDate(2024, 1, 20);
+    line.jsr = QStringLiteral("张经理");
+    line.spmc = drug;
+    line.xhgg = known ? QStringLiteral("0.25g*24粒") : QStringLiteral("10g*20袋");
+    line.dw = known ? QStringLiteral("盒") : QStringLiteral("袋");
+    line.dj = known ? 12.5 : 8;
+    line.sl = quantity;
+    line.je = line.dj * quantity;
+    line.sccj = known ? QStringLiteral("华康制药") : QStringLiteral("新兴药业");
+    line.jx = known ? QStringLiteral("胶囊剂") : QStringLiteral("颗粒剂");
+    line.ph = QStringLiteral("B2401");
+    line.zl = QStringLiteral("合格");
+    line.yxrq = QStringLiteral("2026-01-31");
+    line.djlx = QStringLiteral("出库单");
+    line.pzwj = QStringLiteral("国药准字Z1");
+    line.ckmc = QStringLiteral("一号库");
+    return line;
+}
+
 
 QString SampleSheet(const QString &name)
 {
@@ -90,6 +127,9 @@ void ImportSheet(const QString &sheet, void (TFormdyzl::*button)())
 const QList<Action> &Actions()
 {
     static const QList<Action> actions = {
+        {QStringLiteral("confirm-line"),
+         [](const QDir &) { WorkingNote(*DemoDM).AddLine(Line(NewNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱")); }},
+        {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote); }},
         {QStringLiteral("import-products"),
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("产品信息.xls")), &TFormdyzl::spSkinButton1Click); }},
         {QStringLiteral("import-customers"),
@@ -101,7 +141,7 @@ const QList<Action> &Actions()
              dialog.Edit2->setText(QStringLiteral("2024-01-31"));
              dialog.BitBtn1Click();
          },
-         false},
+         [] {}, false},
         {QStringLiteral("restore"),
          [](const QDir &folder) {
              if (RestoreDatabase(*DemoDM, folder.filePath(RestoreSource)) != RestoreOutcome::Restored)
@@ -111,7 +151,7 @@ const QList<Action> &Actions()
     return actions;
 }
 
-// --child ACTION FOLDER (count | event N | progress N | none)
+// --child ACTION FOLDER (prepare | count | event N | progress N | none)
 int RunChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -144,6 +184,9 @@ int RunChild(int argc, char **argv)
                                      [&](const Action &a) { return a.name == args.value(2); });
     if (action == Actions().cend())
         return 4;
+    action->prepare();
+    if (mode == QLatin1String("prepare"))
+        return 0;
     std::printf("armed\n");
     std::fflush(stdout);
     QElapsedTimer timer;
@@ -228,13 +271,13 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
     none(QStringLiteral("totals unlike the lines"),
          QStringLiteral("select djh from x_djhzb h where abs(zsl-(select sum(sl) from x_djmxb m where m.djh=h.djh))>1e-6"
                         " or abs(zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6"));
-    // A ledger row new since the fixture started at nothing.
+    // A ledger row new since the fixture started at nothing (SQLite writes the rounded real as 0.0).
     QStringList ledger = LedgerStarts(db);
     QStringList expected;
     for (const QString &row : ledger) {
         const QString key = row.section(QLatin1Char('|'), 0, 3);
         const auto known = std::find_if(starts.cbegin(), starts.cend(), [&](const QString &s) { return s.startsWith(key + QLatin1Char('|')); });
-        expected << (known == starts.cend() ? key + QStringLiteral("|0") : *known);
+        expected << (known == starts.cend() ? key + QStringLiteral("|0.0") : *known);
     }
     if (fixedLedger.isEmpty() ? ledger != expected
                               : Column(db, QStringLiteral("select spmc||'|'||sl from x_jxcb order by rowid")) != fixedLedger)
@@ -347,7 +390,11 @@ private slots:
         QFETCH(QString, action);
         const Action &a = *std::find_if(Actions().cbegin(), Actions().cend(), [&](const Action &x) { return x.name == action; });
         const QString fixtureDb = QDir(m_fixture).filePath(DatabaseName);
-        const QStringList before = WithDatabase(fixtureDb, [](QSqlDatabase &d) { return Dump(d); });
+        // What the user did before the action is part of the state before it.
+        const QString prepared = m_dir.filePath(action + QStringLiteral("-before"));
+        const Run preparing = child(action, prepared, {QStringLiteral("prepare")});
+        QVERIFY2(!preparing.killed && preparing.error.isEmpty(), qPrintable(preparing.error));
+        const QStringList before = WithDatabase(QDir(prepared).filePath(DatabaseName), [](QSqlDatabase &d) { return Dump(d); });
         const QStringList starts = WithDatabase(fixtureDb, [](QSqlDatabase &d) { return LedgerStarts(d); });
         const QStringList fixedLedger = a.stockFollowsDocuments
             ? QStringList()
