@@ -97,6 +97,26 @@ public:
         m_zip = unzOpen2_64("", &io);
         if (!m_zip)
             RefuseDamagedFile(QStringLiteral("不是有效的压缩包"));
+        // A constructor that throws runs no destructor: the package is closed here (a leak the fuzzer found).
+        try {
+            listParts();
+        } catch (...) {
+            unzClose(m_zip);
+            throw;
+        }
+    }
+    ~Package() { unzClose(m_zip); }
+    Package(const Package &) = delete;
+    Package &operator=(const Package &) = delete;
+
+    bool has(const QString &name) const { return m_parts.contains(name.toLower()); }
+
+    // Opens a part for reading; the device refuses to give more than `limit` bytes.
+    std::unique_ptr<PartDevice> open(const QString &name, qint64 limit);
+
+private:
+    void listParts()
+    {
         int status = unzGoToFirstFile(m_zip);
         while (status == UNZ_OK) {
             if (m_parts.size() >= MaxEntries)
@@ -113,16 +133,7 @@ public:
         if (status != UNZ_END_OF_LIST_OF_FILE)
             RefuseDamagedFile(QStringLiteral("压缩包目录无效"));
     }
-    ~Package() { unzClose(m_zip); }
-    Package(const Package &) = delete;
-    Package &operator=(const Package &) = delete;
 
-    bool has(const QString &name) const { return m_parts.contains(name.toLower()); }
-
-    // Opens a part for reading; the device refuses to give more than `limit` bytes.
-    std::unique_ptr<PartDevice> open(const QString &name, qint64 limit);
-
-private:
     Memory m_memory;
     unzFile m_zip = nullptr;
     QHash<QString, unz64_file_pos> m_parts;
