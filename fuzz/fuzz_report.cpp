@@ -1,6 +1,6 @@
 // The report engine on any template it accepts: a note of two sheets is laid out and every page painted, in
 // bounded time whatever sizes and positions the template gives.
-// Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp src/print/reportrenderer.cpp src/print/reportfields.cpp src/print/fonts.cpp
+// Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp src/print/reportrenderer.cpp src/print/reportfields.cpp src/print/fonts.cpp src/common/fileerror.cpp
 
 #include "fuzzcheck.h"
 #include "templateinput.h"

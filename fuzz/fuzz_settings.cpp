@@ -1,6 +1,6 @@
 // The settings file: any bytes read as a settings file give every key, and after a save each key reads back as
 // written, once, and a second save changes nothing.
-// Fuzzed: src/common/inifile.cpp src/common/gbk.cpp
+// Fuzzed: src/common/inifile.cpp src/common/gbk.cpp src/common/fileerror.cpp
 
 #include "fuzzcheck.h"
 

@@ -1,6 +1,6 @@
 // Report templates as the designer and a text editor leave them: any bytes are read as a template or refused with
 // the program's error, and a template that was read writes out as text that reads back to the same template.
-// Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp
+// Fuzzed: src/print/templatexml.cpp src/print/reporttemplate.cpp src/common/fileerror.cpp
 
 #include "fuzzcheck.h"
 #include "templateinput.h"
