@@ -21,6 +21,8 @@ bool PelloraApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
+    } catch (const ActionCancelled &) {
+        // The operator stopped the action; nothing to say.
     } catch (const PelloraError &e) {
         Messages::error(e.message());
     } catch (const std::exception &e) {

@@ -4,6 +4,8 @@
 #include "app/formmmxg.h"
 #include "common/convert.h"
 #include "common/global.h"
+#include "data/backgroundread.h"
+#include "widgets/queryprogress.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "entry/entrypage.h"
@@ -89,6 +91,13 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
         if (!m_programSelectsPage)
             RunAction([this] { pg1Change(); });
     });
+    // Long queries show their progress over this window and can be cancelled there.
+    BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, this); });
+}
+
+TFormmain::~TFormmain()
+{
+    BackgroundRead::setWaiter({});
 }
 
 void TFormmain::SelectPage(QWidget *page)

@@ -19,6 +19,7 @@ class TFormmain : public QMainWindow
 
 public:
     explicit TFormmain(QWidget *parent = nullptr);
+    ~TFormmain() override;
 
     // The start-up sequence, run once when the window is first shown: login, database, a new document.
     void FormShow();

@@ -15,3 +15,10 @@ public:
 private:
     QString m_message;
 };
+
+// The operator stopped the action (a long query cancelled): it ends quietly, with nothing to show.
+class ActionCancelled : public PelloraError
+{
+public:
+    ActionCancelled() : PelloraError(QStringLiteral("已取消")) {}
+};

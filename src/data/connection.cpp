@@ -8,6 +8,17 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+namespace {
+// Indexes added after databases were delivered; a database from before gets them when it is first opened. A file
+// that cannot be written (a backup on read-only media) is read without them, only more slowly.
+void AddMissingIndexes(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    q.exec(QStringLiteral("create index if not exists x_spmcb_dw on x_spmcb(dw)"));
+    q.finish();
+}
+} // namespace
+
 Connection::Connection(const QString &name) : m_name(name)
 {
     QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
@@ -46,6 +57,7 @@ void Connection::open(const QString &file)
         throw PelloraError(why);
     }
     check.finish();
+    AddMissingIndexes(db);
     m_file = file;
 }
 

@@ -3,10 +3,15 @@
 #include "common/convert.h"
 #include "common/error.h"
 #include "data/databaseerror.h"
+#include "data/backgroundread.h"
+#include "data/qtsqlreader.h"
+#include "data/resultstore.h"
+#include "data/sqlitereader.h"
 
-#include <QSqlError>
+#include <QSqlDatabase>
 #include <QSqlQuery>
-#include <QSqlRecord>
+
+#include <sqlite3.h>
 
 Query::Query(const QString &name, const QString &connectionName, QObject *parent)
     : QAbstractTableModel(parent), m_connectionName(connectionName)
@@ -16,12 +21,23 @@ Query::Query(const QString &name, const QString &connectionName, QObject *parent
 
 void Query::close()
 {
-    if (!m_active && m_rows.isEmpty())
+    if (!m_active && !m_rows)
         return;
     beginResetModel();
+    if (m_active && m_rows) {
+        m_closedRows = std::move(m_rows);
+        m_closedRow = m_row;
+        const quint64 closing = ++m_closings;
+        QMetaObject::invokeMethod(
+            this,
+            [this, closing] {
+                if (m_closings == closing)
+                    m_closedRows.reset();
+            },
+            Qt::QueuedConnection);
+    }
+    m_rows.reset();
     m_active = false;
-    m_rows.clear();
-    m_fields.clear();
     m_row = -1;
     m_eof = true;
     endResetModel();
@@ -68,65 +84,87 @@ void Query::bindDateText(const QString &name, const QString &text)
     m_bindings.append({name, stored.isEmpty() ? QVariant() : QVariant(stored)});
 }
 
-namespace {
-QSqlQuery prepared(const QString &connectionName, const QString &sql,
-                   const QVector<QPair<QString, QVariant>> &bindings)
+void Query::show(std::shared_ptr<const ResultStore> rows, int row)
 {
-    QSqlDatabase db = QSqlDatabase::database(connectionName, false);
-    if (!db.isOpen())
-        throw PelloraError(QStringLiteral("数据库没有打开"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    if (!q.prepare(sql))
-        throw PelloraError(DatabaseErrorText(q.lastError()));
-    for (const auto &b : bindings)
-        q.bindValue(QLatin1Char(':') + b.first, b.second);
-    if (!q.exec())
-        throw PelloraError(DatabaseErrorText(q.lastError()));
-    return q;
-}
-} // namespace
-
-void Query::open()
-{
-    QSqlQuery q = prepared(m_connectionName, m_sql, m_bindings);
     beginResetModel();
-    m_fields.clear();
-    m_rows.clear();
-    const QSqlRecord record = q.record();
-    for (int i = 0; i < record.count(); ++i)
-        m_fields << record.fieldName(i);
-    while (q.next()) {
-        QVector<QVariant> values(m_fields.size());
-        for (int i = 0; i < m_fields.size(); ++i)
-            values[i] = q.value(i);
-        m_rows.append(std::move(values));
-    }
-    q.finish();
+    m_rows = std::move(rows);
     m_active = true;
-    m_row = m_rows.isEmpty() ? -1 : 0;
-    m_eof = m_rows.isEmpty();
+    m_row = row;
+    m_eof = m_rows->rowCount() == 0;
     endResetModel();
     emit currentRowChanged(m_row);
 }
 
+std::shared_ptr<const ResultStore> Query::readRows(std::shared_ptr<const ResultStore> previous, int previousRow)
+{
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    sqlite3 *handle = SqliteReader::handleOf(db);
+    if (!handle)
+        return std::make_shared<const ResultStore>(QtSqlReader::read(db, m_sql, m_bindings));
+    // Inside a transaction only the program's own connection sees what the transaction wrote; a file-less
+    // database has no second connection.
+    const char *file = sqlite3_db_filename(handle, "main");
+    if (!sqlite3_get_autocommit(handle) || !file || !*file)
+        return std::make_shared<const ResultStore>(SqliteReader::read(handle, m_sql, m_bindings));
+
+    // The grids go on showing the last result while the statement runs.
+    if (previous && !m_rows)
+        show(previous, previousRow);
+    BackgroundRead read(QString::fromUtf8(file), m_sql, m_bindings);
+    read.run();
+    if (read.isCancelled()) {
+        if (!previous)
+            close();
+        throw ActionCancelled();
+    }
+    if (!read.error().isEmpty())
+        throw PelloraError(read.error());
+    return std::make_shared<const ResultStore>(read.takeRows());
+}
+
+void Query::open()
+{
+    std::shared_ptr<const ResultStore> previous = std::exchange(m_closedRows, {});
+    std::shared_ptr<const ResultStore> rows;
+    try {
+        rows = readRows(std::move(previous), m_closedRow);
+    } catch (const ActionCancelled &) {
+        throw;
+    } catch (...) {
+        close();
+        throw;
+    }
+    const int first = rows->rowCount() > 0 ? 0 : -1;
+    show(std::move(rows), first);
+}
+
 int Query::execute()
 {
-    QSqlQuery q = prepared(m_connectionName, m_sql, m_bindings);
+    QSqlQuery q = QtSqlReader::exec(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
     const int affected = q.numRowsAffected();
     q.finish();
     return affected;
 }
 
+int Query::recordCount() const
+{
+    return m_rows ? m_rows->rowCount() : 0;
+}
+
+QStringList Query::fieldNames() const
+{
+    return m_rows ? m_rows->fields() : QStringList();
+}
+
 void Query::first()
 {
-    setRow(m_rows.isEmpty() ? -1 : 0);
-    m_eof = m_rows.isEmpty();
+    setRow(isEmpty() ? -1 : 0);
+    m_eof = isEmpty();
 }
 
 void Query::next()
 {
-    if (m_row + 1 < m_rows.size())
+    if (m_row + 1 < recordCount())
         setRow(m_row + 1);
     else
         m_eof = true;
@@ -134,15 +172,15 @@ void Query::next()
 
 void Query::last()
 {
-    setRow(m_rows.size() - 1);
-    m_eof = m_rows.isEmpty();
+    setRow(recordCount() - 1);
+    m_eof = isEmpty();
 }
 
 void Query::setRow(int row)
 {
-    if (row < -1 || row >= m_rows.size() || (row == -1 && !m_rows.isEmpty()))
+    if (row < -1 || row >= recordCount() || (row == -1 && !isEmpty()))
         return;
-    m_eof = m_rows.isEmpty();
+    m_eof = isEmpty();
     if (row == m_row)
         return;
     m_row = row;
@@ -152,21 +190,22 @@ void Query::setRow(int row)
 bool Query::locate(const QString &field, const QVariant &value)
 {
     const int column = fieldIndex(field);
-    if (column < 0)
+    if (column < 0 || !m_rows)
         return false;
-    for (int i = 0; i < m_rows.size(); ++i) {
-        if (m_rows[i][column] == value || displayText(m_rows[i][column]) == displayText(value)) {
-            setRow(i);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_rows->firstRowShowing(column, displayText(value));
+    if (row < 0)
+        return false;
+    setRow(row);
+    return true;
 }
 
 int Query::fieldIndex(const QString &field) const
 {
-    for (int i = 0; i < m_fields.size(); ++i) {
-        if (m_fields[i].compare(field, Qt::CaseInsensitive) == 0)
+    if (!m_rows)
+        return -1;
+    const QStringList &fields = m_rows->fields();
+    for (int i = 0; i < fields.size(); ++i) {
+        if (fields[i].compare(field, Qt::CaseInsensitive) == 0)
             return i;
     }
     return -1;
@@ -177,9 +216,9 @@ QVariant Query::cell(const QString &field) const
     const int column = fieldIndex(field);
     if (column < 0)
         throw PelloraError(QStringLiteral("%1：没有字段“%2”").arg(objectName(), field));
-    if (m_row < 0 || m_row >= m_rows.size())
+    if (m_row < 0 || m_row >= recordCount())
         return {};
-    return m_rows[m_row][column];
+    return m_rows->value(m_row, column);
 }
 
 QVariant Query::value(const QString &field) const
@@ -227,24 +266,22 @@ qint64 Query::integer(const QString &field) const
 
 int Query::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows.size();
+    return parent.isValid() ? 0 : recordCount();
 }
 
 int Query::columnCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_fields.size();
+    return parent.isValid() || !m_rows ? 0 : m_rows->columnCount();
 }
 
 QVariant Query::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rows.size() || index.column() >= m_fields.size())
+    if (!index.isValid() || index.row() >= recordCount() || index.column() >= columnCount())
         return {};
-    const QVariant &v = m_rows[index.row()][index.column()];
     if (role == Qt::DisplayRole)
-        return displayText(v);
+        return displayText(m_rows->value(index.row(), index.column()));
     if (role == Qt::TextAlignmentRole) {
-        const bool number = v.typeId() == QMetaType::Double || v.typeId() == QMetaType::LongLong
-            || v.typeId() == QMetaType::Int;
+        const bool number = m_rows->isNumber(index.row(), index.column());
         return QVariant::fromValue(Qt::AlignVCenter | (number ? Qt::AlignRight : Qt::AlignLeft));
     }
     return {};
@@ -252,7 +289,7 @@ QVariant Query::data(const QModelIndex &index, int role) const
 
 QVariant Query::headerData(int section, Qt::Orientation orientation, int role) const
 {
-    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section < m_fields.size())
-        return m_fields[section];
+    if (role == Qt::DisplayRole && orientation == Qt::Horizontal && section < columnCount())
+        return m_rows->fields()[section];
     return QAbstractTableModel::headerData(section, orientation, role);
 }

@@ -1,16 +1,22 @@
 #pragma once
 
+#include "data/bindings.h"
+
 #include <QAbstractTableModel>
 #include <QDate>
-#include <QSqlDatabase>
 #include <QStringList>
 #include <QVariant>
-#include <QVector>
+
+#include <memory>
+
+class ResultStore;
 
 // A named query of the data module, run the one way every screen runs statements: close, clear, add the
 // statement in pieces, bind each named parameter by name with a typed value, then open or execute.
-// An opened query holds all its rows, so the exact record count is known and the rows can be walked,
-// located and shown in grids; it is the model of the grids that show it.
+// An opened query holds all its rows in compact form (bytes per row, not Qt values), so the exact record count
+// is known and the rows can be walked, located and shown in grids; it is the model of the grids that show it.
+// A long statement runs off the user-interface thread; when the operator cancels it, the query keeps the rows it
+// had before and open() raises ActionCancelled.
 class Query : public QAbstractTableModel
 {
     Q_OBJECT
@@ -38,10 +44,10 @@ public:
     int execute();
 
     bool isActive() const { return m_active; }
-    int recordCount() const { return m_rows.size(); }
-    bool isEmpty() const { return m_rows.isEmpty(); }
+    int recordCount() const;
+    bool isEmpty() const { return recordCount() == 0; }
     // An open query with at least one row: what grid commands require before they act.
-    bool hasRows() const { return m_active && !m_rows.isEmpty(); }
+    bool hasRows() const { return m_active && recordCount() > 0; }
 
     // Walking the rows from the first to the end.
     void first();
@@ -50,7 +56,8 @@ public:
     bool eof() const { return m_eof; }
     int row() const { return m_row; }
     void setRow(int row);
-    // Moves to the row whose field equals value; false, and the cursor unchanged, when there is none.
+    // Moves to the first row whose field shows as value does; false, and the cursor unchanged, when there is
+    // none. Takes constant time.
     bool locate(const QString &field, const QVariant &value);
 
     // The current row's columns; a null reads as "" or 0; numbers read as text in the general format.
@@ -58,7 +65,7 @@ public:
     QString text(const QString &field) const;
     double number(const QString &field) const;
     qint64 integer(const QString &field) const;
-    QStringList fieldNames() const { return m_fields; }
+    QStringList fieldNames() const;
     int fieldIndex(const QString &field) const;
 
     // The model of the grids.
@@ -74,13 +81,19 @@ signals:
 
 private:
     QVariant cell(const QString &field) const;
+    std::shared_ptr<const ResultStore> readRows(std::shared_ptr<const ResultStore> previous, int previousRow);
+    void show(std::shared_ptr<const ResultStore> rows, int row);
 
     QString m_connectionName;
     QString m_sql;
-    QVector<QPair<QString, QVariant>> m_bindings;
-    QStringList m_fields;
-    QVector<QVector<QVariant>> m_rows;
+    Bindings m_bindings;
+    std::shared_ptr<const ResultStore> m_rows;
     bool m_active = false;
     int m_row = -1;
     bool m_eof = true;
+    // The rows close() just took away, kept until the event loop next runs: an open() that follows at once and
+    // is cancelled puts them back, so the operator keeps seeing the last result.
+    std::shared_ptr<const ResultStore> m_closedRows;
+    int m_closedRow = -1;
+    quint64 m_closings = 0;
 };

@@ -67,6 +67,8 @@ CREATE TABLE x_spmcb (
 CREATE UNIQUE INDEX x_spmcb_key ON x_spmcb(spmc, xhgg, sccj, dw);
 CREATE INDEX x_spmcb_pyzjh ON x_spmcb(pyzjh);
 CREATE INDEX x_spmcb_xhgg ON x_spmcb(xhgg);
+-- The entry page's list of units reads every distinct unit after each save and line reset.
+CREATE INDEX x_spmcb_dw ON x_spmcb(dw);
 
 CREATE TABLE x_sccjb (
   sccj TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT

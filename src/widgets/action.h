@@ -15,6 +15,8 @@ void RunAction(F &&action)
 {
     try {
         std::forward<F>(action)();
+    } catch (const ActionCancelled &) {
+        // The operator asked for it; nothing to say.
     } catch (const PelloraError &e) {
         Messages::error(e.message());
     } catch (const std::exception &e) {

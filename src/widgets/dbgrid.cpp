@@ -38,7 +38,11 @@ void DbGrid::setQuery(Query *query)
     m_columns->setQuery(query);
     connect(query, &Query::currentRowChanged, this, &DbGrid::followQuery);
     connect(query, &QAbstractItemModel::modelReset, this, [this] {
-        resizeColumnsToContents();
+        // Columns are sized once, on the first rows the grid shows; later results keep the widths the operator sees.
+        if (!m_sized && m_columns->rowCount() > 0) {
+            resizeColumnsToContents();
+            m_sized = true;
+        }
         followQuery(m_query->row());
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

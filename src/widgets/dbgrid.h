@@ -29,6 +29,7 @@ private:
     Query *m_query = nullptr;
     GridColumns *m_columns;
     bool m_syncing = false;
+    bool m_sized = false;
 };
 
 // The iid of the line last clicked in the entry grid or the detail query grid.

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "common/error.h"
+#include "data/backgroundread.h"
 #include "data/databasefile.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -75,6 +76,103 @@ private slots:
         q.clear();
         q.add(QStringLiteral("select nosuch from x_spmcb"));
         QVERIFY_THROWS_EXCEPTION(PelloraError, q.open());
+    }
+
+    // Locate finds the first row whose value shows as the probe does, whatever the stored type.
+    void locateByShownValue_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QVariant>("probe");
+        QTest::addColumn<int>("row");
+        QTest::newRow("integer by integer") << "n" << QVariant(qlonglong(7)) << 1;
+        QTest::newRow("integer by int") << "n" << QVariant(7) << 1;
+        QTest::newRow("integer by its text") << "n" << QVariant(QStringLiteral("7")) << 1;
+        QTest::newRow("real by real") << "r" << QVariant(2.5) << 2;
+        QTest::newRow("real by its text") << "r" << QVariant(QStringLiteral("2.5")) << 2;
+        QTest::newRow("whole real by integer") << "r" << QVariant(3) << 0;
+        QTest::newRow("text, first of two") << "t" << QVariant(QStringLiteral("盒")) << 1;
+        QTest::newRow("text holding a number") << "t" << QVariant(5) << 3;
+        QTest::newRow("null by empty text") << "t" << QVariant(QString()) << 2;
+        QTest::newRow("case counts") << "t" << QVariant(QStringLiteral("ABC")) << -1;
+        QTest::newRow("absent") << "n" << QVariant(99) << -1;
+    }
+
+    void locateByShownValue()
+    {
+        QFETCH(QString, field);
+        QFETCH(QVariant, probe);
+        QFETCH(int, row);
+        TestEnv env;
+        env.open();
+        Query &q = DemoDM->qcx;
+        run(q, QStringLiteral("select 1 as n, 3.0 as r, 'abc' as t union all select 7, 4.5, '盒' "
+                              "union all select 7, 2.5, null union all select 8, 2.5, '5' union all select 9, 1, '盒'"));
+        q.setRow(4);
+        QCOMPARE(q.locate(field, probe), row >= 0);
+        QCOMPARE(q.row(), row >= 0 ? row : 4);
+    }
+
+    // A cancelled query keeps the rows it showed before; one that showed nothing stays closed.
+    void aCancelledOpenKeepsThePreviousRows()
+    {
+        TestEnv env;
+        env.open();
+        Query &q = DemoDM->qcx;
+        run(q, QStringLiteral("select * from zgxxb order by iid"));
+        const int operators = q.recordCount();
+        QVERIFY(operators > 1);
+        q.setRow(1);
+        const QString second = q.text(QStringLiteral("zgxm"));
+        BackgroundRead::setWaiter([](BackgroundRead &read) { read.cancel(); });
+        q.close();
+        q.clear();
+        q.add(QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < 1000000000) "
+                             "select count(*) as n from c"));
+        QVERIFY_THROWS_EXCEPTION(ActionCancelled, q.open());
+        QVERIFY(q.hasRows());
+        QCOMPARE(q.recordCount(), operators);
+        QCOMPARE(q.row(), 1);
+        QCOMPARE(q.text(QStringLiteral("zgxm")), second);
+
+        q.close();
+        QCoreApplication::processEvents(); // the closed rows are let go once the event loop runs
+        QVERIFY_THROWS_EXCEPTION(ActionCancelled, q.open());
+        QVERIFY(!q.isActive());
+        QCOMPARE(q.recordCount(), 0);
+        BackgroundRead::setWaiter({});
+    }
+
+    // Queries read committed rows on a connection of their own, except inside a transaction, where they must see
+    // what the transaction has written so far.
+    void queriesSeeTheirOwnTransaction()
+    {
+        TestEnv env;
+        env.open();
+        Query &in = DemoDM->qin;
+        Query &q = DemoDM->qcx;
+        auto count = [&q] {
+            run(q, QStringLiteral("select count(*) as expr1001 from x_ckmcb"));
+            return q.integer(QStringLiteral("expr1001"));
+        };
+        InTransaction(DemoDM->democnn, [&] {
+            in.close();
+            in.clear();
+            in.add(QStringLiteral("insert into x_ckmcb(ckmc) values('冷库')"));
+            in.execute();
+            QCOMPARE(count(), 1);
+        });
+        QCOMPARE(count(), 1);
+        // A failing statement on the reading connection raises the engine's text and leaves the query closed.
+        q.close();
+        q.clear();
+        q.add(QStringLiteral("select nosuch from x_ckmcb"));
+        try {
+            q.open();
+            QFAIL("the statement should fail");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("nosuch")), qPrintable(e.message()));
+        }
+        QVERIFY(!q.isActive());
     }
 
     void aFailedStepUndoesTheWholeAction()

@@ -1,0 +1,230 @@
+#include "data/storedcolumn.h"
+
+#include "common/convert.h"
+
+#include <QHash>
+
+#include <bit>
+#include <cstring>
+
+namespace {
+
+std::uint64_t mix(std::uint64_t x)
+{
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+// Most distinct-value sets stay small; the slot table starts at this size and doubles past 70 % load.
+constexpr std::size_t FirstSlotCount = 16;
+
+} // namespace
+
+std::uint64_t StoredColumn::hashOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
+{
+    if (kind == Kind::Text)
+        return qHashBits(utf8, std::size_t(size), 0x9e3779b9U);
+    return mix(bits + std::uint64_t(kind) * 0x9e3779b97f4a7c15ULL);
+}
+
+QByteArrayView StoredColumn::textOf(std::uint32_t entry) const
+{
+    const std::size_t at = m_payloads[entry];
+    std::uint32_t size;
+    std::memcpy(&size, m_texts.data() + at, sizeof size);
+    return {m_texts.data() + at + sizeof size, qsizetype(size)};
+}
+
+bool StoredColumn::same(std::uint32_t entry, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
+{
+    if (m_kinds[entry] != kind)
+        return false;
+    if (kind == Kind::Text)
+        return textOf(entry) == QByteArrayView(utf8, size);
+    return m_payloads[entry] == bits;
+}
+
+std::uint32_t StoredColumn::findEntry(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
+{
+    if (m_slots.empty())
+        return UINT32_MAX;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t i = hashOf(kind, bits, utf8, size) & mask;; i = (i + 1) & mask) {
+        const std::uint32_t slot = m_slots[i];
+        if (slot == 0)
+            return UINT32_MAX;
+        if (same(slot - 1, kind, bits, utf8, size))
+            return slot - 1;
+    }
+}
+
+void StoredColumn::growSlots()
+{
+    std::vector<std::uint32_t> table(m_slots.empty() ? FirstSlotCount : m_slots.size() * 2, 0);
+    const std::size_t mask = table.size() - 1;
+    for (std::uint32_t entry = 0; entry < m_kinds.size(); ++entry) {
+        const Kind kind = m_kinds[entry];
+        std::uint64_t hash;
+        if (kind == Kind::Text) {
+            const QByteArrayView text = textOf(entry);
+            hash = hashOf(kind, 0, text.data(), text.size());
+        } else {
+            hash = hashOf(kind, m_payloads[entry], nullptr, 0);
+        }
+        std::size_t i = hash & mask;
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = entry + 1;
+    }
+    m_slots.swap(table);
+}
+
+void StoredColumn::widenCodes()
+{
+    const int width = m_codeWidth * 2;
+    const std::size_t cells = m_codes.size() / std::size_t(m_codeWidth);
+    std::vector<std::uint8_t> codes(cells * std::size_t(width));
+    for (std::size_t i = 0; i < cells; ++i) {
+        const std::uint32_t c = m_codeWidth == 1 ? m_codes[i] : reinterpret_cast<const std::uint16_t *>(m_codes.data())[i];
+        if (width == 2)
+            reinterpret_cast<std::uint16_t *>(codes.data())[i] = std::uint16_t(c);
+        else
+            reinterpret_cast<std::uint32_t *>(codes.data())[i] = c;
+    }
+    m_codes.swap(codes);
+    m_codeWidth = width;
+}
+
+void StoredColumn::appendCode(std::uint32_t code)
+{
+    if ((m_codeWidth == 1 && code > 0xFF) || (m_codeWidth == 2 && code > 0xFFFF))
+        widenCodes();
+    const std::size_t at = m_codes.size();
+    m_codes.resize(at + std::size_t(m_codeWidth));
+    std::memcpy(m_codes.data() + at, &code, std::size_t(m_codeWidth)); // little-endian: the low bytes
+}
+
+std::uint32_t StoredColumn::code(int row) const
+{
+    switch (m_codeWidth) {
+    case 1:
+        return m_codes[std::size_t(row)];
+    case 2:
+        return reinterpret_cast<const std::uint16_t *>(m_codes.data())[row];
+    default:
+        return reinterpret_cast<const std::uint32_t *>(m_codes.data())[row];
+    }
+}
+
+void StoredColumn::add(int row, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size)
+{
+    std::uint32_t entry = findEntry(kind, bits, utf8, size);
+    if (entry == UINT32_MAX) {
+        entry = std::uint32_t(m_kinds.size());
+        m_kinds.push_back(kind);
+        m_firstRows.push_back(std::uint32_t(row));
+        if (kind == Kind::Text) {
+            m_payloads.push_back(m_texts.size());
+            const std::uint32_t length = std::uint32_t(size);
+            m_texts.append(reinterpret_cast<const char *>(&length), sizeof length);
+            m_texts.append(utf8, std::size_t(size));
+        } else {
+            m_payloads.push_back(bits);
+        }
+        if ((m_kinds.size() + 1) * 10 > m_slots.size() * 7) {
+            growSlots();
+        } else {
+            const std::size_t mask = m_slots.size() - 1;
+            std::size_t i = hashOf(kind, bits, utf8, size) & mask;
+            while (m_slots[i] != 0)
+                i = (i + 1) & mask;
+            m_slots[i] = entry + 1;
+        }
+    }
+    appendCode(entry);
+}
+
+void StoredColumn::addNull(int row)
+{
+    add(row, Kind::Null, 0, nullptr, 0);
+}
+
+void StoredColumn::addInteger(int row, qint64 value)
+{
+    add(row, Kind::Integer, std::uint64_t(value), nullptr, 0);
+}
+
+void StoredColumn::addReal(int row, double value)
+{
+    add(row, Kind::Real, std::bit_cast<std::uint64_t>(value), nullptr, 0);
+}
+
+void StoredColumn::addText(int row, const char *utf8, qsizetype size)
+{
+    add(row, Kind::Text, 0, utf8 ? utf8 : "", utf8 ? size : 0);
+}
+
+QVariant StoredColumn::value(int row) const
+{
+    const std::uint32_t entry = code(row);
+    switch (m_kinds[entry]) {
+    case Kind::Null:
+        return {};
+    case Kind::Integer:
+        return QVariant(qlonglong(m_payloads[entry]));
+    case Kind::Real:
+        return QVariant(std::bit_cast<double>(m_payloads[entry]));
+    case Kind::Text:
+        break;
+    }
+    const QByteArrayView text = textOf(entry);
+    return QVariant(QString::fromUtf8(text));
+}
+
+int StoredColumn::firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
+{
+    const std::uint32_t entry = findEntry(kind, bits, utf8, size);
+    return entry == UINT32_MAX ? -1 : int(m_firstRows[entry]);
+}
+
+int StoredColumn::firstRowShowing(const QString &text) const
+{
+    // A value shows as its text, an integer in decimals, a real in the general format: every stored value that
+    // could show as this text is looked up, and the earliest row wins.
+    const QByteArray utf8 = text.toUtf8();
+    int first = firstRowOf(Kind::Text, 0, utf8.constData(), utf8.size());
+    auto consider = [&first](int row) {
+        if (row >= 0 && (first < 0 || row < first))
+            first = row;
+    };
+    if (text.isEmpty())
+        consider(firstRowOf(Kind::Null, 0, nullptr, 0));
+    bool ok = false;
+    const qlonglong integer = text.toLongLong(&ok);
+    if (ok && QString::number(integer) == text)
+        consider(firstRowOf(Kind::Integer, std::uint64_t(integer), nullptr, 0));
+    const double real = text.toDouble(&ok);
+    if (ok && FloatToStr(real) == text)
+        consider(firstRowOf(Kind::Real, std::bit_cast<std::uint64_t>(real), nullptr, 0));
+    return first;
+}
+
+void StoredColumn::squeeze()
+{
+    m_codes.shrink_to_fit();
+    m_kinds.shrink_to_fit();
+    m_payloads.shrink_to_fit();
+    m_firstRows.shrink_to_fit();
+    m_texts.shrink_to_fit();
+}
+
+std::size_t StoredColumn::bytes() const
+{
+    return m_codes.capacity() + m_kinds.capacity() + m_payloads.capacity() * sizeof(std::uint64_t)
+        + m_firstRows.capacity() * sizeof(std::uint32_t) + m_texts.capacity()
+        + m_slots.capacity() * sizeof(std::uint32_t);
+}

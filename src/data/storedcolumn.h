@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QVariant>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// One column of a result, held as small codes into the column's own set of distinct values: a million lines
+// repeat a few thousand customers, units and dates, so each cell costs one to four bytes and each distinct value
+// is kept once. The set also remembers the first row of every value, which makes locating constant-time.
+class StoredColumn
+{
+public:
+    enum class Kind : std::uint8_t { Null, Integer, Real, Text };
+
+    void addNull(int row);
+    void addInteger(int row, qint64 value);
+    void addReal(int row, double value);
+    void addText(int row, const char *utf8, qsizetype size);
+
+    // Gives back what the growing left unused, once the last row is in.
+    void squeeze();
+
+    Kind kind(int row) const { return m_kinds[code(row)]; }
+    QVariant value(int row) const;
+    // The first row whose value shows as the given text (a number by its general format, a null as the empty
+    // text); -1 when none.
+    int firstRowShowing(const QString &text) const;
+    // The memory the column holds, in bytes.
+    std::size_t bytes() const;
+
+private:
+    std::uint32_t code(int row) const;
+    void add(int row, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size);
+    std::uint64_t hashOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
+    bool same(std::uint32_t entry, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
+    std::uint32_t findEntry(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
+    void appendCode(std::uint32_t code);
+    void widenCodes();
+    void growSlots();
+    QByteArrayView textOf(std::uint32_t entry) const;
+    int firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
+
+    // Cells: one code each, one, two or four bytes wide as the number of distinct values demands.
+    std::vector<std::uint8_t> m_codes;
+    int m_codeWidth = 1;
+    // Distinct values: kind, payload (the number's bits or the text's place in m_texts) and first row.
+    std::vector<Kind> m_kinds;
+    std::vector<std::uint64_t> m_payloads;
+    std::vector<std::uint32_t> m_firstRows;
+    // The texts, each as its byte count (four bytes) followed by its UTF-8 bytes.
+    std::string m_texts;
+    // Open addressing over the distinct values: entry number + 1, 0 for a free slot.
+    std::vector<std::uint32_t> m_slots;
+};

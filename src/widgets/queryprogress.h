@@ -1,0 +1,13 @@
+#pragma once
+
+class BackgroundRead;
+class QWidget;
+
+// What the operator sees while a query runs: for the first half second nothing but the window repainting, then a
+// dialog that counts the rows read so far and can cancel the query.
+class QueryProgress
+{
+public:
+    // Returns once the read is done (finished, failed or cancelled).
+    static void wait(BackgroundRead &read, QWidget *parent);
+};

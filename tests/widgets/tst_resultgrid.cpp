@@ -1,0 +1,127 @@
+#include "../support/testenv.h"
+
+#include "widgets/dbgrid.h"
+#include "common/error.h"
+#include "widgets/queryprogress.h"
+#include "data/backgroundread.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QtTest>
+
+// A result grid over a query: long queries show progress and can be cancelled, column widths stay put.
+class TestResultGrid : public QObject
+{
+    Q_OBJECT
+
+    static void prepare(Query &q, const QString &sql)
+    {
+        q.close();
+        q.clear();
+        q.add(sql);
+    }
+
+    static QProgressDialog *progress()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QLatin1String("QueryProgress") && w->isVisible())
+                return qobject_cast<QProgressDialog *>(w);
+        }
+        return nullptr;
+    }
+
+private slots:
+    void init()
+    {
+        BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, m_window); });
+    }
+
+    void cleanup() { BackgroundRead::setWaiter({}); }
+
+    // A query that runs long shows its progress in Chinese; "取消" stops it and the grid keeps the last result.
+    void aCancelledLongQueryLeavesTheLastResult()
+    {
+        TestEnv env;
+        env.open();
+        QWidget window;
+        m_window = &window;
+        auto *grid = new DbGrid(&window);
+        Query &q = DemoDM->qdjcx;
+        grid->setQuery(&q);
+        window.show();
+        prepare(q, QStringLiteral("select * from zgxxb order by iid"));
+        q.open();
+        const int operators = grid->model()->rowCount();
+        QVERIFY(operators > 1);
+
+        QString label;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (QProgressDialog *dialog = progress(); dialog && label.isEmpty()) {
+                label = dialog->findChild<QLabel *>()->text();
+                // Meanwhile the grid still shows the last result.
+                QCOMPARE(grid->model()->rowCount(), operators);
+                const auto buttons = dialog->findChildren<QPushButton *>();
+                QCOMPARE(buttons.size(), 1);
+                QCOMPARE(buttons.first()->text(), QStringLiteral("取消"));
+                QTest::mouseClick(buttons.first(), Qt::LeftButton);
+            }
+        });
+        poll.start(50);
+        prepare(q, QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < 2000000000) "
+                                  "select count(*) as n from c"));
+        QVERIFY_THROWS_EXCEPTION(ActionCancelled, q.open());
+        poll.stop();
+        QVERIFY2(label.startsWith(QStringLiteral("正在查询")), qPrintable(label));
+        QCOMPARE(grid->model()->rowCount(), operators);
+        QVERIFY(q.hasRows());
+        QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("zgxm"));
+        QVERIFY(!progress());
+    }
+
+    // A short query shows no dialog at all.
+    void aShortQueryShowsNothing()
+    {
+        TestEnv env;
+        env.open();
+        QWidget window;
+        m_window = &window;
+        bool shown = false;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] { shown = shown || progress(); });
+        poll.start(10);
+        Query &q = DemoDM->qcx;
+        prepare(q, QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < 100000) "
+                                  "select count(*) as n from c"));
+        q.open();
+        QCOMPARE(q.integer(QStringLiteral("n")), 100000);
+        QVERIFY(!shown);
+    }
+
+    // Columns are sized to their contents once; a width the operator set survives the next result.
+    void columnWidthsAreSizedOnce()
+    {
+        TestEnv env;
+        env.open();
+        DbGrid grid;
+        Query &q = DemoDM->qcx;
+        grid.setQuery(&q);
+        grid.show();
+        prepare(q, QStringLiteral("select '' as a, 'x' as b"));
+        q.open();
+        QVERIFY(grid.columnWidth(0) > 0);
+        grid.setColumnWidth(1, 300);
+        prepare(q, QStringLiteral("select '一个很长很长很长很长很长很长很长很长很长很长的名称' as a, 'x' as b"));
+        q.open();
+        QCOMPARE(grid.columnWidth(1), 300);
+        QVERIFY(grid.columnWidth(0) < grid.fontMetrics().horizontalAdvance(q.text(QStringLiteral("a"))));
+    }
+
+private:
+    QWidget *m_window = nullptr;
+};
+
+QTEST_MAIN(TestResultGrid)
+#include "tst_resultgrid.moc"
