@@ -49,6 +49,19 @@ QDate StrToDate(const QString &text)
     throw PelloraError(QStringLiteral("'%1' is not a valid date and time").arg(text));
 }
 
+QString ShownText(const QVariant &value)
+{
+    if (value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return FloatToStr(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
 QString FloatToStr(double value)
 {
     if (value == 0)

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 // Conversions between texts and values, in the program's one format: dates yyyy-MM-dd, times H:mm:ss,
 // numbers in the general format. A text that does not convert raises PelloraError with the familiar message.
@@ -14,6 +15,9 @@ QDate StrToDate(const QString &text);
 QString FloatToStr(double value);
 // Two fixed decimals, as printed notes show money ("0.00").
 QString FormatMoney(double value);
+
+// A stored value as grids and exports show it: a null as empty text, a real in the general format.
+QString ShownText(const QVariant &value);
 
 QString DateToStr(const QDate &date);
 // A date field's text as it is stored: blank text is empty, a readable date its yyyy-MM-dd form, any other text

@@ -16,8 +16,9 @@ void BackgroundRead::setWaiter(Waiter waiter)
     TheWaiter = std::move(waiter);
 }
 
-BackgroundRead::BackgroundRead(const QString &file, const QString &sql, const Bindings &bindings)
-    : m_file(file), m_sql(sql), m_bindings(bindings)
+BackgroundRead::BackgroundRead(const QString &file, const QString &connectionName, const QString &sql,
+                               const Bindings &bindings)
+    : m_file(file), m_connectionName(connectionName), m_sql(sql), m_bindings(bindings)
 {
 }
 
@@ -60,9 +61,9 @@ void BackgroundRead::work()
             m_db = db;
         }
         try {
-            m_result = SqliteReader::read(db, m_sql, m_bindings, &m_cancel, &m_rows);
+            m_result = SqliteReader::read(db, m_connectionName, m_sql, m_bindings, &m_cancel, &m_rows);
         } catch (const ActionCancelled &) {
-            m_result = ResultStore();
+            m_result.reset();
         } catch (const PelloraError &e) {
             m_error = e.message();
         } catch (const std::bad_alloc &) {

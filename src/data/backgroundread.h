@@ -1,7 +1,7 @@
 #pragma once
 
 #include "data/bindings.h"
-#include "data/resultstore.h"
+#include "data/resultrows.h"
 
 #include <QObject>
 
@@ -26,7 +26,8 @@ public:
     using Waiter = std::function<void(BackgroundRead &)>;
     static void setWaiter(Waiter waiter);
 
-    BackgroundRead(const QString &file, const QString &sql, const Bindings &bindings);
+    // connectionName is the connection the rows are read from later, when they are read as row ids.
+    BackgroundRead(const QString &file, const QString &connectionName, const QString &sql, const Bindings &bindings);
     ~BackgroundRead() override;
 
     // Starts the read and returns once it is done, read to the end, failed or cancelled.
@@ -39,7 +40,7 @@ public:
     bool isCancelled() const { return m_cancel.load(); }
     // The engine's text when the read failed; empty otherwise.
     QString error() const { return m_error; }
-    ResultStore takeRows() { return std::move(m_result); }
+    std::shared_ptr<const ResultRows> takeRows() { return std::move(m_result); }
 
 signals:
     // Emitted on the read's thread once it is done; queued to the waiting thread.
@@ -49,6 +50,7 @@ private:
     void work();
 
     const QString m_file;
+    const QString m_connectionName;
     const QString m_sql;
     const Bindings m_bindings;
     std::thread m_thread;
@@ -57,6 +59,6 @@ private:
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<qint64> m_rows{0};
-    ResultStore m_result;
+    std::shared_ptr<const ResultRows> m_result;
     QString m_error;
 };

@@ -15,6 +15,7 @@ void AddMissingIndexes(QSqlDatabase &db)
 {
     QSqlQuery q(db);
     q.exec(QStringLiteral("create index if not exists x_spmcb_dw on x_spmcb(dw)"));
+    q.exec(QStringLiteral("create index if not exists x_djmxb_iid on x_djmxb(iid)"));
     q.finish();
 }
 } // namespace

@@ -84,7 +84,7 @@ void Query::bindDateText(const QString &name, const QString &text)
     m_bindings.append({name, stored.isEmpty() ? QVariant() : QVariant(stored)});
 }
 
-void Query::show(std::shared_ptr<const ResultStore> rows, int row)
+void Query::show(std::shared_ptr<const ResultRows> rows, int row)
 {
     beginResetModel();
     m_rows = std::move(rows);
@@ -95,7 +95,7 @@ void Query::show(std::shared_ptr<const ResultStore> rows, int row)
     emit currentRowChanged(m_row);
 }
 
-std::shared_ptr<const ResultStore> Query::readRows(std::shared_ptr<const ResultStore> previous, int previousRow)
+std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRows> previous, int previousRow)
 {
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     sqlite3 *handle = SqliteReader::handleOf(db);
@@ -105,12 +105,12 @@ std::shared_ptr<const ResultStore> Query::readRows(std::shared_ptr<const ResultS
     // database has no second connection.
     const char *file = sqlite3_db_filename(handle, "main");
     if (!sqlite3_get_autocommit(handle) || !file || !*file)
-        return std::make_shared<const ResultStore>(SqliteReader::read(handle, m_sql, m_bindings));
+        return SqliteReader::read(handle, m_connectionName, m_sql, m_bindings);
 
     // The grids go on showing the last result while the statement runs.
     if (previous && !m_rows)
         show(previous, previousRow);
-    BackgroundRead read(QString::fromUtf8(file), m_sql, m_bindings);
+    BackgroundRead read(QString::fromUtf8(file), m_connectionName, m_sql, m_bindings);
     read.run();
     if (read.isCancelled()) {
         if (!previous)
@@ -119,13 +119,13 @@ std::shared_ptr<const ResultStore> Query::readRows(std::shared_ptr<const ResultS
     }
     if (!read.error().isEmpty())
         throw PelloraError(read.error());
-    return std::make_shared<const ResultStore>(read.takeRows());
+    return read.takeRows();
 }
 
 void Query::open()
 {
-    std::shared_ptr<const ResultStore> previous = std::exchange(m_closedRows, {});
-    std::shared_ptr<const ResultStore> rows;
+    std::shared_ptr<const ResultRows> previous = std::exchange(m_closedRows, {});
+    std::shared_ptr<const ResultRows> rows;
     try {
         rows = readRows(std::move(previous), m_closedRow);
     } catch (const ActionCancelled &) {
@@ -192,7 +192,7 @@ bool Query::locate(const QString &field, const QVariant &value)
     const int column = fieldIndex(field);
     if (column < 0 || !m_rows)
         return false;
-    const int row = m_rows->firstRowShowing(column, displayText(value));
+    const int row = m_rows->firstRowOf(column, value);
     if (row < 0)
         return false;
     setRow(row);
@@ -228,15 +228,7 @@ QVariant Query::value(const QString &field) const
 
 QString Query::displayText(const QVariant &value)
 {
-    if (value.isNull())
-        return {};
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-        return FloatToStr(value.toDouble());
-    default:
-        return value.toString();
-    }
+    return ShownText(value);
 }
 
 QString Query::text(const QString &field) const

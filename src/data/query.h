@@ -9,7 +9,7 @@
 
 #include <memory>
 
-class ResultStore;
+class ResultRows;
 
 // A named query of the data module, run the one way every screen runs statements: close, clear, add the
 // statement in pieces, bind each named parameter by name with a typed value, then open or execute.
@@ -56,8 +56,8 @@ public:
     bool eof() const { return m_eof; }
     int row() const { return m_row; }
     void setRow(int row);
-    // Moves to the first row whose field shows as value does; false, and the cursor unchanged, when there is
-    // none. Takes constant time.
+    // Moves to the first row whose field holds value; false, and the cursor unchanged, when there is none.
+    // Takes constant or logarithmic time (whole rows of a table are found through the table's index).
     bool locate(const QString &field, const QVariant &value);
 
     // The current row's columns; a null reads as "" or 0; numbers read as text in the general format.
@@ -81,19 +81,19 @@ signals:
 
 private:
     QVariant cell(const QString &field) const;
-    std::shared_ptr<const ResultStore> readRows(std::shared_ptr<const ResultStore> previous, int previousRow);
-    void show(std::shared_ptr<const ResultStore> rows, int row);
+    std::shared_ptr<const ResultRows> readRows(std::shared_ptr<const ResultRows> previous, int previousRow);
+    void show(std::shared_ptr<const ResultRows> rows, int row);
 
     QString m_connectionName;
     QString m_sql;
     Bindings m_bindings;
-    std::shared_ptr<const ResultStore> m_rows;
+    std::shared_ptr<const ResultRows> m_rows;
     bool m_active = false;
     int m_row = -1;
     bool m_eof = true;
     // The rows close() just took away, kept until the event loop next runs: an open() that follows at once and
     // is cancelled puts them back, so the operator keeps seeing the last result.
-    std::shared_ptr<const ResultStore> m_closedRows;
+    std::shared_ptr<const ResultRows> m_closedRows;
     int m_closedRow = -1;
     quint64 m_closings = 0;
 };

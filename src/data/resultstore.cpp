@@ -1,5 +1,7 @@
 #include "data/resultstore.h"
 
+#include "common/convert.h"
+
 ResultStore::ResultStore(const QStringList &fields) : m_fields(fields), m_columns(std::size_t(fields.size())) {}
 
 void ResultStore::squeeze()
@@ -14,9 +16,9 @@ bool ResultStore::isNumber(int row, int column) const
     return kind == StoredColumn::Kind::Integer || kind == StoredColumn::Kind::Real;
 }
 
-int ResultStore::firstRowShowing(int column, const QString &text) const
+int ResultStore::firstRowOf(int column, const QVariant &value) const
 {
-    return m_columns[std::size_t(column)].firstRowShowing(text);
+    return m_columns[std::size_t(column)].firstRowShowing(ShownText(value));
 }
 
 std::size_t ResultStore::bytes() const

@@ -27,6 +27,8 @@ CREATE INDEX x_djmxb_djh ON x_djmxb(djh);
 CREATE INDEX x_djmxb_drq ON x_djmxb(drq);
 CREATE INDEX x_djmxb_khmc ON x_djmxb(khmc);
 CREATE INDEX x_djmxb_spmc ON x_djmxb(spmc);
+-- The detail query finds the line last clicked again by its iid.
+CREATE INDEX x_djmxb_iid ON x_djmxb(iid);
 
 CREATE TABLE x_djhzb (
   djh TEXT COLLATE NOCASE, khmc TEXT COLLATE NOCASE, khzjh TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE,

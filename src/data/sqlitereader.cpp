@@ -2,6 +2,8 @@
 
 #include "common/error.h"
 #include "data/databaseerror.h"
+#include "data/keyedrows.h"
+#include "data/resultstore.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -71,22 +73,27 @@ sqlite3 *SqliteReader::handleOf(const QSqlDatabase &db)
     return *static_cast<sqlite3 *const *>(handle.data());
 }
 
-ResultStore SqliteReader::read(sqlite3 *db, const QString &sql, const Bindings &bindings,
-                               const std::atomic<bool> *cancel, std::atomic<qint64> *rows)
+std::shared_ptr<const ResultRows> SqliteReader::read(sqlite3 *db, const QString &connectionName, const QString &sql,
+                                                    const Bindings &bindings, const std::atomic<bool> *cancel,
+                                                    std::atomic<qint64> *rows)
 {
-    const QByteArray text = sql.toUtf8();
+    const QString table = KeyedRows::tableOf(sql);
+    // The row id goes first; the statement's own columns follow it.
+    const QByteArray text = (table.isEmpty() ? sql : QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(QLatin1Char('*')))).toUtf8();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
         throw EngineError(db);
     const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(raw);
     bind(db, raw, bindings);
 
+    const int first = table.isEmpty() ? 0 : 1;
     const int columns = sqlite3_column_count(raw);
     QStringList fields;
-    for (int c = 0; c < columns; ++c)
+    for (int c = first; c < columns; ++c)
         fields << QString::fromUtf8(sqlite3_column_name(raw, c));
-    ResultStore store(fields);
-    for (;;) {
+    ResultStore store(table.isEmpty() ? fields : QStringList());
+    std::vector<qint64> rowIds;
+    for (qint64 row = 0;; ++row) {
         if (cancel && cancel->load(std::memory_order_relaxed))
             throw ActionCancelled();
         const int rc = sqlite3_step(raw);
@@ -97,32 +104,41 @@ ResultStore SqliteReader::read(sqlite3 *db, const QString &sql, const Bindings &
                 throw ActionCancelled();
             throw EngineError(db);
         }
-        const int row = store.nextRow();
+        if (rows && (row & 1023) == 0)
+            rows->store(row, std::memory_order_relaxed);
+        if (!table.isEmpty()) {
+            rowIds.push_back(sqlite3_column_int64(raw, 0));
+            continue;
+        }
         for (int c = 0; c < columns; ++c) {
             StoredColumn &column = store.column(c);
             switch (sqlite3_column_type(raw, c)) {
             case SQLITE_NULL:
-                column.addNull(row);
+                column.addNull(int(row));
                 break;
             case SQLITE_INTEGER:
-                column.addInteger(row, sqlite3_column_int64(raw, c));
+                column.addInteger(int(row), sqlite3_column_int64(raw, c));
                 break;
             case SQLITE_FLOAT:
-                column.addReal(row, sqlite3_column_double(raw, c));
+                column.addReal(int(row), sqlite3_column_double(raw, c));
                 break;
             default: {
                 const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
-                column.addText(row, bytes, sqlite3_column_bytes(raw, c));
+                column.addText(int(row), bytes, sqlite3_column_bytes(raw, c));
                 break;
             }
             }
         }
         store.endRow();
-        if (rows && (row & 1023) == 0)
-            rows->store(row + 1, std::memory_order_relaxed);
+    }
+    if (!table.isEmpty()) {
+        if (rows)
+            rows->store(qint64(rowIds.size()), std::memory_order_relaxed);
+        rowIds.shrink_to_fit();
+        return std::make_shared<const KeyedRows>(connectionName, table, fields, std::move(rowIds));
     }
     if (rows)
         rows->store(store.rowCount(), std::memory_order_relaxed);
     store.squeeze();
-    return store;
+    return std::make_shared<const ResultStore>(std::move(store));
 }

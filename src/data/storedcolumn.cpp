@@ -48,37 +48,42 @@ bool StoredColumn::same(std::uint32_t entry, Kind kind, std::uint64_t bits, cons
     return m_payloads[entry] == bits;
 }
 
-std::uint32_t StoredColumn::findEntry(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
+std::uint32_t StoredColumn::findEntry(std::uint64_t hash, Kind kind, std::uint64_t bits, const char *utf8,
+                                      qsizetype size) const
 {
     if (m_slots.empty())
         return UINT32_MAX;
+    const std::uint64_t tag = hash >> 32 << 32;
     const std::size_t mask = m_slots.size() - 1;
-    for (std::size_t i = hashOf(kind, bits, utf8, size) & mask;; i = (i + 1) & mask) {
-        const std::uint32_t slot = m_slots[i];
+    for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
+        const std::uint64_t slot = m_slots[i];
         if (slot == 0)
             return UINT32_MAX;
-        if (same(slot - 1, kind, bits, utf8, size))
-            return slot - 1;
+        if ((slot & 0xFFFFFFFF00000000ULL) == tag && same(std::uint32_t(slot) - 1, kind, bits, utf8, size))
+            return std::uint32_t(slot) - 1;
     }
+}
+
+void StoredColumn::placeSlot(std::vector<std::uint64_t> &table, std::uint32_t entry, std::uint64_t hash)
+{
+    const std::size_t mask = table.size() - 1;
+    std::size_t i = hash & mask;
+    while (table[i] != 0)
+        i = (i + 1) & mask;
+    table[i] = (hash >> 32 << 32) | (entry + 1);
 }
 
 void StoredColumn::growSlots()
 {
-    std::vector<std::uint32_t> table(m_slots.empty() ? FirstSlotCount : m_slots.size() * 2, 0);
-    const std::size_t mask = table.size() - 1;
+    std::vector<std::uint64_t> table(m_slots.empty() ? FirstSlotCount : m_slots.size() * 2, 0);
     for (std::uint32_t entry = 0; entry < m_kinds.size(); ++entry) {
         const Kind kind = m_kinds[entry];
-        std::uint64_t hash;
         if (kind == Kind::Text) {
             const QByteArrayView text = textOf(entry);
-            hash = hashOf(kind, 0, text.data(), text.size());
+            placeSlot(table, entry, hashOf(kind, 0, text.data(), text.size()));
         } else {
-            hash = hashOf(kind, m_payloads[entry], nullptr, 0);
+            placeSlot(table, entry, hashOf(kind, m_payloads[entry], nullptr, 0));
         }
-        std::size_t i = hash & mask;
-        while (table[i] != 0)
-            i = (i + 1) & mask;
-        table[i] = entry + 1;
     }
     m_slots.swap(table);
 }
@@ -122,7 +127,12 @@ std::uint32_t StoredColumn::code(int row) const
 
 void StoredColumn::add(int row, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size)
 {
-    std::uint32_t entry = findEntry(kind, bits, utf8, size);
+    if (m_last != UINT32_MAX && same(m_last, kind, bits, utf8, size)) {
+        appendCode(m_last);
+        return;
+    }
+    const std::uint64_t hash = hashOf(kind, bits, utf8, size);
+    std::uint32_t entry = findEntry(hash, kind, bits, utf8, size);
     if (entry == UINT32_MAX) {
         entry = std::uint32_t(m_kinds.size());
         m_kinds.push_back(kind);
@@ -135,16 +145,12 @@ void StoredColumn::add(int row, Kind kind, std::uint64_t bits, const char *utf8,
         } else {
             m_payloads.push_back(bits);
         }
-        if ((m_kinds.size() + 1) * 10 > m_slots.size() * 7) {
+        if ((m_kinds.size() + 1) * 10 > m_slots.size() * 7)
             growSlots();
-        } else {
-            const std::size_t mask = m_slots.size() - 1;
-            std::size_t i = hashOf(kind, bits, utf8, size) & mask;
-            while (m_slots[i] != 0)
-                i = (i + 1) & mask;
-            m_slots[i] = entry + 1;
-        }
+        else
+            placeSlot(m_slots, entry, hash);
     }
+    m_last = entry;
     appendCode(entry);
 }
 
@@ -187,7 +193,7 @@ QVariant StoredColumn::value(int row) const
 
 int StoredColumn::firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
 {
-    const std::uint32_t entry = findEntry(kind, bits, utf8, size);
+    const std::uint32_t entry = findEntry(hashOf(kind, bits, utf8, size), kind, bits, utf8, size);
     return entry == UINT32_MAX ? -1 : int(m_firstRows[entry]);
 }
 
@@ -226,5 +232,5 @@ std::size_t StoredColumn::bytes() const
 {
     return m_codes.capacity() + m_kinds.capacity() + m_payloads.capacity() * sizeof(std::uint64_t)
         + m_firstRows.capacity() * sizeof(std::uint32_t) + m_texts.capacity()
-        + m_slots.capacity() * sizeof(std::uint32_t);
+        + m_slots.capacity() * sizeof(std::uint64_t);
 }

@@ -35,10 +35,11 @@ private:
     void add(int row, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size);
     std::uint64_t hashOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
     bool same(std::uint32_t entry, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
-    std::uint32_t findEntry(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
+    std::uint32_t findEntry(std::uint64_t hash, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
     void appendCode(std::uint32_t code);
     void widenCodes();
     void growSlots();
+    static void placeSlot(std::vector<std::uint64_t> &table, std::uint32_t entry, std::uint64_t hash);
     QByteArrayView textOf(std::uint32_t entry) const;
     int firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const;
 
@@ -51,6 +52,9 @@ private:
     std::vector<std::uint32_t> m_firstRows;
     // The texts, each as its byte count (four bytes) followed by its UTF-8 bytes.
     std::string m_texts;
-    // Open addressing over the distinct values: entry number + 1, 0 for a free slot.
-    std::vector<std::uint32_t> m_slots;
+    // Open addressing over the distinct values: the entry number + 1 (0 for a free slot) in the low half, the
+    // high half of the value's hash in the upper half, so that most probes never touch the values themselves.
+    std::vector<std::uint64_t> m_slots;
+    // The value of the last cell added: rows in order often repeat it (the lines of one note share the header).
+    std::uint32_t m_last = UINT32_MAX;
 };

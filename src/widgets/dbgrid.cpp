@@ -37,11 +37,25 @@ void DbGrid::setQuery(Query *query)
     m_query = query;
     m_columns->setQuery(query);
     connect(query, &Query::currentRowChanged, this, &DbGrid::followQuery);
+    // A reset puts every column back to the default width: the widths are carried over it, and sized to the
+    // contents only on the first rows of a column layout, so that reloading never recomputes them.
+    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
+        if (!m_widths.isEmpty() && m_widthFields == visibleFields()) {
+            for (int c = 0; c < m_widths.size(); ++c)
+                m_widths[c] = columnWidth(c);
+        }
+    });
     connect(query, &QAbstractItemModel::modelReset, this, [this] {
-        // Columns are sized once, on the first rows the grid shows; later results keep the widths the operator sees.
-        if (!m_sized && m_columns->rowCount() > 0) {
+        const QStringList fields = visibleFields();
+        if (!m_widths.isEmpty() && fields == m_widthFields) {
+            for (int c = 0; c < m_widths.size(); ++c)
+                setColumnWidth(c, m_widths[c]);
+        } else if (!fields.isEmpty() && m_columns->rowCount() > 0) {
             resizeColumnsToContents();
-            m_sized = true;
+            m_widthFields = fields;
+            m_widths.clear();
+            for (int c = 0; c < fields.size(); ++c)
+                m_widths.append(columnWidth(c));
         }
         followQuery(m_query->row());
     });

@@ -29,7 +29,9 @@ private:
     Query *m_query = nullptr;
     GridColumns *m_columns;
     bool m_syncing = false;
-    bool m_sized = false;
+    // The column widths the grid keeps, and the fields they belong to.
+    QList<int> m_widths;
+    QStringList m_widthFields;
 };
 
 // The iid of the line last clicked in the entry grid or the detail query grid.

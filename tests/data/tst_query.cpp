@@ -5,6 +5,7 @@
 #include "data/backgroundread.h"
 #include "data/databasefile.h"
 #include "data/statements.h"
+#include "data/keyedrows.h"
 #include "data/transaction.h"
 
 #include <QtTest>
@@ -110,6 +111,59 @@ private slots:
         q.setRow(4);
         QCOMPARE(q.locate(field, probe), row >= 0);
         QCOMPARE(q.row(), row >= 0 ? row : 4);
+    }
+
+    void wholeRowsOfOneTable_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("table");
+        QTest::newRow("plain") << "select * from x_djmxb where (khmc like :khmc) order by djh " << "x_djmxb";
+        QTest::newRow("spaces and case") << "  SELECT  *  FROM zgxxb  " << "zgxxb";
+        QTest::newRow("where 1=0") << "select * from zgxxb where 1=0 " << "zgxxb";
+        QTest::newRow("columns") << "select djh from x_djmxb" << "";
+        QTest::newRow("two tables") << "select * from x_djmxb, x_djhzb" << "";
+        QTest::newRow("join") << "select * from x_djmxb join x_djhzb using(djh)" << "";
+        QTest::newRow("grouped") << "select * from x_djmxb group by djh" << "";
+        QTest::newRow("sub-select") << "select * from x_djmxb where djh in (select djh from x_djhzb)" << "";
+        QTest::newRow("compound") << "select * from x_ckmcb union select * from x_ckmcb" << "";
+    }
+
+    // Whole rows of one table are kept as row ids; anything else in the column store.
+    void wholeRowsOfOneTable()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, table);
+        QCOMPARE(KeyedRows::tableOf(sql), table);
+    }
+
+    // Rows kept by row id read their cells page by page in the statement's order, and locate finds the earliest
+    // row in that order.
+    void rowsByRowIdKeepTheStatementsOrder()
+    {
+        TestEnv env;
+        env.open();
+        Query &in = DemoDM->qin;
+        for (int i = 0; i < 300; ++i) {
+            in.close();
+            in.clear();
+            in.add(QStringLiteral("insert into x_ckmcb(ckmc) values(:ckmc)"));
+            in.bindText(QStringLiteral("ckmc"), QStringLiteral("库%1").arg(i, 3, 10, QLatin1Char('0')));
+            in.execute();
+        }
+        Query &q = DemoDM->qcx;
+        run(q, QStringLiteral("select * from x_ckmcb order by ckmc desc"));
+        QCOMPARE(q.recordCount(), 300);
+        int expected = 299;
+        for (q.first(); !q.eof(); q.next(), --expected)
+            QCOMPARE(q.text(QStringLiteral("ckmc")), QStringLiteral("库%1").arg(expected, 3, 10, QLatin1Char('0')));
+        QCOMPARE(expected, -1);
+        QVERIFY(q.locate(QStringLiteral("ckmc"), QStringLiteral("库007")));
+        QCOMPARE(q.row(), 292);
+        QCOMPARE(q.integer(QStringLiteral("iid")), 8);
+        QVERIFY(q.locate(QStringLiteral("iid"), 300));
+        QCOMPARE(q.row(), 0);
+        QVERIFY(!q.locate(QStringLiteral("iid"), 301));
+        QCOMPARE(q.row(), 0);
     }
 
     // A cancelled query keeps the rows it showed before; one that showed nothing stays closed.
