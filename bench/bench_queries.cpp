@@ -12,7 +12,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTimer>
 
 #include <malloc.h>
@@ -118,20 +117,15 @@ void Release(Query &q)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreen();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2 || !QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "usage: bench_queries big.mdb\n");
-        return 1;
-    }
+    const QString file = bench::databaseArgument(app.arguments(), "bench_queries");
     TDemoDM dm;
     DemoDM = &dm;
-    dm.setDatabaseFile(args[1]);
+    dm.setDatabaseFile(file);
     dm.OpenConnection();
     sqlite3 *raw = nullptr;
-    sqlite3_open_v2(args[1].toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
 
     Query &q = dm.qdjcx;
     DbGrid grid;

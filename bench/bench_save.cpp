@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
 
@@ -88,21 +87,16 @@ void RawSave(sqlite3 *db, const QString &number)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::drawOffscreen();
     QApplication app(argc, argv);
-    const QStringList args = app.arguments();
-    if (args.size() < 2 || !QFileInfo(args[1]).isFile()) {
-        std::fprintf(stderr, "usage: bench_save big.mdb\n");
-        return 1;
-    }
+    const QString file = bench::databaseArgument(app.arguments(), "bench_save");
     QTemporaryDir dir;
     TGlobal global(dir.filePath(QStringLiteral("pellora.ini")));
     Global = &global;
     global.strdyf = QStringLiteral("N");
     TDemoDM dm;
     DemoDM = &dm;
-    dm.setDatabaseFile(args[1]);
+    dm.setDatabaseFile(file);
     CurrentOperatorNo = QStringLiteral("001");
     CurrentOperatorName = QStringLiteral("张经理");
     TFormmain main;
@@ -111,7 +105,7 @@ int main(int argc, char **argv)
     EntryPage *entry = main.entry;
 
     sqlite3 *raw = nullptr;
-    sqlite3_open(args[1].toUtf8().constData(), &raw);
+    sqlite3_open(file.toUtf8().constData(), &raw);
     sqlite3_busy_timeout(raw, 5000);
     const QString pelloraNumber = QStringLiteral("20241231900001");
     const QString rawNumber = QStringLiteral("20241231900002");

@@ -18,6 +18,23 @@
 
 namespace bench {
 
+// Screens are drawn off-screen unless a platform is chosen; call before the application object is made.
+inline void drawOffscreen()
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The database named on the command line; ends the program with its usage when there is none.
+inline QString databaseArgument(const QStringList &args, const char *program)
+{
+    if (args.size() < 2 || !QFile::exists(args[1])) {
+        std::fprintf(stderr, "usage: %s big.mdb   (a database made by pellora-bigdb)\n", program);
+        std::exit(1);
+    }
+    return args[1];
+}
+
 using Params = std::vector<std::pair<const char *, QVariant>>;
 
 // Milliseconds of the median of rounds runs.
