@@ -1,6 +1,7 @@
 #include "data/backgroundread.h"
 
 #include "common/error.h"
+#include "data/databaseerror.h"
 #include "data/sqlitereader.h"
 
 #include <sqlite3.h>
@@ -53,7 +54,7 @@ void BackgroundRead::work()
     // behind by a crash before it can read.
     if (sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
         != SQLITE_OK) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(db));
+        m_error = DatabaseErrorText(db);
     } else {
         sqlite3_busy_timeout(db, BusyTimeoutMs);
         {

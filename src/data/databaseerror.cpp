@@ -2,6 +2,8 @@
 
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 QString DatabaseErrorText(const QSqlError &error)
 {
     // The primary result codes of the engine, the low byte of the extended ones.
@@ -33,4 +35,10 @@ QString DatabaseErrorText(const QSqlError &error)
     }
     const QString detail = error.text().trimmed();
     return detail.isEmpty() ? QStringLiteral("数据库操作失败。") : QStringLiteral("数据库操作失败（%1）。").arg(detail);
+}
+
+QString DatabaseErrorText(sqlite3 *db)
+{
+    return DatabaseErrorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)), QSqlError::StatementError,
+                                       QString::number(sqlite3_extended_errcode(db))));
 }

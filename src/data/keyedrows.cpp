@@ -1,6 +1,7 @@
 #include "data/keyedrows.h"
 
 #include "common/error.h"
+#include "data/databaseerror.h"
 #include "data/sqlitereader.h"
 
 #include <QRegularExpression>
@@ -133,7 +134,7 @@ int KeyedRows::firstRowOf(int column, const QVariant &value) const
                                .toUtf8();
     sqlite3_stmt *s = nullptr;
     if (sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK)
-        throw PelloraError(QString::fromUtf8(sqlite3_errmsg(db)));
+        throw PelloraError(DatabaseErrorText(db));
     switch (value.typeId()) {
     case QMetaType::Int:
     case QMetaType::UInt:

@@ -6,21 +6,12 @@
 #include "data/resultstore.h"
 
 #include <QSqlDriver>
-#include <QSqlError>
 
 #include <sqlite3.h>
 
 #include <memory>
 
 namespace {
-
-// The engine's failure in the words the rest of the program uses for it.
-PelloraError EngineError(sqlite3 *db)
-{
-    return PelloraError(DatabaseErrorText(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db)),
-                                                    QSqlError::StatementError,
-                                                    QString::number(sqlite3_extended_errcode(db)))));
-}
 
 struct StatementCloser
 {
@@ -57,7 +48,7 @@ void bind(sqlite3 *db, sqlite3_stmt *statement, const Bindings &bindings)
             }
         }
         if (rc != SQLITE_OK)
-            throw EngineError(db);
+            throw PelloraError(DatabaseErrorText(db));
     }
 }
 
@@ -82,7 +73,7 @@ std::shared_ptr<const ResultRows> SqliteReader::read(sqlite3 *db, const QString 
     const QByteArray text = (table.isEmpty() ? sql : QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(QLatin1Char('*')))).toUtf8();
     sqlite3_stmt *raw = nullptr;
     if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw EngineError(db);
+        throw PelloraError(DatabaseErrorText(db));
     const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(raw);
     bind(db, raw, bindings);
 
@@ -102,7 +93,7 @@ std::shared_ptr<const ResultRows> SqliteReader::read(sqlite3 *db, const QString 
         if (rc != SQLITE_ROW) {
             if (rc == SQLITE_INTERRUPT && cancel && cancel->load())
                 throw ActionCancelled();
-            throw EngineError(db);
+            throw PelloraError(DatabaseErrorText(db));
         }
         if (rows && (row & 1023) == 0)
             rows->store(row, std::memory_order_relaxed);

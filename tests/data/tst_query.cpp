@@ -103,7 +103,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QVariant, probe);
         QFETCH(int, row);
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &q = DemoDM->qcx;
         run(q, QStringLiteral("select 1 as n, 3.0 as r, 'abc' as t union all select 7, 4.5, '盒' "
@@ -140,7 +140,7 @@ private slots:
     // row in that order.
     void rowsByRowIdKeepTheStatementsOrder()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &in = DemoDM->qin;
         for (int i = 0; i < 300; ++i) {
@@ -169,7 +169,7 @@ private slots:
     // A cancelled query keeps the rows it showed before; one that showed nothing stays closed.
     void aCancelledOpenKeepsThePreviousRows()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &q = DemoDM->qcx;
         run(q, QStringLiteral("select * from zgxxb order by iid"));
@@ -200,7 +200,7 @@ private slots:
     // what the transaction has written so far.
     void queriesSeeTheirOwnTransaction()
     {
-        TestEnv env;
+        DataEnv env;
         env.open();
         Query &in = DemoDM->qin;
         Query &q = DemoDM->qcx;
