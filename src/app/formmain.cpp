@@ -15,6 +15,7 @@
 #include "print/fonts.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
+#include "query/stockpage.h"
 #include "query/summarypage.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
@@ -49,6 +50,7 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     TabSheet2 = page("TabSheet2", QStringLiteral("单据明细查询"));
     TabSheet3 = page("TabSheet3", QStringLiteral("单据汇总"));
     TabSheet6 = page("TabSheet6", QStringLiteral("销售分析"));
+    TabSheet7 = page("TabSheet7", QStringLiteral("库存查询"));
     TabSheet4 = page("TabSheet4", QStringLiteral("基础数据管理"));
     TabSheet5 = page("TabSheet5", QStringLiteral("在线帮助"));
 
@@ -66,6 +68,8 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     fill(TabSheet3, summary);
     analysis = new AnalysisPage(TabSheet6);
     fill(TabSheet6, analysis);
+    stock = new StockPage(TabSheet7);
+    fill(TabSheet7, stock);
     master = new MasterDataPage(TabSheet4);
     fill(TabSheet4, master);
     settings = master->settings;
@@ -136,6 +140,7 @@ void TFormmain::AfterLogin()
     detail->StartUp();
     summary->StartUp();
     analysis->StartUp();
+    stock->StartUp();
     master->StartUp();
     lists->StartUp();
 }
@@ -145,6 +150,8 @@ void TFormmain::pg1Change()
     QWidget *page = pg1->currentWidget();
     if (page == TabSheet2)
         detail->Refresh();
+    else if (page == TabSheet7)
+        stock->Refresh();
     else if (page == TabSheet4)
         master->Refresh();
     else if (page == TabSheet5)

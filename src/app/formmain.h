@@ -10,6 +10,7 @@ class MaintenancePanel;
 class MasterDataPage;
 class QTabWidget;
 class SettingsPanel;
+class StockPage;
 class SummaryPage;
 
 // The main window: every screen of the program is a page of its tab control pg1.
@@ -32,11 +33,12 @@ public:
     void SelectPage(QWidget *page);
 
     QTabWidget *pg1;
-    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6;
+    QWidget *TabSheet1, *TabSheet2, *TabSheet3, *TabSheet4, *TabSheet5, *TabSheet6, *TabSheet7;
     EntryPage *entry;
     DetailQueryPage *detail;
     SummaryPage *summary;
     AnalysisPage *analysis;
+    StockPage *stock;
     MasterDataPage *master;
     // The company details and print settings, in the employees group of the master data page.
     SettingsPanel *settings;

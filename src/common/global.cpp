@@ -42,6 +42,7 @@ const QList<Key> &keys()
         {"strdyhs", &TGlobal::strdyhs, QStringLiteral("5")},
         {"stra43", &TGlobal::stra43, QStringLiteral("Y")},
         {"strqyjy", &TGlobal::strqyjy, QStringLiteral("Y")},
+        {"strxqts", &TGlobal::strxqts, QStringLiteral("180")},
     };
     return list;
 }

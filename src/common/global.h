@@ -2,7 +2,7 @@
 
 #include <QString>
 
-// The settings of the program: eighteen texts kept in the INI file beside the executable, read once at start and
+// The settings of the program: texts kept in the INI file beside the executable, read once at start and
 // written back at the end of the run (by the program, which shows a failure) and by the settings actions.
 class TGlobal
 {
@@ -28,6 +28,8 @@ public:
     QString str_gsmc, str_gsdh, str_gsdz;
     QString str_ywy, strjwh, strpzwj;
     QString stra4, strdyhs, stra43, strqyjy;
+    // Days ahead that the expiry watch looks.
+    QString strxqts;
 
 private:
     QString m_fileName;

@@ -30,6 +30,8 @@ public:
     Query qsplsb, qdjcx, qdjhz, qfx, qcxk, qlscx, qz;
     Query qkh2, qsp, qzg, qcj, qck, qpz;
     Query qdckh, qdcsp, qdccj, qdcjy;
+    // The stock on hand and the batches near or past their expiry date.
+    Query qkc, qxq;
     // The print staging datasets.
     Query qkh, qdd;
 

@@ -286,9 +286,11 @@ private slots:
         // Shipped as a plain placeholder in the telephone's format: area code, "-", eight digits, all zeros.
         QVERIFY(QRegularExpression(QStringLiteral("^0{4}-0{8}$")).match(TGlobal::SupplierTelephone).hasMatch());
         const QStringList captions = {QStringLiteral("单据录入"), QStringLiteral("单据明细查询"), QStringLiteral("单据汇总"),
-                                      QStringLiteral("销售分析"), QStringLiteral("基础数据管理"), QStringLiteral("在线帮助")};
-        const QList<QWidget *> pages = {main.TabSheet1, main.TabSheet2, main.TabSheet3,
-                                        main.TabSheet6, main.TabSheet4, main.TabSheet5};
+                                      QStringLiteral("销售分析"), QStringLiteral("库存查询"), QStringLiteral("基础数据管理"),
+                                      QStringLiteral("在线帮助")};
+        const QList<QWidget *> pages = {main.TabSheet1, main.TabSheet2, main.TabSheet3, main.TabSheet6,
+                                        main.TabSheet7, main.TabSheet4, main.TabSheet5};
+        QCOMPARE(main.pg1->count(), captions.size());
         for (int i = 0; i < captions.size(); ++i) {
             QCOMPARE(main.pg1->tabText(i), captions[i]);
             QCOMPARE(main.pg1->widget(i), pages[i]);

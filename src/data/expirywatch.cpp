@@ -1,0 +1,33 @@
+#include "data/expirywatch.h"
+
+#include "common/convert.h"
+#include "common/error.h"
+#include "data/query.h"
+#include "data/statements.h"
+
+ExpiryWatch::ExpiryWatch(const QDate &today, int days) : m_today(today), m_days(qMax(0, days)) {}
+
+ExpiryWatch::State ExpiryWatch::StateOf(const QString &expiryText) const
+{
+    QDate expiry;
+    try {
+        expiry = StrToDate(expiryText);
+    } catch (const PelloraError &) {
+        return State::Clear;
+    }
+    if (expiry < m_today)
+        return State::Expired;
+    return expiry <= lastDay() ? State::Near : State::Clear;
+}
+
+void ExpiryWatch::Open(Query &q) const
+{
+    // Batch records keep the expiry date as text; the lower bound leaves out those without one.
+    Prepare(q, {QStringLiteral("select case when yxrq< :today then '已过期' else '近效期' end as zt,"
+                               "yxrq,spmc,xhgg,sccj,ph,pzwj from x_jyb "),
+                QStringLiteral(" where yxrq>= :rq0 and yxrq<= :rq1 order by yxrq,spmc,xhgg,ph ")});
+    q.bindDate(QStringLiteral("today"), m_today);
+    q.bindDate(QStringLiteral("rq0"), QDate(1900, 1, 1));
+    q.bindDate(QStringLiteral("rq1"), lastDay());
+    q.open();
+}

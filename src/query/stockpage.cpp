@@ -1,0 +1,164 @@
+#include "query/stockpage.h"
+
+#include "common/global.h"
+#include "data/datamod.h"
+#include "data/expirywatch.h"
+#include "data/stockledger.h"
+#include "query/totalsbar.h"
+#include "widgets/action.h"
+#include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
+#include "widgets/rowmarker.h"
+#include "widgets/spreadsheet.h"
+
+#include <QDate>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+namespace {
+constexpr int QuantityColumn = 4;
+constexpr int StateColumn = 0;
+const QString Expired = QStringLiteral("已过期");
+} // namespace
+
+StockPage::StockPage(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("StockPage"));
+
+    auto *stock = new QGroupBox(QStringLiteral("库存"), this);
+    Edit62 = NewLineEdit(stock, "Edit62");
+    Edit62->setPlaceholderText(QStringLiteral("可输入名称、规格或拼音助记符"));
+    BitBtn52 = NewButton(stock, "BitBtn52", QStringLiteral("查询"));
+    BitBtn53 = NewButton(stock, "BitBtn53", QStringLiteral("导出到Excel"));
+    DBGrid14 = new DbGrid(stock);
+    DBGrid14->setObjectName(QStringLiteral("DBGrid14"));
+    DBGrid14->setColumns({
+        {QStringLiteral("spmc"), QStringLiteral("药品名称")},
+        {QStringLiteral("xhgg"), QStringLiteral("规格")},
+        {QStringLiteral("dw"), QStringLiteral("单位")},
+        {QStringLiteral("jx"), QStringLiteral("剂型")},
+        {QStringLiteral("sl"), QStringLiteral("库存数量")},
+        {QStringLiteral("je"), QStringLiteral("库存金额")},
+    });
+    // Stock below zero means more went out than was ever booked in: the operator must see it at once.
+    DBGrid14->setItemDelegate(new RowMarker(
+        [](const QModelIndex &index) { return index.siblingAtColumn(QuantityColumn).data().toDouble() < 0; },
+        DBGrid14));
+    sb5 = new TotalsBar(stock, "sb5");
+
+    auto *stockCriteria = new QHBoxLayout;
+    stockCriteria->addWidget(NewLabel(stock, QStringLiteral("药品名称/规格/拼音助记符"), Edit62));
+    stockCriteria->addWidget(Edit62, 1);
+    stockCriteria->addWidget(BitBtn52);
+    stockCriteria->addWidget(BitBtn53);
+    auto *stockLayout = new QVBoxLayout(stock);
+    stockLayout->addLayout(stockCriteria);
+    stockLayout->addWidget(DBGrid14, 1);
+    stockLayout->addWidget(sb5);
+
+    auto *expiry = new QGroupBox(QStringLiteral("效期预警"), this);
+    spXqts = new QSpinBox(expiry);
+    spXqts->setObjectName(QStringLiteral("spXqts"));
+    spXqts->setRange(0, 3650);
+    spXqts->setSuffix(QStringLiteral(" 天"));
+    BitBtn54 = NewButton(expiry, "BitBtn54", QStringLiteral("查询"));
+    BitBtn55 = NewButton(expiry, "BitBtn55", QStringLiteral("导出到Excel"));
+    lblXq = new QLabel(QStringLiteral("红色为已过有效期的批号"), expiry);
+    lblXq->setObjectName(QStringLiteral("lblXq"));
+    lblXq->setStyleSheet(QStringLiteral("color: rgb(190, 0, 0);"));
+    DBGrid15 = new DbGrid(expiry);
+    DBGrid15->setObjectName(QStringLiteral("DBGrid15"));
+    DBGrid15->setColumns({
+        {QStringLiteral("zt"), QStringLiteral("状态")},
+        {QStringLiteral("yxrq"), QStringLiteral("有效期")},
+        {QStringLiteral("spmc"), QStringLiteral("商品名称")},
+        {QStringLiteral("xhgg"), QStringLiteral("规格")},
+        {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
+        {QStringLiteral("ph"), QStringLiteral("批号")},
+        {QStringLiteral("pzwj"), QStringLiteral("批准文号")},
+    });
+    DBGrid15->setItemDelegate(new RowMarker(
+        [](const QModelIndex &index) { return index.siblingAtColumn(StateColumn).data().toString() == Expired; },
+        DBGrid15));
+
+    auto *expiryCriteria = new QHBoxLayout;
+    expiryCriteria->addWidget(NewLabel(expiry, QStringLiteral("有效期在今后"), spXqts));
+    expiryCriteria->addWidget(spXqts);
+    expiryCriteria->addWidget(new QLabel(QStringLiteral("以内"), expiry));
+    expiryCriteria->addSpacing(12);
+    expiryCriteria->addWidget(lblXq);
+    expiryCriteria->addStretch(1);
+    expiryCriteria->addWidget(BitBtn54);
+    expiryCriteria->addWidget(BitBtn55);
+    auto *expiryLayout = new QVBoxLayout(expiry);
+    expiryLayout->addLayout(expiryCriteria);
+    expiryLayout->addWidget(DBGrid15, 1);
+
+    auto *splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(stock);
+    splitter->addWidget(expiry);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(splitter);
+
+    ConnectAction(BitBtn52, &QPushButton::clicked, this, &StockPage::BitBtn52Click);
+    ConnectAction(Edit62, &QLineEdit::returnPressed, this, &StockPage::BitBtn52Click);
+    ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
+    ConnectAction(BitBtn54, &QPushButton::clicked, this, &StockPage::BitBtn54Click);
+    ConnectAction(BitBtn55, &QPushButton::clicked, this, &StockPage::BitBtn55Click);
+    ConnectAction(spXqts, &QSpinBox::valueChanged, this, &StockPage::spXqtsChange);
+}
+
+void StockPage::StartUp()
+{
+    // The data module is created after the main window, so the grids meet their queries here.
+    if (DBGrid14->query() != &DemoDM->qkc) {
+        DBGrid14->setQuery(&DemoDM->qkc);
+        DBGrid15->setQuery(&DemoDM->qxq);
+    }
+    const QSignalBlocker quiet(spXqts);
+    spXqts->setValue(Global->strxqts.toInt());
+}
+
+void StockPage::Refresh()
+{
+    BitBtn52Click();
+    BitBtn54Click();
+}
+
+void StockPage::BitBtn52Click()
+{
+    StockLedger::Open(DemoDM->qkc, Edit62->text());
+    StockLedger::PrepareTotals(DemoDM->qsum, Edit62->text());
+    sb5->ShowTotals(DemoDM->qsum);
+}
+
+void StockPage::BitBtn53Click()
+{
+    ExportGridToSpreadsheet(DBGrid14);
+}
+
+void StockPage::BitBtn54Click()
+{
+    ExpiryWatch(QDate::currentDate(), spXqts->value()).Open(DemoDM->qxq);
+}
+
+void StockPage::BitBtn55Click()
+{
+    ExportGridToSpreadsheet(DBGrid15);
+}
+
+void StockPage::spXqtsChange()
+{
+    Global->strxqts = QString::number(spXqts->value());
+    BitBtn54Click();
+}

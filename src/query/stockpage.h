@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class DbGrid;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSpinBox;
+class TotalsBar;
+
+// The page "库存查询": the stock on hand of every product, found by name, specification or mnemonic code, and the
+// batches whose expiry date is past or comes within the watched number of days. It only reads.
+class StockPage : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit StockPage(QWidget *parent = nullptr);
+
+    // When the main window is first shown: the grids meet their queries and the watched days come from the settings.
+    void StartUp();
+    // The page brought to the front: both lists read afresh.
+    void Refresh();
+
+    void BitBtn52Click(); // "查询" of the stock
+    void BitBtn53Click(); // "导出到Excel" of the stock
+    void BitBtn54Click(); // "查询" of the expiry watch
+    void BitBtn55Click(); // "导出到Excel" of the expiry watch
+    // The watched days changed: remembered in the settings and the watch run again.
+    void spXqtsChange();
+
+    QLineEdit *Edit62;
+    QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55;
+    DbGrid *DBGrid14, *DBGrid15;
+    TotalsBar *sb5;
+    QSpinBox *spXqts;
+    QLabel *lblXq;
+};

@@ -1,0 +1,163 @@
+#include "../support/program.h"
+
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+#include "query/stockpage.h"
+#include "query/totalsbar.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QtTest>
+
+namespace {
+QString Day(int fromToday)
+{
+    return DateToStr(QDate::currentDate().addDays(fromToday));
+}
+
+QStringList GridRows(const DbGrid *grid, const QList<int> &columns)
+{
+    QStringList rows;
+    const QAbstractItemModel *model = grid->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        QStringList values;
+        for (int column : columns)
+            values << model->index(row, column).data().toString();
+        rows << values.join(QLatin1Char('|'));
+    }
+    return rows;
+}
+
+// The ground colour of a row as the grid paints it, taken beside the row's last cell.
+QColor RowGround(DbGrid *grid, int row)
+{
+    const QImage shot = grid->viewport()->grab().toImage();
+    const QRect cell = grid->visualRect(grid->model()->index(row, 2));
+    return shot.pixelColor(cell.right() - 2, cell.center().y());
+}
+} // namespace
+
+class TestStockPage : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Program> program;
+    StockPage *page = nullptr;
+
+    void exec(const QString &sql)
+    {
+        QVERIFY2(program->env.exec(sql), qPrintable(sql));
+    }
+
+    // The operator brings the page to the front by its tab.
+    void enterPage()
+    {
+        QTabBar *bar = program->main->pg1->tabBar();
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(program->main->pg1->indexOf(program->main->TabSheet7)).center());
+        QCOMPARE(program->main->pg1->currentWidget(), program->main->TabSheet7);
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<Program>();
+        page = program->main->stock;
+        exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values"
+                            "('阿莫西林胶囊','0.5g*12粒','盒','胶囊剂',-4,-20),"
+                            "('板蓝根颗粒','10g*20袋','袋','颗粒剂',5,40),"
+                            "('阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',10,25),"
+                            "('维生素C片','100片','瓶','片剂',0,0)"));
+        exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,pyzjh) values('阿莫西林胶囊','0.25g*24粒','盒','amxljn'),"
+                            "('板蓝根颗粒','10g*20袋','袋','blgkl'),('维生素C片','100片','瓶','wsscp')"));
+        for (int days : {181, 30, 31, 0, -1})
+            exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('板蓝根颗粒','10g*20袋','',"
+                                "'B%1','','%2')").arg(days).arg(Day(days)));
+    }
+
+    void cleanup()
+    {
+        FileDialogs::setResponder({});
+        page = nullptr;
+        program.reset();
+    }
+
+    void searchTotalsAndNegativeStock()
+    {
+        const QStringList before = program->dump();
+        enterPage();
+        QCOMPARE(GridRows(page->DBGrid14, {0, 1, 2, 3, 4, 5}),
+                 (QStringList{QStringLiteral("板蓝根颗粒|10g*20袋|袋|颗粒剂|5|40"), QStringLiteral("维生素C片|100片|瓶|片剂|0|0"),
+                              QStringLiteral("阿莫西林胶囊|0.25g*24粒|盒|胶囊剂|10|25"),
+                              QStringLiteral("阿莫西林胶囊|0.5g*12粒|盒|胶囊剂|-4|-20")}));
+        QCOMPARE(page->sb5->panel(0), QStringLiteral("总数量"));
+        QCOMPARE((QStringList{page->sb5->panel(1), page->sb5->panel(3)}), (QStringList{"11", "45"}));
+        // The row below zero stands out; the others keep the grid's own ground.
+        const QColor marked(255, 215, 215);
+        QCOMPARE(RowGround(page->DBGrid14, 3), marked);
+        QVERIFY(RowGround(page->DBGrid14, 1) != marked);
+        QVERIFY(RowGround(page->DBGrid14, 2) != marked);
+
+        page->Edit62->setFocus();
+        Type(QStringLiteral("amx"));
+        Enter();
+        QCOMPARE(GridRows(page->DBGrid14, {1, 4}), (QStringList{"0.25g*24粒|10", "0.5g*12粒|-4"}));
+        QCOMPARE((QStringList{page->sb5->panel(1), page->sb5->panel(3)}), (QStringList{"6", "5"}));
+        page->Edit62->setText(QStringLiteral("xyz"));
+        QTest::mouseClick(page->BitBtn52, Qt::LeftButton);
+        QCOMPARE(page->DBGrid14->model()->rowCount(), 0);
+        QCOMPARE((QStringList{page->sb5->panel(1), page->sb5->panel(3)}), (QStringList{"0", "0"}));
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->dump(), before);
+    }
+
+    void exportWritesTheShownRows()
+    {
+        const QString file = program->env.dir.filePath(QStringLiteral("库存.xls"));
+        FileDialogs::setResponder([&](FileDialogs::Kind, const QString &, const QString &) { return file; });
+        // Nothing listed yet: nothing to export.
+        QTest::mouseClick(page->BitBtn53, Qt::LeftButton);
+        QVERIFY(!QFile::exists(file));
+        enterPage();
+        QTest::mouseClick(page->BitBtn53, Qt::LeftButton);
+        QVERIFY(QFile::exists(file));
+        QCOMPARE(program->env.opened, QStringList{file});
+    }
+
+    void expiryWindowFromTheSetting()
+    {
+        QCOMPARE(page->spXqts->value(), 180);
+        enterPage();
+        QCOMPARE(GridRows(page->DBGrid15, {0, 1, 5}),
+                 (QStringList{QStringLiteral("已过期|") + Day(-1) + "|B-1", QStringLiteral("近效期|") + Day(0) + "|B0",
+                              QStringLiteral("近效期|") + Day(30) + "|B30", QStringLiteral("近效期|") + Day(31) + "|B31"}));
+        const QColor marked(255, 215, 215);
+        QTest::mouseClick(page->DBGrid15->viewport(), Qt::LeftButton, {},
+                          page->DBGrid15->visualRect(page->DBGrid15->model()->index(2, 0)).center());
+        QCOMPARE(RowGround(page->DBGrid15, 0), marked);
+        QVERIFY(RowGround(page->DBGrid15, 1) != marked);
+
+        // 30 days: the last day in the window stays, the first day after goes.
+        page->spXqts->setFocus();
+        page->spXqts->selectAll();
+        Type(QStringLiteral("30"));
+        QCOMPARE(GridRows(page->DBGrid15, {5}), (QStringList{"B-1", "B0", "B30"}));
+        QCOMPARE(Global->strxqts, QStringLiteral("30"));
+        Global->Save();
+        QSettings ini(program->env.iniFile(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("Judge/strxqts")).toString(), QStringLiteral("30"));
+
+        // The next start watches the saved number of days.
+        Global->strxqts = QStringLiteral("0");
+        page->StartUp();
+        QCOMPARE(page->spXqts->value(), 0);
+        QTest::mouseClick(page->BitBtn54, Qt::LeftButton);
+        QCOMPARE(GridRows(page->DBGrid15, {5}), (QStringList{"B-1", "B0"}));
+    }
+};
+
+QTEST_MAIN(TestStockPage)
+#include "tst_stockpage.moc"
