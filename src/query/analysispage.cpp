@@ -3,25 +3,33 @@
 #include "common/convert.h"
 #include "common/error.h"
 #include "data/datamod.h"
+#include "data/salesranking.h"
 #include "data/statements.h"
+#include "query/saleschart.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
 #include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
 #include "widgets/spreadsheet.h"
 
 #include <QDate>
+#include <QFile>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSplitter>
 #include <QVBoxLayout>
 
 namespace {
+// Bars in the chart: more would no longer be readable beside the table.
+constexpr int ChartBars = 10;
+
 // A grid of the analysis: the group, the total quantity and the total amount.
 DbGrid *NewResultGrid(QWidget *parent, const char *name, const QString &groupField, const QString &groupTitle)
 {
@@ -81,17 +89,40 @@ AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
     DBGrid9->hide();
     sb4 = new TotalsBar(this, "sb4");
 
+    auto *chartPanel = new QWidget(this);
+    chtFx = new SalesChart(chartPanel);
+    chtFx->setObjectName(QStringLiteral("chtFx"));
+    BitBtn56 = NewButton(chartPanel, "BitBtn56", QStringLiteral("保存图表"));
+    auto *chartButtons = new QHBoxLayout;
+    chartButtons->addStretch(1);
+    chartButtons->addWidget(BitBtn56);
+    auto *chartLayout = new QVBoxLayout(chartPanel);
+    chartLayout->setContentsMargins(0, 0, 0, 0);
+    chartLayout->addWidget(chtFx, 1);
+    chartLayout->addLayout(chartButtons);
+
+    auto *grids = new QWidget(this);
+    auto *gridsLayout = new QVBoxLayout(grids);
+    gridsLayout->setContentsMargins(0, 0, 0, 0);
+    gridsLayout->addWidget(DBGrid8);
+    gridsLayout->addWidget(DBGrid9);
+    auto *splitter = new QSplitter(this);
+    splitter->addWidget(grids);
+    splitter->addWidget(chartPanel);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(box);
-    layout->addWidget(DBGrid8, 1);
-    layout->addWidget(DBGrid9, 1);
+    layout->addWidget(splitter, 1);
     layout->addWidget(sb4);
 
     ConnectAction(BitBtn32, &QPushButton::clicked, this, &AnalysisPage::BitBtn32Click);
     ConnectAction(BitBtn33, &QPushButton::clicked, this, &AnalysisPage::BitBtn33Click);
     ConnectAction(BitBtn34, &QPushButton::clicked, this, &AnalysisPage::BitBtn34Click);
     ConnectAction(BitBtn35, &QPushButton::clicked, this, &AnalysisPage::BitBtn35Click);
+    ConnectAction(BitBtn56, &QPushButton::clicked, this, &AnalysisPage::BitBtn56Click);
     // A choice acts when it becomes selected; clicking the selected one again changes nothing.
     connect(rb1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)
@@ -155,6 +186,8 @@ void AnalysisPage::BitBtn32Click()
     SetColumnWidths(DBGrid8);
     SetColumnWidths(DBGrid9);
     sb4->ShowTotals(totals);
+    chtFx->ShowRanking(SalesRanking::Top(DemoDM->qcx, byCustomer, from, to, ChartBars),
+                       byCustomer ? QStringLiteral("金额前十位的购买单位") : QStringLiteral("金额前十位的药品"));
 }
 
 void AnalysisPage::rb1Click()
@@ -162,6 +195,7 @@ void AnalysisPage::rb1Click()
     DBGrid8->show();
     DBGrid9->hide();
     DemoDM->qfx.close();
+    chtFx->Clear();
 }
 
 void AnalysisPage::rb2Click()
@@ -169,6 +203,7 @@ void AnalysisPage::rb2Click()
     DBGrid9->show();
     DBGrid8->hide();
     DemoDM->qfx.close();
+    chtFx->Clear();
 }
 
 void AnalysisPage::BitBtn33Click()
@@ -184,4 +219,18 @@ void AnalysisPage::BitBtn34Click()
 void AnalysisPage::BitBtn35Click()
 {
     m_to->Pick();
+}
+
+void AnalysisPage::BitBtn56Click()
+{
+    if (chtFx->isEmpty())
+        return;
+    QString file = FileDialogs::saveFile(this, QStringLiteral("保存图表"), QStringLiteral("PNG图片(*.png)"));
+    if (file.isEmpty())
+        return;
+    if (!file.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive))
+        file += QStringLiteral(".png");
+    if (QFile::exists(file) && !Messages::ask(QStringLiteral("该文件已经存在，要覆盖吗？")))
+        return;
+    chtFx->SaveAsPng(file);
 }

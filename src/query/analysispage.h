@@ -7,10 +7,11 @@ class DbGrid;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class SalesChart;
 class TotalsBar;
 
 // The page "销售分析": the saved lines of a date range totalled per customer or per drug name, with the grand
-// totals of the range.
+// totals of the range, and beside them a chart of the largest amounts.
 class AnalysisPage : public QWidget
 {
     Q_OBJECT
@@ -27,12 +28,15 @@ public:
     void BitBtn33Click(); // "导出到Excel"
     void BitBtn34Click(); // date picker of the first date
     void BitBtn35Click(); // date picker of the last date
+    void BitBtn56Click(); // "保存图表"
 
     QLineEdit *Edit34, *Edit35;
     QRadioButton *rb1, *rb2;
-    QPushButton *BitBtn32, *BitBtn33, *BitBtn34, *BitBtn35;
+    QPushButton *BitBtn32, *BitBtn33, *BitBtn34, *BitBtn35, *BitBtn56;
     DbGrid *DBGrid8, *DBGrid9;
     TotalsBar *sb4;
+    // The largest customers or drugs of the last query by amount.
+    SalesChart *chtFx;
 
 private:
     DateField *m_from;
