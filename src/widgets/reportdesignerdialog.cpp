@@ -3,7 +3,9 @@
 #include "print/reportrenderer.h"
 #include "print/templatexml.h"
 #include "widgets/action.h"
+#include "widgets/designcanvas.h"
 #include "widgets/messages.h"
+#include "widgets/templateedit.h"
 #include "widgets/windowsize.h"
 
 #include <QCheckBox>
@@ -20,7 +22,9 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QToolButton>
 #include <QTreeWidget>
+#include <QUndoStack>
 #include <QVBoxLayout>
 #include <QtMath>
 
@@ -51,7 +55,7 @@ QDoubleSpinBox *millimetreSpin(const QString &name, double maximum)
 
 ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const ReportTemplate &report,
                                            const ReportData &data, QWidget *parent)
-    : QDialog(parent), m_file(templateFile), m_report(report)
+    : QDialog(parent), m_file(templateFile), m_report(report), m_undo(new QUndoStack(this))
 {
     setObjectName(QStringLiteral("ReportDesignerDialog"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(QFileInfo(templateFile).fileName()));
@@ -139,9 +143,8 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     propertiesLayout->addLayout(editButtons);
     propertiesLayout->addStretch();
 
-    lblPreview = new QLabel;
+    lblPreview = new DesignCanvas;
     lblPreview->setObjectName(QStringLiteral("lblPreview"));
-    lblPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     auto *scroll = new QScrollArea;
     scroll->setWidget(lblPreview);
     scroll->setWidgetResizable(true);
@@ -153,11 +156,33 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     splitter->addWidget(scroll);
     splitter->setStretchFactor(2, 1);
 
+    QAction *undo = m_undo->createUndoAction(this, QStringLiteral("撤销"));
+    undo->setObjectName(QStringLiteral("actUndo"));
+    undo->setShortcut(QKeySequence::Undo);
+    QAction *redo = m_undo->createRedoAction(this, QStringLiteral("重做"));
+    redo->setObjectName(QStringLiteral("actRedo"));
+    // Ctrl+Y as on the desktops the operators know, beside the platform's own keys (which may hold it already).
+    QList<QKeySequence> redoKeys = QKeySequence::keyBindings(QKeySequence::Redo);
+    if (!redoKeys.contains(QKeySequence(Qt::CTRL | Qt::Key_Y)))
+        redoKeys.prepend(QKeySequence(Qt::CTRL | Qt::Key_Y));
+    redo->setShortcuts(redoKeys);
+    addAction(undo);
+    addAction(redo);
+    btnUndo = new QToolButton;
+    btnUndo->setObjectName(QStringLiteral("btnUndo"));
+    btnUndo->setDefaultAction(undo);
+    btnRedo = new QToolButton;
+    btnRedo->setObjectName(QStringLiteral("btnRedo"));
+    btnRedo->setDefaultAction(redo);
+
     btnSave = new QPushButton(QStringLiteral("保存"));
     btnSave->setObjectName(QStringLiteral("btnSave"));
     btnClose = new QPushButton(QStringLiteral("关闭"));
     btnClose->setObjectName(QStringLiteral("btnClose"));
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(btnUndo);
+    buttons->addWidget(btnRedo);
+    buttons->addWidget(new QLabel(QStringLiteral("在页面上可以拖动元素，拖动右下角改变大小，方向键移动（Shift+方向键改变大小）")));
     buttons->addStretch();
     buttons->addWidget(btnSave);
     buttons->addWidget(btnClose);
@@ -179,6 +204,10 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     connect(btnDelete, &QPushButton::clicked, this, &ReportDesignerDialog::btnDeleteClick);
     connect(btnSave, &QPushButton::clicked, this, &ReportDesignerDialog::btnSaveClick);
     connect(btnClose, &QPushButton::clicked, this, &ReportDesignerDialog::reject);
+    connect(lblPreview, &DesignCanvas::picked, this, &ReportDesignerDialog::CanvasPicked);
+    connect(lblPreview, &DesignCanvas::dragged, this, &ReportDesignerDialog::CanvasDragged);
+    connect(lblPreview, &DesignCanvas::dragFinished, this, &ReportDesignerDialog::CanvasDragFinished);
+    connect(lblPreview, &DesignCanvas::nudged, this, &ReportDesignerDialog::CanvasNudged);
 
     fillTree();
     select(ReportBand::Kind::Header, -1);
@@ -290,6 +319,7 @@ void ReportDesignerDialog::PropertyChanged()
     int index;
     if (m_updating || !selection(kind, index) || index < 0)
         return;
+    const ReportTemplate before = m_report;
     ReportElement &e = m_report.band(kind).elements[index];
     e.geometry = QRectF(spX->value(), spY->value(), spWidth->value(), spHeight->value());
     e.lineWidth = spLineWidth->value();
@@ -307,7 +337,8 @@ void ReportDesignerDialog::PropertyChanged()
                     | (cbBorderRight->isChecked() ? ReportElement::Right : 0)
                     | (cbBorderBottom->isChecked() ? ReportElement::Bottom : 0);
     }
-    m_modified = true;
+    // Typing in one field is one change.
+    pushEdit(QStringLiteral("修改属性"), before, kind, index, sender() ? sender()->objectName() : QString());
     tvBands->currentItem()->setText(0, itemCaption(e));
     refreshPreview();
 }
@@ -318,9 +349,10 @@ void ReportDesignerDialog::BandHeightChanged()
     int index;
     if (m_updating || !selection(kind, index))
         return;
+    const ReportTemplate before = m_report;
     ReportBand &band = m_report.band(kind);
     band.height = spBandHeight->value();
-    m_modified = true;
+    pushEdit(QStringLiteral("修改带高度"), before, kind, index, spBandHeight->objectName());
     tvBands->topLevelItem(static_cast<int>(kind))->setText(0, bandCaption(band));
     refreshPreview();
 }
@@ -331,12 +363,13 @@ void ReportDesignerDialog::btnAddTextClick()
     int index;
     if (!selection(kind, index))
         return;
+    const ReportTemplate before = m_report;
     ReportBand &band = m_report.band(kind);
     ReportElement e;
     e.geometry = QRectF(0, 0, 30, qMin(6.0, qMax(band.height, 3.0)));
     e.text = QStringLiteral("文本");
     band.elements.append(e);
-    m_modified = true;
+    pushEdit(QStringLiteral("新增文本"), before, kind, band.elements.size() - 1);
     fillTree();
     select(kind, band.elements.size() - 1);
 }
@@ -347,8 +380,9 @@ void ReportDesignerDialog::btnDeleteClick()
     int index;
     if (!selection(kind, index) || index < 0)
         return;
+    const ReportTemplate before = m_report;
     m_report.band(kind).elements.removeAt(index);
-    m_modified = true;
+    pushEdit(QStringLiteral("删除"), before, kind, index);
     fillTree();
     select(kind, -1);
 }
@@ -357,15 +391,87 @@ void ReportDesignerDialog::btnSaveClick()
 {
     RunAction([&] {
         WriteReportTemplate(m_report, m_file);
-        m_modified = false;
+        m_undo->setClean();
     });
+}
+
+bool ReportDesignerDialog::isModified() const
+{
+    return !m_undo->isClean();
+}
+
+void ReportDesignerDialog::pushEdit(const QString &text, const ReportTemplate &before, ReportBand::Kind kind,
+                                    int element, const QString &mergeTag)
+{
+    m_pushing = true;
+    m_undo->push(new TemplateEdit(text, before, m_report, kind, element, mergeTag,
+                                  [this](const ReportTemplate &report, ReportBand::Kind k, int e) {
+                                      applyTemplate(report, k, e);
+                                  }));
+    m_pushing = false;
+}
+
+void ReportDesignerDialog::applyTemplate(const ReportTemplate &report, ReportBand::Kind kind, int element)
+{
+    if (m_pushing)
+        return;
+    m_report = report;
+    fillTree();
+    select(kind, element);
+}
+
+void ReportDesignerDialog::CanvasPicked(ReportBand::Kind kind, int element)
+{
+    select(kind, element);
+    m_dragStart = m_report;
+}
+
+void ReportDesignerDialog::CanvasDragged(const QPointF &deltaMm, bool resize)
+{
+    ReportBand::Kind kind;
+    int index;
+    if (!selection(kind, index) || index < 0)
+        return;
+    m_report.band(kind).elements[index].geometry =
+        DesignCanvas::Dragged(m_dragStart.band(kind).elements.at(index).geometry, deltaMm, resize);
+    showProperties();
+    refreshPreview();
+}
+
+void ReportDesignerDialog::CanvasDragFinished()
+{
+    ReportBand::Kind kind;
+    int index;
+    if (!selection(kind, index) || index < 0)
+        return;
+    const QRectF from = m_dragStart.band(kind).elements.at(index).geometry;
+    const QRectF to = m_report.band(kind).elements.at(index).geometry;
+    if (from == to)
+        return;
+    pushEdit(from.size() == to.size() ? QStringLiteral("移动") : QStringLiteral("改变大小"), m_dragStart, kind, index);
+}
+
+void ReportDesignerDialog::CanvasNudged(const QPointF &stepMm, bool resize)
+{
+    ReportBand::Kind kind;
+    int index;
+    if (!selection(kind, index) || index < 0)
+        return;
+    const ReportTemplate before = m_report;
+    QRectF &geometry = m_report.band(kind).elements[index].geometry;
+    geometry = DesignCanvas::Dragged(geometry, stepMm, resize);
+    // One arrow key after another is one change.
+    pushEdit(resize ? QStringLiteral("改变大小") : QStringLiteral("移动"), before, kind, index,
+             resize ? QStringLiteral("nudge-size") : QStringLiteral("nudge-move"));
+    showProperties();
+    refreshPreview();
 }
 
 void ReportDesignerDialog::reject()
 {
-    if (m_modified && Messages::ask(QStringLiteral("报表模板已修改，是否保存？"))) {
+    if (isModified() && Messages::ask(QStringLiteral("报表模板已修改，是否保存？"))) {
         btnSaveClick();
-        if (m_modified)
+        if (isModified())
             return;
     }
     QDialog::reject();
@@ -392,24 +498,21 @@ void ReportDesignerDialog::refreshPreview()
     };
     painter.drawRect(onImage(QRectF(m.left(), m.top(), contentWidth,
                                     m_report.pageSize.height() - m.top() - m.bottom())));
-    if (renderer.pageCount() > 0)
+    // Every band and element where it prints on the first page, elements above their band.
+    QVector<DesignCanvas::Target> targets;
+    if (renderer.pageCount() > 0) {
         renderer.paintPage(painter, 0);
-
-    // The selected band or element, where it first prints on the page.
-    ReportBand::Kind kind;
-    int index;
-    if (renderer.pageCount() > 0 && selection(kind, index)) {
         for (const ReportRenderer::PlacedBand &placed : renderer.bandsOn(0)) {
-            if (placed.kind != kind)
-                continue;
-            const QRectF mm = index >= 0
-                                  ? m_report.band(kind).elements.at(index).geometry.translated(m.left(), placed.top)
-                                  : QRectF(m.left(), placed.top, contentWidth, m_report.band(kind).height);
-            painter.setPen(QPen(QColor(0, 90, 220), 2, Qt::DashLine));
-            painter.drawRect(onImage(mm));
-            break;
+            const ReportBand &band = m_report.band(placed.kind);
+            targets.append({placed.kind, -1, QRectF(m.left(), placed.top, contentWidth, band.height)});
+            for (int i = 0; i < band.elements.size(); ++i)
+                targets.append({placed.kind, i, band.elements.at(i).geometry.translated(m.left(), placed.top)});
         }
     }
     painter.end();
-    lblPreview->setPixmap(QPixmap::fromImage(image));
+    lblPreview->setPage(image, PreviewPxPerMm, targets);
+    ReportBand::Kind kind;
+    int index;
+    if (selection(kind, index))
+        lblPreview->setSelected(kind, index);
 }
