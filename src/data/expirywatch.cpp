@@ -5,16 +5,31 @@
 #include "data/query.h"
 #include "data/statements.h"
 
+namespace {
+// The expiry date of a text as typed; an invalid date for a text that is none.
+QDate ExpiryDate(const QString &text)
+{
+    try {
+        return StrToDate(text);
+    } catch (const PelloraError &) {
+        return {};
+    }
+}
+} // namespace
+
 ExpiryWatch::ExpiryWatch(const QDate &today, int days) : m_today(today), m_days(qMax(0, days)) {}
+
+int ExpiryWatch::DaysLeft(const QString &expiryText) const
+{
+    const QDate expiry = ExpiryDate(expiryText);
+    return expiry.isValid() ? int(m_today.daysTo(expiry)) : 0;
+}
 
 ExpiryWatch::State ExpiryWatch::StateOf(const QString &expiryText) const
 {
-    QDate expiry;
-    try {
-        expiry = StrToDate(expiryText);
-    } catch (const PelloraError &) {
+    const QDate expiry = ExpiryDate(expiryText);
+    if (!expiry.isValid())
         return State::Clear;
-    }
     if (expiry < m_today)
         return State::Expired;
     return expiry <= lastDay() ? State::Near : State::Clear;

@@ -18,8 +18,8 @@ public:
     QDate lastDay() const { return m_today.addDays(m_days); }
     // The state of an expiry date as typed; a text that is no date is clear (it is checked nowhere else either).
     State StateOf(const QString &expiryText) const;
-    // Days from today to the expiry date (negative once past).
-    int DaysLeft(const QDate &expiry) const { return int(m_today.daysTo(expiry)); }
+    // Days from today to the expiry date as typed (negative once past; 0 for a text that is no date).
+    int DaysLeft(const QString &expiryText) const;
 
     // Opens q on the batch records expiring by the last day, soonest first, with "已过期" or "近效期" as zt.
     void Open(Query &q) const;

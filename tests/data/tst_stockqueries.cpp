@@ -98,18 +98,20 @@ private slots:
         QTest::addColumn<int>("days");
         QTest::addColumn<QString>("expiry");
         QTest::addColumn<int>("state");
+        QTest::addColumn<int>("left");
         const int expired = int(ExpiryWatch::State::Expired), nearing = int(ExpiryWatch::State::Near),
                   clear = int(ExpiryWatch::State::Clear);
-        QTest::newRow("yesterday") << 180 << Day(-1) << expired;
-        QTest::newRow("today: still good today") << 180 << Day(0) << nearing;
-        QTest::newRow("last day in the window") << 180 << Day(180) << nearing;
-        QTest::newRow("first day after") << 180 << Day(181) << clear;
-        QTest::newRow("window of 0 days, today") << 0 << Day(0) << nearing;
-        QTest::newRow("window of 0 days, tomorrow") << 0 << Day(1) << clear;
-        QTest::newRow("typed with one-digit month") << 180 << QDate::currentDate().addYears(-1).toString("yyyy-M-d")
-                                                    << expired;
-        QTest::newRow("empty") << 180 << "" << clear;
-        QTest::newRow("no date") << 180 << "2027-02-30" << clear;
+        const QDate yearAgo = QDate::currentDate().addYears(-1);
+        QTest::newRow("yesterday") << 180 << Day(-1) << expired << -1;
+        QTest::newRow("today: still good today") << 180 << Day(0) << nearing << 0;
+        QTest::newRow("last day in the window") << 180 << Day(180) << nearing << 180;
+        QTest::newRow("first day after") << 180 << Day(181) << clear << 181;
+        QTest::newRow("window of 0 days, today") << 0 << Day(0) << nearing << 0;
+        QTest::newRow("window of 0 days, tomorrow") << 0 << Day(1) << clear << 1;
+        QTest::newRow("typed with one-digit month") << 180 << yearAgo.toString("yyyy-M-d") << expired
+                                                    << int(QDate::currentDate().daysTo(yearAgo));
+        QTest::newRow("empty") << 180 << "" << clear << 0;
+        QTest::newRow("no date") << 180 << "2027-02-30" << clear << 0;
     }
 
     void expiryStateAtTheWindowsEdges()
@@ -117,7 +119,10 @@ private slots:
         QFETCH(int, days);
         QFETCH(QString, expiry);
         QFETCH(int, state);
-        QCOMPARE(int(ExpiryWatch(QDate::currentDate(), days).StateOf(expiry)), state);
+        QFETCH(int, left);
+        const ExpiryWatch watch(QDate::currentDate(), days);
+        QCOMPARE(int(watch.StateOf(expiry)), state);
+        QCOMPARE(watch.DaysLeft(expiry), left);
     }
 
     void expiringBatchesSoonestFirst()
