@@ -1,4 +1,4 @@
-#include "data/stockledger.h"
+#include "document/stockledger.h"
 
 #include "data/query.h"
 #include "data/statements.h"

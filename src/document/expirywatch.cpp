@@ -1,4 +1,4 @@
-#include "data/expirywatch.h"
+#include "document/expirywatch.h"
 
 #include "common/convert.h"
 #include "common/error.h"

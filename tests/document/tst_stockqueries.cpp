@@ -1,9 +1,9 @@
 #include "../support/dataenv.h"
 
 #include "common/convert.h"
-#include "data/expirywatch.h"
-#include "data/salesranking.h"
-#include "data/stockledger.h"
+#include "document/expirywatch.h"
+#include "document/salesranking.h"
+#include "document/stockledger.h"
 
 #include <QtTest>
 

@@ -1,4 +1,4 @@
-#include "data/salesranking.h"
+#include "document/salesranking.h"
 
 #include "data/query.h"
 #include "data/statements.h"
