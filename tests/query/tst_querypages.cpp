@@ -1,3 +1,4 @@
+#include "../support/gridrows.h"
 #include "../support/program.h"
 
 #include "app/formmain.h"
@@ -51,20 +52,6 @@ const QString VitaminC = QStringLiteral("维生素C片");
 const QString Xinhua = QStringLiteral("新华大药房");
 const QString Tongrentang = QStringLiteral("同仁堂药店");
 const QString Kangfu = QStringLiteral("康复药店");
-
-// Every row a grid shows, the given columns joined by "|".
-QStringList GridRows(const DbGrid *grid, const QList<int> &columns)
-{
-    QStringList rows;
-    const QAbstractItemModel *model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList values;
-        for (int column : columns)
-            values << model->index(row, column).data().toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
-}
 
 // The first sheet of a workbook as FreeXL reads it, a row's cells joined by "|".
 QStringList ReadSheet(const QString &file)

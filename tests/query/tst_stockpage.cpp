@@ -1,3 +1,4 @@
+#include "../support/gridrows.h"
 #include "../support/program.h"
 
 #include "widgets/dbgrid.h"
@@ -17,19 +18,6 @@ namespace {
 QString Day(int fromToday)
 {
     return DateToStr(QDate::currentDate().addDays(fromToday));
-}
-
-QStringList GridRows(const DbGrid *grid, const QList<int> &columns)
-{
-    QStringList rows;
-    const QAbstractItemModel *model = grid->model();
-    for (int row = 0; row < model->rowCount(); ++row) {
-        QStringList values;
-        for (int column : columns)
-            values << model->index(row, column).data().toString();
-        rows << values.join(QLatin1Char('|'));
-    }
-    return rows;
 }
 
 // The ground colour of a row as the grid paints it, taken beside the row's last cell.
