@@ -6,6 +6,7 @@
 #include "data/datamod.h"
 #include "document/batchrecords.h"
 #include "document/docnumber.h"
+#include "document/expirywatch.h"
 #include "document/mastersearch.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
@@ -242,7 +243,11 @@ void EntryPage::buildLine()
     place(2, 3, QStringLiteral("批准文号"), ComboBox8);
     for (int column = 1; column < 8; column += 2)
         grid->setColumnStretch(column, 1);
+    lblXqts = NewHint(box, QString());
+    lblXqts->setObjectName(QStringLiteral("lblXqts"));
+    lblXqts->setWordWrap(false);
     auto *buttons = new QHBoxLayout;
+    buttons->addWidget(lblXqts);
     buttons->addStretch();
     buttons->addWidget(BitBtn5);
     buttons->addWidget(BitBtn1);
@@ -668,6 +673,26 @@ NoteLine EntryPage::HeaderOfLine() const
     return line;
 }
 
+bool EntryPage::ExpiryAccepted()
+{
+    const ExpiryWatch watch(QDate::currentDate(), Global->strxqts.toInt());
+    const QString batch = Edit36->text(), expiry = Edit37->text();
+    switch (watch.StateOf(expiry)) {
+    case ExpiryWatch::State::Expired:
+        if (rrb7->isChecked() && !Messages::ask(QStringLiteral("该批号已过有效期，确定要出库吗？")))
+            return false;
+        lblXqts->setText(QStringLiteral("提示：批号%1已过有效期（%2）").arg(batch, expiry));
+        break;
+    case ExpiryWatch::State::Near:
+        lblXqts->setText(QStringLiteral("提示：批号%1的有效期至%2，还有%3天").arg(batch, expiry).arg(watch.DaysLeft(expiry)));
+        break;
+    case ExpiryWatch::State::Clear:
+        lblXqts->clear();
+        break;
+    }
+    return true;
+}
+
 void EntryPage::BitBtn5Click()
 {
     if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
@@ -676,6 +701,8 @@ void EntryPage::BitBtn5Click()
                         {Edit6->text(), QStringLiteral("自编码不能为空！")},
                         {Edit7->text(), QStringLiteral("商品名称不能为空！")},
                         {ComboBox1->currentText(), QStringLiteral("商品单位不能为空！")}}))
+        return;
+    if (!ExpiryAccepted())
         return;
 
     Global->strjwh = Edit33->text();

@@ -83,6 +83,8 @@ public:
     QLineEdit *Edit1, *Edit2, *Edit3, *Edit4, *Edit5;
     QLineEdit *Edit6, *Edit7, *Edit8, *Edit9, *Edit10;
     QLineEdit *Edit32, *Edit33, *Edit36, *Edit37;
+    // The hint about the expiry date of the line confirmed last.
+    QLabel *lblXqts;
     QLineEdit *Edit51, *Edit52, *Edit53, *Edit54, *Edit55, *Edit56, *Edit58, *Edit59, *Edit60;
     QComboBox *ComboBox1, *ComboBox2, *ComboBox4, *ComboBox5, *ComboBox6, *ComboBox8, *ckmc;
     QRadioButton *rrb7, *rrb8;
@@ -128,6 +130,9 @@ private:
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.
     void RefreshLineCounts();
+    // The line's expiry date against the watched days: an expired batch going out is asked about, one near its date
+    // gets a hint. False when the operator keeps the line back.
+    bool ExpiryAccepted();
 
     QLabel *sb1Panels[4];
     DateField *m_documentDate = nullptr;

@@ -3,7 +3,7 @@
 #include "common/convert.h"
 #include "common/error.h"
 #include "data/datamod.h"
-#include "data/salesranking.h"
+#include "document/salesranking.h"
 #include "data/statements.h"
 #include "query/saleschart.h"
 #include "query/totalsbar.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "data/salesranking.h"
+#include "document/salesranking.h"
 
 #include <QChartView>
 

@@ -2,8 +2,8 @@
 
 #include "common/global.h"
 #include "data/datamod.h"
-#include "data/expirywatch.h"
-#include "data/stockledger.h"
+#include "document/expirywatch.h"
+#include "document/stockledger.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -441,6 +442,52 @@ private slots:
         page->BitBtn5->click();
         QCOMPARE(program->env.texts(), QStringList{message});
         QCOMPARE(program->dump(), before);
+    }
+
+    void expiryOfTheConfirmedLine_data()
+    {
+        QTest::addColumn<int>("expiresIn");
+        QTest::addColumn<bool>("outbound");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("kept");
+        QTest::addColumn<QString>("hint");
+        const QString expired = QStringLiteral("提示：批号B01已过有效期（%1）").arg(DateToStr(QDate::currentDate().addDays(-1)));
+        const QString near = QStringLiteral("提示：批号B01的有效期至%1，还有%2天");
+        QTest::newRow("expired, kept back") << -1 << true << false << true << false << QString();
+        QTest::newRow("expired, sent all the same") << -1 << true << true << true << true << expired;
+        QTest::newRow("expired on an inbound note") << -1 << false << false << false << true << expired;
+        QTest::newRow("expires today") << 0 << true << false << false << true << near.arg(Today()).arg(0);
+        QTest::newRow("last day in the window") << 180 << true << false << false << true
+                                                << near.arg(DateToStr(QDate::currentDate().addDays(180))).arg(180);
+        QTest::newRow("first day after") << 181 << true << false << false << true << QString();
+    }
+
+    void expiryOfTheConfirmedLine()
+    {
+        QFETCH(int, expiresIn);
+        QFETCH(bool, outbound);
+        QFETCH(bool, answer);
+        QFETCH(bool, asked);
+        QFETCH(bool, kept);
+        QFETCH(QString, hint);
+        (outbound ? page->rrb7 : page->rrb8)->click();
+        page->Edit36->setText(QStringLiteral("B01"));
+        page->Edit37->setText(DateToStr(QDate::currentDate().addDays(expiresIn)));
+        program->env.answer = answer;
+        const QStringList before = program->dump();
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QString(),
+                    QStringLiteral("2"), QStringLiteral("3"));
+        QCOMPARE(program->env.texts(), asked ? QStringList{QStringLiteral("该批号已过有效期，确定要出库吗？")} : QStringList{});
+        if (asked)
+            QCOMPARE(program->env.shown.first().caption, QStringLiteral("询问"));
+        QCOMPARE(program->rows(QStringLiteral("select ph from x_djmxlsb")), kept ? QStringList{"B01"} : QStringList{});
+        if (!kept) {
+            // Kept back: nothing written, the line still on the form to correct.
+            QCOMPARE(program->dump(), before);
+            QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
+        }
+        QCOMPARE(page->lblXqts->text(), hint);
     }
 
     void amountFollowsPriceAndQuantity_data()
