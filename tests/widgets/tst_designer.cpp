@@ -77,7 +77,7 @@ private slots:
         const QString file = env.dir.filePath(QStringLiteral("sdgr4.rmf"));
         QVERIFY(QFile::copy(QStringLiteral(PELLORA_SOURCE_DIR "/report/sdgr4.rmf"), file));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        const auto saved = [&file] { return ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.at(4).geometry; };
+        const auto saved = [&file] { return ReadReportTemplate(file).band(ReportBand::Kind::Header).elements.at(5).geometry; };
         const QRectF original = saved();
         QCOMPARE(original, QRectF(140, 6.5, 50, 5.5));
 
@@ -93,7 +93,7 @@ private slots:
 
         // A click on the box picks it; a drag of 5.25 mm across and 3.25 mm down lands on whole millimetres.
         Drag(canvas, OnCanvas(original.center()), OnCanvas(original.center() + QPointF(5.25, 3.25)));
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(0)->child(4));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0)->child(5));
         QCOMPARE(x->value(), 145.0);
         QVERIFY(dialog.isModified());
         QVERIFY(canvas->pixmap().toImage() != before); // the preview follows
@@ -107,7 +107,7 @@ private slots:
         save->click();
         QCOMPARE(saved(), original);
         QTest::keyClick(&dialog, Qt::Key_Y, Qt::ControlModifier);
-        QCOMPARE(tree->currentItem(), tree->topLevelItem(0)->child(4));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(0)->child(5));
         QCOMPARE(x->value(), 145.0);
 
         // Arrow keys on the page: two steps right are one change; Shift resizes.
@@ -130,7 +130,7 @@ private slots:
         QVERIFY(env.shown.isEmpty());
         // The rest of the template is untouched.
         ReportTemplate expected = ReadReportTemplate(QStringLiteral(PELLORA_SOURCE_DIR "/report/sdgr4.rmf"));
-        expected.band(ReportBand::Kind::Header).elements[4].geometry = QRectF(145, 10, 40, 8);
+        expected.band(ReportBand::Kind::Header).elements[5].geometry = QRectF(145, 10, 40, 8);
         const QString other = env.dir.filePath(QStringLiteral("expected.rmf"));
         WriteReportTemplate(expected, other);
         QFile written(file), wanted(other);
