@@ -10,6 +10,7 @@
 #include "widgets/messages.h"
 #include "data/databasefile.h"
 #include "data/datamod.h"
+#include "data/query.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
 #include "document/workingnote.h"
@@ -112,6 +113,26 @@ NoteLine Line(const QString &number, const QString &drug, double quantity)
 }
 
 
+// Saves the working lines as an outbound note, the header totalling them as the entry page does.
+void SaveWorkingNote()
+{
+    WorkingNote working(*DemoDM);
+    working.OpenLines();
+    const Query &lines = DemoDM->qsplsb;
+    const WorkingNote::Totals totals = working.totals();
+    NoteArchive::Header header;
+    header.djh = lines.text(QStringLiteral("djh"));
+    header.khmc = lines.text(QStringLiteral("khmc"));
+    header.khdh = lines.text(QStringLiteral("khdh"));
+    header.khdz = lines.text(QStringLiteral("khdz"));
+    header.drq = QDate::fromString(lines.text(QStringLiteral("drq")), Qt::ISODate);
+    header.jsr = lines.text(QStringLiteral("jsr"));
+    header.zsl = totals.quantity;
+    header.zje = totals.amount;
+    header.djlx = QStringLiteral("出库单");
+    NoteArchive(*DemoDM).Save(header, -1);
+}
+
 QString SampleSheet(const QString &name)
 {
     return QStringLiteral(PELLORA_SOURCE_DIR "/samples/") + name;
@@ -129,6 +150,22 @@ const QList<Action> &Actions()
     static const QList<Action> actions = {
         {QStringLiteral("confirm-line"),
          [](const QDir &) { WorkingNote(*DemoDM).AddLine(Line(NewNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱")); }},
+        // A new note of a known drug and one the fixture does not know.
+        {QStringLiteral("save"), [](const QDir &) { SaveWorkingNote(); },
+         [] {
+             WorkingNote working(*DemoDM);
+             working.AddLine(Line(NewNote, QStringLiteral("阿莫西林胶囊"), 4), QStringLiteral("24盒/箱"));
+             working.AddLine(Line(NewNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
+         }},
+        // The saved outbound note loaded, its line changed and a line added: the old stock movement undone and the
+        // new one made.
+        {QStringLiteral("re-save"), [](const QDir &) { SaveWorkingNote(); },
+         [] {
+             WorkingNote working(*DemoDM);
+             working.Load(SavedNote);
+             working.ChangeLine(DemoDM->qsplsb.integer(QStringLiteral("iid")), Line(SavedNote, QStringLiteral("阿莫西林胶囊"), 15));
+             working.AddLine(Line(SavedNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
+         }},
         {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote); }},
         {QStringLiteral("import-products"),
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("产品信息.xls")), &TFormdyzl::spSkinButton1Click); }},
@@ -297,6 +334,8 @@ class TestCrashInjection : public QObject
     struct Run
     {
         bool killed = false;
+        // The action ran to its end (a kill may still have come after it).
+        bool completed = false;
         int events = 0, progress = 0;
         qint64 micros = 0;
         QString error;
@@ -320,6 +359,9 @@ class TestCrashInjection : public QObject
         process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), action, folder} + mode);
         Run run;
         if (randomWithin > 0) {
+            // The kill falls within the action, never in the start-up or the preparation before it: the child is
+            // still starting right after start(), and says when it is armed.
+            process.waitForStarted();
             while (process.state() == QProcess::Running && !process.canReadLine())
                 process.waitForReadyRead(100);
             QThread::usleep(QRandomGenerator::global()->bounded(randomWithin));
@@ -332,6 +374,7 @@ class TestCrashInjection : public QObject
         run.events = figures.value(0).toInt();
         run.progress = figures.value(1).toInt();
         run.micros = figures.value(2).toLongLong();
+        run.completed = !out.value(1).isEmpty();
         if (!run.killed && process.exitCode() != 0)
             run.error = QStringLiteral("exit %1: %2").arg(process.exitCode()).arg(QString::fromLocal8Bit(process.readAllStandardError()));
         return run;
@@ -443,7 +486,7 @@ private slots:
             const Run run = child(action, folder, {QStringLiteral("none")}, qMax<qint64>(1, whole.micros * 12 / 10));
             QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
             check(folder, QStringLiteral("random kill %1").arg(i));
-            randomKills += run.killed ? 1 : 0;
+            randomKills += run.killed && !run.completed ? 1 : 0;
         }
         qInfo("%s: %d statement events, %d points inside statements, %d of %d random kills landed; %d kill points",
               qPrintable(action), whole.events, inside, randomKills, RandomKills, killed + randomKills);
