@@ -19,68 +19,18 @@ namespace {
 const int Rounds = 9;
 const int Lines = 50;
 
-void Exec(sqlite3 *db, const QString &sql, const bench::Params &params = {})
-{
-    sqlite3_stmt *s = nullptr;
-    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
-        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
-        std::exit(1);
-    }
-    bench::bind(s, params);
-    while (sqlite3_step(s) == SQLITE_ROW) {
-    }
-    sqlite3_finalize(s);
-}
-
 // The working table holds a keyed note of 50 lines under the given number, as line confirmation leaves it.
 void KeyNote(sqlite3 *db, const QString &number)
 {
-    Exec(db, QStringLiteral("delete from x_djmxlsb"));
-    Exec(db, QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
-                            "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh) "
-                            "select :djh,khmc,khzjh,khdh,khdz,'2024-12-31',jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
-                            "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,'' from x_djmxb where djlx='出库单' "
-                            "limit %1 offset 500000")
-                 .arg(Lines),
-         {{":djh", number}});
-}
-
-// The writes of a save: the earlier version's stock undone and its rows replaced, the lines and the header stored,
-// the stock lowered, the working table emptied.
-void RawSave(sqlite3 *db, const QString &number)
-{
-    const QString move = QStringLiteral("update x_jxcb set sl=sl+ :sl,je=je+ :je where spmc= :spmc and xhgg= :xhgg "
-                                        "and dw= :dw and jx= :jx ");
-    sqlite3_stmt *up = nullptr;
-    sqlite3_prepare_v2(db, move.toUtf8().constData(), -1, &up, nullptr);
-    auto moveStock = [&](double sign) {
-        sqlite3_stmt *lines = nullptr;
-        sqlite3_prepare_v2(db, "select sl,je,spmc,xhgg,dw,jx from x_djmxb where djh= ?", -1, &lines, nullptr);
-        sqlite3_bind_text(lines, 1, number.toUtf8().constData(), -1, SQLITE_TRANSIENT);
-        while (sqlite3_step(lines) == SQLITE_ROW) {
-            sqlite3_bind_double(up, 1, sign * sqlite3_column_double(lines, 0));
-            sqlite3_bind_double(up, 2, sign * sqlite3_column_double(lines, 1));
-            for (int c = 2; c < 6; ++c)
-                sqlite3_bind_text(up, c + 1, reinterpret_cast<const char *>(sqlite3_column_text(lines, c)), -1,
-                                  SQLITE_TRANSIENT);
-            sqlite3_step(up);
-            sqlite3_reset(up);
-        }
-        sqlite3_finalize(lines);
-    };
-    Exec(db, QStringLiteral("begin"));
-    moveStock(1);
-    Exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
-    Exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
-    Exec(db, QStringLiteral("insert into x_djmxb select * from x_djmxlsb "));
-    moveStock(-1);
-    Exec(db,
-         QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,"
-                        "djzs,psfs,dbfs) select djh,khmc,khzjh,khdh,khdz,drq,jsr,sum(sl),sum(je),'','',djlx,'','','',1,"
-                        "count(*),'1','','' from x_djmxlsb group by djh"));
-    Exec(db, QStringLiteral("delete from x_djmxlsb"));
-    Exec(db, QStringLiteral("commit"));
-    sqlite3_finalize(up);
+    bench::exec(db, QStringLiteral("delete from x_djmxlsb"));
+    bench::exec(db,
+                QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh) "
+                               "select :djh,khmc,khzjh,khdh,khdz,'2024-12-31',jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,'' from x_djmxb where djlx='出库单' "
+                               "limit %1 offset 500000")
+                    .arg(Lines),
+                {{":djh", number}});
 }
 
 } // namespace
@@ -122,7 +72,7 @@ int main(int argc, char **argv)
         pellora.push_back(bench::medianMs(1, [&] { entry->BitBtn2Click(); }));
 
         KeyNote(raw, rawNumber);
-        anchor.push_back(bench::medianMs(1, [&] { RawSave(raw, rawNumber); }));
+        anchor.push_back(bench::medianMs(1, [&] { bench::rawSave(raw, rawNumber); }));
     }
     std::sort(pellora.begin(), pellora.end());
     std::sort(anchor.begin(), anchor.end());

@@ -1,3 +1,13 @@
+// A long run of the note layer on a copy of the delivered database: 10,000 notes of three lines keyed and saved,
+// then 5,000 of them deleted, one after the other. Each thousand is reported beside the same writes done raw
+// through SQLite's C library in one transaction on the same file in the same process, with the resident memory
+// after it: saving and deleting must keep their pace from the first thousand to the last, and the memory must not
+// grow with the number of notes. At the end the notes left and every ledger row must be exactly what those notes
+// make them. Each commit waits for the disk, so the run takes minutes and its figures follow the disk.
+// Usage: bench_soak
+
+#include "benchtable.h"
+
 #include "../tests/support/dataenv.h"
 
 #include "common/error.h"
@@ -6,14 +16,6 @@
 #include "document/workingnote.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-
-#include <cstdio>
-
-// A long day and more at the note layer: 10,000 notes keyed and saved, then 5,000 of them deleted, one after the
-// other on one database. Saving and deleting must stay as fast at the end as at the start and the memory must not
-// grow with the number of notes; the stock ledger must still equal what the remaining notes moved. Each commit
-// waits for the disk, so the figures depend on it as much as on the program; the run takes minutes.
 
 namespace {
 
@@ -22,25 +24,13 @@ constexpr int Deletes = 5000;
 constexpr int Block = 1000;
 constexpr int LinesPerNote = 3;
 
-// The resident memory of the process in KiB, as /proc reports it.
-qint64 ResidentKiB()
+// Pellora's notes are numbered on the 1st of May, the anchor's on the 2nd.
+QString NumberOf(int note, bool anchor = false)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    for (QByteArray line = status.readLine(); !line.isEmpty(); line = status.readLine()) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
+    return QStringLiteral("2024050%1%2").arg(anchor ? 2 : 1).arg(note + 1, 6, 10, QLatin1Char('0'));
 }
 
-QString NumberOf(int note)
-{
-    return QStringLiteral("20240501%1").arg(note + 1, 6, 10, QLatin1Char('0'));
-}
-
-// Line k of note n: six drugs and twenty customers in turn, so the master data stay those of a small wholesaler.
+// Line k of note n: six drugs and twenty customers in turn, the master data of a small wholesaler.
 NoteLine LineOf(int note, int k)
 {
     static const char *const drugs[][4] = {
@@ -76,78 +66,110 @@ NoteLine LineOf(int note, int k)
     return line;
 }
 
-// One block's rate and the memory after it; cycleNanos, when given, is the time of the whole notes around the action.
-void Report(const char *what, int from, int to, qint64 actionNanos, qint64 cycleNanos = 0)
+// The anchor's working table holds a copy of Pellora's saved note under the anchor's number, untimed.
+void KeyAnchorNote(sqlite3 *db, int note)
 {
-    const int count = to - from + 1;
-    const QString cycle = cycleNanos > 0 ? QStringLiteral(", whole note %1 ms").arg(double(cycleNanos) / 1e6 / count, 0, 'f', 2)
-                                         : QString();
-    qInfo("%s %5d-%5d: %6.0f a second (%.2f ms each)%s; resident %lld KiB", what, from, to,
-          count * 1e9 / double(actionNanos), double(actionNanos) / 1e6 / count, qPrintable(cycle), ResidentKiB());
+    bench::exec(db,
+                QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh) "
+                               "select :djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh from x_djmxb where djh= :from order by iid"),
+                {{":djh", NumberOf(note, true)}, {":from", NumberOf(note)}});
 }
 
-// Runs the saves and the deletes; 0 when every note, line and ledger row is as the notes left standing make it.
+double Ms(qint64 nanos, int count)
+{
+    return double(nanos) / 1e6 / count;
+}
+
+QString Mib(qint64 bytes)
+{
+    return QStringLiteral("%1 MiB").arg(double(bytes) / (1024 * 1024), 0, 'f', 1);
+}
+
+void Row(const QString &figure, qint64 pellora, qint64 raw, const QString &extra = {})
+{
+    bench::row(figure, Ms(pellora, Block), Ms(raw, Block),
+               QStringLiteral(" (%1 a second%2)").arg(Block * 1e9 / double(pellora), 0, 'f', 0).arg(extra));
+}
+
+// Saves, then deletes; 0 when the notes and the ledger at the end are what the notes left standing make them.
 int Soak(DataEnv &env)
 {
     WorkingNote working(*DemoDM);
     NoteArchive archive(*DemoDM);
-    const qint64 residentAtStart = ResidentKiB();
-    qInfo("resident at start: %lld KiB", residentAtStart);
+    sqlite3 *raw = nullptr;
+    sqlite3_open(env.databaseFile().toUtf8().constData(), &raw);
+    sqlite3_busy_timeout(raw, 5000);
+    const qint64 residentAtStart = bench::residentBytes();
 
+    bench::header();
     // The save alone is what the operator waits for; the whole note adds confirming its lines and clearing the form.
-    qint64 saveNanos = 0, cycleNanos = 0;
-    QElapsedTimer cycle, save;
-    for (int note = 0; note < Saves; ++note) {
-        cycle.start();
+    qint64 saveNanos = 0, noteNanos = 0, rawNanos = 0;
+    QElapsedTimer timer, note;
+    for (int n = 0; n < Saves; ++n) {
+        note.start();
         for (int k = 0; k < LinesPerNote; ++k)
-            working.AddLine(LineOf(note, k), QStringLiteral("50盒/箱"));
+            working.AddLine(LineOf(n, k), QStringLiteral("50盒/箱"));
         working.OpenLines();
         const WorkingNote::Totals totals = working.totals();
         NoteArchive::Header header;
-        header.djh = NumberOf(note);
+        header.djh = NumberOf(n);
         header.khmc = DemoDM->qsplsb.text(QStringLiteral("khmc"));
         header.drq = QDate(2024, 5, 1);
         header.jsr = QStringLiteral("张经理");
         header.zsl = totals.quantity;
         header.zje = totals.amount;
         header.djlx = QStringLiteral("出库单");
-        save.start();
+        timer.start();
         archive.Save(header, -1);
-        saveNanos += save.nsecsElapsed();
+        saveNanos += timer.nsecsElapsed();
         working.Clear();
-        cycleNanos += cycle.nsecsElapsed();
-        if ((note + 1) % Block == 0) {
-            Report("saves", note + 2 - Block, note + 1, saveNanos, cycleNanos);
-            saveNanos = cycleNanos = 0;
+        noteNanos += note.nsecsElapsed();
+
+        KeyAnchorNote(raw, n);
+        timer.start();
+        bench::rawSave(raw, NumberOf(n, true));
+        rawNanos += timer.nsecsElapsed();
+
+        if ((n + 1) % Block == 0) {
+            Row(QStringLiteral("save, notes %1–%2").arg(n + 2 - Block).arg(n + 1), saveNanos, rawNanos,
+                QStringLiteral("; whole note %1 ms; resident %2").arg(Ms(noteNanos, Block), 0, 'f', 1).arg(Mib(bench::residentBytes())));
+            saveNanos = noteNanos = rawNanos = 0;
         }
     }
-    const qint64 residentAfterSaves = ResidentKiB();
+    const qint64 residentAfterSaves = bench::residentBytes();
 
     // Every other note deleted, the oldest first.
     qint64 deleteNanos = 0;
-    QElapsedTimer remove;
+    rawNanos = 0;
     for (int n = 0; n < Deletes; ++n) {
-        remove.start();
+        timer.start();
         archive.Delete(NumberOf(2 * n));
-        deleteNanos += remove.nsecsElapsed();
+        deleteNanos += timer.nsecsElapsed();
+        timer.start();
+        bench::rawDelete(raw, NumberOf(2 * n, true));
+        rawNanos += timer.nsecsElapsed();
         if ((n + 1) % Block == 0) {
-            Report("deletes", n + 2 - Block, n + 1, deleteNanos);
-            deleteNanos = 0;
+            Row(QStringLiteral("delete, deletions %1–%2").arg(n + 2 - Block).arg(n + 1), deleteNanos, rawNanos,
+                QStringLiteral("; resident %1").arg(Mib(bench::residentBytes())));
+            deleteNanos = rawNanos = 0;
         }
     }
-    const qint64 residentAtEnd = ResidentKiB();
-    qInfo("resident: %lld KiB at start, %lld KiB after the saves, %lld KiB at the end", residentAtStart,
-          residentAfterSaves, residentAtEnd);
+    sqlite3_close(raw);
+    std::printf("\nresident memory: %s at the start, %s after the saves, %s at the end\n",
+                qPrintable(Mib(residentAtStart)), qPrintable(Mib(residentAfterSaves)),
+                qPrintable(Mib(bench::residentBytes())));
 
-    // What is left is exactly the notes kept, and the ledger moved by them alone (every product started at nothing).
-    const QStringList left = env.column(QStringLiteral(
+    // Both sides' notes left, and no ledger row unlike its start (nothing) less the outbound lines left.
+    const QString left = env.column(QStringLiteral(
         "select (select count(*) from x_djhzb) || ' ' || (select count(*) from x_djmxb) || ' ' ||"
         " (select count(*) from x_jxcb j where abs(j.sl + coalesce((select sum(m.sl) from x_djmxb m where"
-        " m.spmc=j.spmc and m.xhgg=j.xhgg and m.dw=j.dw and m.jx=j.jx), 0)) > 1e-6)"));
-    const QString expected = QStringLiteral("%1 %2 0").arg(Saves - Deletes).arg((Saves - Deletes) * LinesPerNote);
-    if (left.value(0) != expected) {
-        std::fprintf(stderr, "notes, lines and ledger rows unlike their notes: %s, expected %s\n",
-                     qPrintable(left.value(0)), qPrintable(expected));
+        " m.spmc=j.spmc and m.xhgg=j.xhgg and m.dw=j.dw and m.jx=j.jx), 0)) > 1e-6)")).value(0);
+    const QString expected = QStringLiteral("%1 %2 0").arg(2 * (Saves - Deletes)).arg(2 * (Saves - Deletes) * LinesPerNote);
+    if (left != expected) {
+        std::fprintf(stderr, "notes, lines and ledger rows unlike the notes left: %s, expected %s\n", qPrintable(left),
+                     qPrintable(expected));
         return 1;
     }
     return 0;

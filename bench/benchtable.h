@@ -1,7 +1,8 @@
 #pragma once
 
-// What the benchmark programs share: the raw SQLite anchor, timing by the median of a few rounds, the process's
-// resident memory, and the printed table of figures beside their anchors.
+// What the benchmark programs share: the raw SQLite anchor (reads, and the writes of a save and of a deletion),
+// timing by the median of a few rounds, the process's resident memory, and the printed table of figures beside
+// their anchors.
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -105,6 +106,71 @@ inline qint64 rawRead(sqlite3 *db, const QString &sql, const Params &params)
     }
     sqlite3_finalize(s);
     return rows + (bytes & 0);
+}
+
+// Runs a statement through the C API, its rows read and dropped.
+inline void exec(sqlite3 *db, const QString &sql, const Params &params = {})
+{
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &s, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        std::exit(1);
+    }
+    bind(s, params);
+    while (sqlite3_step(s) == SQLITE_ROW) {
+    }
+    sqlite3_finalize(s);
+}
+
+// Moves every ledger row of each saved line of number by sign times the line's quantity and amount.
+inline void rawMoveStock(sqlite3 *db, const QString &number, double sign)
+{
+    sqlite3_stmt *up = nullptr;
+    sqlite3_prepare_v2(db, "update x_jxcb set sl=sl+ ?,je=je+ ? where spmc= ? and xhgg= ? and dw= ? and jx= ?", -1, &up,
+                       nullptr);
+    sqlite3_stmt *lines = nullptr;
+    sqlite3_prepare_v2(db, "select sl,je,spmc,xhgg,dw,jx from x_djmxb where djh= ?", -1, &lines, nullptr);
+    sqlite3_bind_text(lines, 1, number.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(lines) == SQLITE_ROW) {
+        sqlite3_bind_double(up, 1, sign * sqlite3_column_double(lines, 0));
+        sqlite3_bind_double(up, 2, sign * sqlite3_column_double(lines, 1));
+        for (int c = 2; c < 6; ++c)
+            sqlite3_bind_text(up, c + 1, reinterpret_cast<const char *>(sqlite3_column_text(lines, c)), -1,
+                              SQLITE_TRANSIENT);
+        sqlite3_step(up);
+        sqlite3_reset(up);
+    }
+    sqlite3_finalize(lines);
+    sqlite3_finalize(up);
+}
+
+// The writes of a save in one transaction: the earlier version's stock undone and its rows replaced, the lines
+// and the header stored, the stock lowered, the working table emptied.
+inline void rawSave(sqlite3 *db, const QString &number)
+{
+    exec(db, QStringLiteral("begin"));
+    rawMoveStock(db, number, 1);
+    exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
+    exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
+    exec(db, QStringLiteral("insert into x_djmxb select * from x_djmxlsb "));
+    rawMoveStock(db, number, -1);
+    exec(db,
+         QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,"
+                        "djzs,psfs,dbfs) select djh,khmc,khzjh,khdh,khdz,drq,jsr,sum(sl),sum(je),'','',djlx,'','','',1,"
+                        "count(*),'1','','' from x_djmxlsb group by djh"));
+    exec(db, QStringLiteral("delete from x_djmxlsb"));
+    exec(db, QStringLiteral("commit"));
+}
+
+// The writes of a deletion in one transaction: the note's stock undone, its rows removed, the working table emptied.
+inline void rawDelete(sqlite3 *db, const QString &number)
+{
+    exec(db, QStringLiteral("begin"));
+    rawMoveStock(db, number, 1);
+    exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
+    exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
+    exec(db, QStringLiteral("delete from x_djmxlsb"));
+    exec(db, QStringLiteral("commit"));
 }
 
 inline void header()
