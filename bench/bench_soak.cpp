@@ -125,6 +125,8 @@ int Soak(DataEnv &env)
         archive.Save(header, -1);
         saveNanos += timer.nsecsElapsed();
         working.Clear();
+        // Back in the event loop between two notes, as the program is: closed queries drop their rows there.
+        QCoreApplication::processEvents();
         noteNanos += note.nsecsElapsed();
 
         KeyAnchorNote(raw, n);
@@ -146,6 +148,7 @@ int Soak(DataEnv &env)
     for (int n = 0; n < Deletes; ++n) {
         timer.start();
         archive.Delete(NumberOf(2 * n));
+        QCoreApplication::processEvents();
         deleteNanos += timer.nsecsElapsed();
         timer.start();
         bench::rawDelete(raw, NumberOf(2 * n, true));
