@@ -144,14 +144,20 @@ inline void rawMoveStock(sqlite3 *db, const QString &number, double sign)
     sqlite3_finalize(up);
 }
 
-// The writes of a save in one transaction: the earlier version's stock undone and its rows replaced, the lines
-// and the header stored, the stock lowered, the working table emptied.
-inline void rawSave(sqlite3 *db, const QString &number)
+// The saved note number's stock effect undone and its lines and header removed.
+inline void rawRemoveSaved(sqlite3 *db, const QString &number)
 {
-    exec(db, QStringLiteral("begin"));
     rawMoveStock(db, number, 1);
     exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
     exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
+}
+
+// The writes of a save in one transaction: the earlier version removed, the lines and the header stored, the stock
+// lowered, the working table emptied.
+inline void rawSave(sqlite3 *db, const QString &number)
+{
+    exec(db, QStringLiteral("begin"));
+    rawRemoveSaved(db, number);
     exec(db, QStringLiteral("insert into x_djmxb select * from x_djmxlsb "));
     rawMoveStock(db, number, -1);
     exec(db,
@@ -162,13 +168,11 @@ inline void rawSave(sqlite3 *db, const QString &number)
     exec(db, QStringLiteral("commit"));
 }
 
-// The writes of a deletion in one transaction: the note's stock undone, its rows removed, the working table emptied.
+// The writes of a deletion in one transaction: the note removed, the working table emptied.
 inline void rawDelete(sqlite3 *db, const QString &number)
 {
     exec(db, QStringLiteral("begin"));
-    rawMoveStock(db, number, 1);
-    exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
-    exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
+    rawRemoveSaved(db, number);
     exec(db, QStringLiteral("delete from x_djmxlsb"));
     exec(db, QStringLiteral("commit"));
 }
