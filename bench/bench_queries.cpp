@@ -19,6 +19,8 @@
 namespace {
 
 const int Rounds = 3;
+const int ShortRounds = 11;
+const double ShortMs = 200;
 
 struct Period
 {
@@ -106,6 +108,20 @@ void OpenToGrid(Query &q, DbGrid &grid, const Statement &s)
     grid.viewport()->repaint();
 }
 
+// The medians of Pellora's and raw SQLite's times, run in turn so that both meet the same load on a busy machine;
+// short statements, whose times scatter most, get more rounds.
+std::pair<double, double> PairedMedians(const std::function<void()> &pellora, const std::function<void()> &raw)
+{
+    std::vector<double> ours, theirs;
+    for (int round = 0; round < (theirs.empty() || theirs.front() < ShortMs ? ShortRounds : Rounds); ++round) {
+        theirs.push_back(bench::medianMs(1, raw));
+        ours.push_back(bench::medianMs(1, pellora));
+    }
+    std::sort(ours.begin(), ours.end());
+    std::sort(theirs.begin(), theirs.end());
+    return {ours[ours.size() / 2], theirs[theirs.size() / 2]};
+}
+
 void Release(Query &q)
 {
     q.close();
@@ -140,8 +156,8 @@ int main(int argc, char **argv)
     for (const Period &period : periods) {
         for (const Statement &s : PageStatements(period)) {
             qint64 rows = 0;
-            const double rawMs = bench::medianMs(Rounds, [&] { rows = bench::rawRead(raw, s.sql, s.params); });
-            const double ms = bench::medianMs(Rounds, [&] { OpenToGrid(q, grid, s); });
+            const auto [ms, rawMs] = PairedMedians([&] { OpenToGrid(q, grid, s); },
+                                                  [&] { rows = bench::rawRead(raw, s.sql, s.params); });
             if (q.recordCount() != rows) {
                 std::fprintf(stderr, "%s: %d rows, raw %lld\n", qPrintable(s.page), q.recordCount(), rows);
                 return 1;
@@ -154,8 +170,8 @@ int main(int argc, char **argv)
 
     // The units list of the entry page.
     const Statement units{QStringLiteral("units list"), QStringLiteral("select  distinct dw from x_spmcb "), {}};
-    const double unitsRaw = bench::medianMs(Rounds, [&] { bench::rawRead(raw, units.sql, units.params); });
-    const double unitsMs = bench::medianMs(Rounds, [&] { OpenToGrid(q, grid, units); });
+    const auto [unitsMs, unitsRaw] = PairedMedians([&] { OpenToGrid(q, grid, units); },
+                                                  [&] { bench::rawRead(raw, units.sql, units.params); });
     bench::row(QStringLiteral("units list (select distinct dw)"), unitsMs, unitsRaw);
     Release(q);
 

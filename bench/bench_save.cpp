@@ -1,5 +1,6 @@
-// Saving a note of 50 lines with "保存整张单据" on the entry page, beside the same writes done raw through the SQLite
-// C library in one transaction, on the same database file in the same process. Writes into the database given.
+// Saving a note of 50 lines, beside the same writes done raw through the SQLite C library in one transaction, on the
+// same database file in the same process: the save's writes alone, and the whole click on "保存整张单据" on the entry
+// page, which also makes the form ready for a new note. Writes into the database given.
 // Usage: bench_save big.mdb   (made by pellora-bigdb; see the README)
 
 #include "benchtable.h"
@@ -7,6 +8,7 @@
 #include "app/formmain.h"
 #include "common/global.h"
 #include "data/datamod.h"
+#include "document/notearchive.h"
 #include "entry/entrypage.h"
 
 #include <QApplication>
@@ -16,7 +18,7 @@
 
 namespace {
 
-const int Rounds = 9;
+const int Rounds = 15;
 const int Lines = 50;
 
 // The working table holds a keyed note of 50 lines under the given number, as line confirmation leaves it.
@@ -61,7 +63,7 @@ int main(int argc, char **argv)
     const QString rawNumber = QStringLiteral("20241231900002");
 
     bench::header();
-    std::vector<double> pellora, anchor;
+    std::vector<double> click, save, anchor;
     for (int round = 0; round < Rounds; ++round) {
         // Untimed: the note keyed, as the page shows it before the click.
         KeyNote(raw, pelloraNumber);
@@ -69,15 +71,29 @@ int main(int argc, char **argv)
         entry->RefreshTotals();
         entry->ComboBox2->setEditText(CurrentOperatorName);
         entry->rrb7->setChecked(true);
-        pellora.push_back(bench::medianMs(1, [&] { entry->BitBtn2Click(); }));
+        click.push_back(bench::medianMs(1, [&] { entry->BitBtn2Click(); }));
+
+        // The save alone, as the click makes it when no print follows: the same writes as the raw ones below.
+        KeyNote(raw, pelloraNumber);
+        entry->ReloadWorkingLines();
+        NoteArchive::Header header;
+        header.djh = pelloraNumber;
+        header.drq = QDate(2024, 12, 31);
+        header.djlx = QStringLiteral("出库单");
+        save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, true); }));
 
         KeyNote(raw, rawNumber);
         anchor.push_back(bench::medianMs(1, [&] { bench::rawSave(raw, rawNumber); }));
     }
-    std::sort(pellora.begin(), pellora.end());
-    std::sort(anchor.begin(), anchor.end());
-    bench::row(QStringLiteral("save of a %1-line note (\"保存整张单据\", the new note after it included)").arg(Lines),
-               pellora[pellora.size() / 2], anchor[anchor.size() / 2]);
+    for (std::vector<double> *times : {&click, &save, &anchor})
+        std::sort(times->begin(), times->end());
+    const double rawMs = anchor[anchor.size() / 2];
+    bench::row(QStringLiteral("save of a %1-line note, the writes alone (one transaction)").arg(Lines),
+               save[save.size() / 2], rawMs);
+    bench::row(QStringLiteral("save of a %1-line note, the whole click on \"保存整张单据\" (the new note's form, lists "
+                              "and grid after it included)")
+                   .arg(Lines),
+               click[click.size() / 2], rawMs);
     sqlite3_close(raw);
     Formmain = nullptr;
     return 0;

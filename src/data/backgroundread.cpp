@@ -1,15 +1,16 @@
 #include "data/backgroundread.h"
 
 #include "common/error.h"
-#include "data/databaseerror.h"
+#include "data/readingconnection.h"
 #include "data/sqlitereader.h"
 
 #include <sqlite3.h>
 
 namespace {
 BackgroundRead::Waiter TheWaiter;
-// The program's connection waits as long for a lock held elsewhere.
-constexpr int BusyTimeoutMs = 5000;
+// A read done sooner is simply waited for: the windows' repaints and timers the waiter would handle meanwhile cost
+// many times what a short read does, and the window stalls no longer than a repaint takes anyway.
+constexpr std::chrono::milliseconds QuickRead{50};
 } // namespace
 
 void BackgroundRead::setWaiter(Waiter waiter)
@@ -34,9 +35,15 @@ BackgroundRead::~BackgroundRead()
 void BackgroundRead::run()
 {
     m_thread = std::thread([this] { work(); });
-    if (TheWaiter)
+    if (TheWaiter && !doneWithin(QuickRead))
         TheWaiter(*this);
     m_thread.join();
+}
+
+bool BackgroundRead::doneWithin(std::chrono::milliseconds time)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    return m_doneChanged.wait_for(guard, time, [this] { return m_done.load(); });
 }
 
 void BackgroundRead::cancel()
@@ -49,14 +56,11 @@ void BackgroundRead::cancel()
 
 void BackgroundRead::work()
 {
-    sqlite3 *db = nullptr;
-    // Read-write without create: a reader never makes a database, and may have to roll back a journal left
-    // behind by a crash before it can read.
-    if (sqlite3_open_v2(m_file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
-        != SQLITE_OK) {
-        m_error = DatabaseErrorText(db);
+    ReadingConnection connection(m_file);
+    sqlite3 *db = connection.handle();
+    if (!db) {
+        m_error = connection.error();
     } else {
-        sqlite3_busy_timeout(db, BusyTimeoutMs);
         {
             const std::lock_guard<std::mutex> guard(m_lock);
             m_db = db;
@@ -70,10 +74,12 @@ void BackgroundRead::work()
         } catch (const std::bad_alloc &) {
             m_error = QStringLiteral("内存不足");
         }
+    }
+    {
         const std::lock_guard<std::mutex> guard(m_lock);
         m_db = nullptr;
+        m_done = true;
     }
-    sqlite3_close(db);
-    m_done = true;
+    m_doneChanged.notify_all();
     emit finished();
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -48,6 +50,7 @@ signals:
 
 private:
     void work();
+    bool doneWithin(std::chrono::milliseconds time);
 
     const QString m_file;
     const QString m_connectionName;
@@ -55,6 +58,7 @@ private:
     const Bindings m_bindings;
     std::thread m_thread;
     std::mutex m_lock;
+    std::condition_variable m_doneChanged;
     sqlite3 *m_db = nullptr;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_cancel{false};

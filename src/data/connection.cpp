@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/databaseerror.h"
+#include "data/readingconnection.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -64,6 +65,8 @@ void Connection::open(const QString &file)
 
 void Connection::close()
 {
+    // The background reads' idle connection goes with it, so that none reads a file copied or replaced now.
+    ReadingConnection::closeIdle();
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();

@@ -56,7 +56,7 @@ void NoteArchive::RemoveSaved(const QString &number)
     }
 }
 
-void NoteArchive::Save(const Header &header, std::optional<double> direction)
+void NoteArchive::Save(const Header &header, std::optional<double> direction, bool emptyWorkingTable)
 {
     InTransaction(m_dm.democnn, [&] {
         UndoStockOfSavedDocument(header.djh);
@@ -97,6 +97,8 @@ void NoteArchive::Save(const Header &header, std::optional<double> direction)
         in.bindText(QStringLiteral("psfs"), header.psfs);
         in.bindText(QStringLiteral("dbfs"), header.dbfs);
         in.execute();
+        if (emptyWorkingTable)
+            WorkingNote(m_dm).Clear();
     });
 }
 

@@ -30,7 +30,8 @@ public:
 
     // Stores the working table as the saved note header.djh, replacing an earlier version and its stock effect, all
     // at once or not at all. direction is -1 for an outbound note, +1 for an inbound one, none to move no stock.
-    void Save(const Header &header, std::optional<double> direction);
+    // With emptyWorkingTable the working table is emptied in the same transaction.
+    void Save(const Header &header, std::optional<double> direction, bool emptyWorkingTable);
     // Removes the saved note number with its stock effect and empties the working table, all at once.
     void Delete(const QString &number);
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never

@@ -900,14 +900,17 @@ void EntryPage::BitBtn2Click()
         direction = -1;
     else if (rrb8->isChecked())
         direction = 1;
-    NoteArchive(*DemoDM).Save(header, direction);
-
-    // The working table and the form still hold the saved document, so the print shows exactly what was saved.
-    // A failing print ends the save here, before the form is cleared.
-    if (Global->strdyf == QLatin1String("Y"))
+    // A print reads the saved note from the working table and the form, so it shows exactly what was saved; a
+    // failing print ends the save there, before they are cleared. Without a print the save empties the working
+    // table itself, in its own transaction: one commit to the disk instead of two.
+    const bool print = Global->strdyf == QLatin1String("Y");
+    NoteArchive(*DemoDM).Save(header, direction, !print);
+    if (print) {
         prtClick();
-
-    BitBtn9Click();
+        Working().Clear();
+    }
+    NewDocumentForm();
+    ReloadWorkingLines();
 }
 
 void EntryPage::BitBtn4Click()

@@ -67,15 +67,15 @@ class TestNotes : public QObject
 
     QString ledger() const { return rows(QStringLiteral("select sl, je from x_jxcb")).join(QLatin1Char(';')); }
 
-    // A saved note of one line: keyed, saved, the working table emptied as a new note does.
+    // A saved note of one line: keyed, saved, the working table emptied with it as when no print follows.
     void saveNote(const QString &number, double quantity, double amount, const QString &type = QStringLiteral("出库单"))
     {
         WorkingNote note(*env->dm);
         note.Clear();
         note.AddLine(Line(number, quantity, amount, type), QString());
         note.OpenLines();
-        NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1);
-        note.Clear();
+        NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1,
+                                   true);
     }
 
 private slots:
@@ -117,9 +117,9 @@ private slots:
         note.AddLine(Line(First, 10, 25), QString());
         QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
         note.OpenLines();
-        archive.Save(HeaderOf(First, 10, 25), -1);
+        archive.Save(HeaderOf(First, 10, 25), -1, true);
         QCOMPARE(ledger(), QStringLiteral("90|225"));
-        note.Clear();
+        QVERIFY(rows(QStringLiteral("select * from x_djmxlsb")).isEmpty());
 
         // Loaded, changed to 12 worth 30, saved again: the earlier version is undone first.
         const WorkingNote::Loaded loaded = note.Load(First);
@@ -128,8 +128,10 @@ private slots:
         QCOMPARE(loaded.djlx, QStringLiteral("出库单"));
         QCOMPARE(loaded.header.dflxr, QStringLiteral("王经理"));
         note.ChangeLine(env->dm->qsplsb.integer(QStringLiteral("iid")), Line(First, 12, 30));
-        archive.Save(HeaderOf(First, 12, 30), -1);
+        // Kept for the print that follows.
+        archive.Save(HeaderOf(First, 12, 30), -1, false);
         QCOMPARE(ledger(), QStringLiteral("88|220"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
         QCOMPARE(rows(QStringLiteral("select zsl, zje from x_djhzb")), QStringList{QStringLiteral("12|30")});
 
         archive.Delete(First);

@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "common/global.h"
 #include "data/databasefile.h"
+#include "data/statements.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/maintenancepanel.h"
@@ -158,6 +159,19 @@ class TestMaintenance : public QObject
         const bool works = q.integer(QStringLiteral("expr1001")) > 0;
         q.close();
         return env->dm->democnn.isOpen() && works;
+    }
+
+    // The warehouses as the pages read a statement: on a reading connection of its own, kept between reads.
+    QStringList warehousesRead() const
+    {
+        Query &q = DemoDM->qcx;
+        Prepare(q, QStringLiteral("select ckmc from x_ckmcb order by ckmc"));
+        q.open();
+        QStringList names;
+        for (q.first(); !q.eof(); q.next())
+            names << q.text(QStringLiteral("ckmc"));
+        q.close();
+        return names;
     }
 
     // Saved documents of five dates around the default range, two lines each, and rows the clearing must keep.
@@ -361,6 +375,7 @@ private slots:
         QVERIFY(env->exec(QStringLiteral("delete from x_ckmcb")));
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('二号库')")));
         QVERIFY(Dump(live()) != backedUp);
+        QCOMPARE(warehousesRead(), QStringList{QStringLiteral("二号库")});
 
         QString filter;
         FileDialogs::setResponder([&](FileDialogs::Kind kind, const QString &, const QString &f) {
@@ -384,6 +399,8 @@ private slots:
         QCOMPARE(Dump(live()), backedUp);
         QVERIFY(connectionWorks());
         QCOMPARE(env->column(QStringLiteral("select ckmc from x_ckmcb")), QStringList{QStringLiteral("一号库")});
+        // Reads after the restore see the restored file, not the replaced one through a connection kept idle.
+        QCOMPARE(warehousesRead(), QStringList{QStringLiteral("一号库")});
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('三号库')")));
         QCOMPARE(QDir(env->dir.path()).entryList({QStringLiteral("*.restore*")}, QDir::Files | QDir::Hidden),
                  QStringList{});
