@@ -4,6 +4,8 @@
 #include "data/readingconnection.h"
 #include "data/sqlitereader.h"
 
+#include <QThreadPool>
+
 #include <sqlite3.h>
 
 namespace {
@@ -26,18 +28,24 @@ BackgroundRead::BackgroundRead(const QString &file, const QString &connectionNam
 
 BackgroundRead::~BackgroundRead()
 {
-    if (m_thread.joinable()) {
+    if (m_exited.valid()) {
         cancel();
-        m_thread.join();
+        m_exited.wait();
     }
 }
 
 void BackgroundRead::run()
 {
-    m_thread = std::thread([this] { work(); });
+    // A pooled thread, kept waiting between reads, spares each read the start of a thread of its own.
+    auto exited = std::make_shared<std::promise<void>>();
+    m_exited = exited->get_future();
+    QThreadPool::globalInstance()->start([this, exited] {
+        work();
+        exited->set_value();
+    });
     if (TheWaiter && !doneWithin(QuickRead))
         TheWaiter(*this);
-    m_thread.join();
+    m_exited.get();
 }
 
 bool BackgroundRead::doneWithin(std::chrono::milliseconds time)

@@ -9,13 +9,13 @@
 #include <chrono>
 #include <condition_variable>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 struct sqlite3;
 
-// One statement read on a thread of its own, over a connection of its own to the same database file, so that
+// One statement read on another thread, over a connection of its own to the same database file, so that
 // the user-interface thread stays free to repaint, show progress and take a cancel while a long query runs.
 // Only committed data is read this way: the caller reads on its own connection while it holds a transaction.
 class BackgroundRead : public QObject
@@ -56,7 +56,8 @@ private:
     const QString m_connectionName;
     const QString m_sql;
     const Bindings m_bindings;
-    std::thread m_thread;
+    // Ready once the read has let go of this object.
+    std::future<void> m_exited;
     std::mutex m_lock;
     std::condition_variable m_doneChanged;
     sqlite3 *m_db = nullptr;
