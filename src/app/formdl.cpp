@@ -1,5 +1,6 @@
 #include "app/formdl.h"
 
+#include "app/opendatabase.h"
 #include "common/password.h"
 #include "data/datamod.h"
 #include "data/statements.h"
@@ -115,10 +116,7 @@ bool TFormdl::eventFilter(QObject *watched, QEvent *event)
 
 void TFormdl::FormShow()
 {
-    try {
-        DemoDM->OpenConnection();
-    } catch (const PelloraError &) {
-        Messages::show(QStringLiteral("data error"));
+    if (!OpenDatabase(this)) {
         LoginSucceeded = false;
         QCoreApplication::exit(1);
         reject();

@@ -2,6 +2,7 @@
 
 #include "app/formdl.h"
 #include "app/formmmxg.h"
+#include "app/opendatabase.h"
 #include "common/convert.h"
 #include "common/global.h"
 #include "data/backgroundread.h"
@@ -123,10 +124,7 @@ void TFormmain::FormShow()
 
 void TFormmain::AfterLogin()
 {
-    try {
-        DemoDM->OpenConnection();
-    } catch (const PelloraError &) {
-        Messages::show(QStringLiteral("data error"));
+    if (!OpenDatabase(this)) {
         QCoreApplication::exit(1);
         return;
     }

@@ -8,6 +8,7 @@
 #include "data/databasefile.h"
 #include "data/datamod.h"
 #include "data/instancelock.h"
+#include "data/serverchoice.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
 
@@ -18,14 +19,18 @@
 
 int RunProgram(const QString &databaseFile, const QString &settingsFile)
 {
+    // Several workstations share a server database; the database file and its folder belong to one running copy.
+    const ServerChoice server = ServerChoice::FromSettings(settingsFile);
     InstanceLock lock(databaseFile);
-    if (!lock.acquire()) {
-        Messages::show(lock.refusal());
-        return 1;
+    if (!server.chosen()) {
+        if (!lock.acquire()) {
+            Messages::show(lock.refusal());
+            return 1;
+        }
+        // With the folder to itself, the program clears what a run killed in the middle of a write left there.
+        RemoveRestoreLeftovers(databaseFile);
+        RemoveInterruptedWrites(settingsFile);
     }
-    // With the folder to itself, the program clears what a run killed in the middle of a write left there.
-    RemoveRestoreLeftovers(databaseFile);
-    RemoveInterruptedWrites(settingsFile);
 
     auto global = std::make_unique<TGlobal>(settingsFile);
     Global = global.get();
@@ -35,6 +40,7 @@ int RunProgram(const QString &databaseFile, const QString &settingsFile)
     Formmain = formmain.get();
     auto dm = std::make_unique<TDemoDM>();
     dm->setDatabaseFile(databaseFile);
+    dm->setServer(server);
     DemoDM = dm.get();
     auto formmmxg = std::make_unique<TFormmmxg>(formmain.get());
     Formmmxg = formmmxg.get();

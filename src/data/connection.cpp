@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "data/databaseerror.h"
 #include "data/readingconnection.h"
+#include "data/serverchoice.h"
+#include "data/serverschema.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -19,11 +21,28 @@ void AddMissingIndexes(QSqlDatabase &db)
     q.exec(QStringLiteral("create index if not exists x_djmxb_iid on x_djmxb(iid)"));
     q.finish();
 }
+
+const QString SqliteDriver = QStringLiteral("QSQLITE");
+const QString ServerDriver = QStringLiteral("QPSQL");
+
+// libpq's words when the server asks for a password it did not get or did not accept.
+bool AsksForPassword(const QString &why)
+{
+    return why.contains(QLatin1String("no password supplied")) || why.contains(QLatin1String("password authentication failed"));
+}
 } // namespace
 
 Connection::Connection(const QString &name) : m_name(name)
 {
-    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase::addDatabase(SqliteDriver, m_name);
+}
+
+void Connection::useDriver(const QString &driver)
+{
+    if (database().driverName() == driver)
+        return;
+    QSqlDatabase::removeDatabase(m_name);
+    QSqlDatabase::addDatabase(driver, m_name);
 }
 
 Connection::~Connection()
@@ -43,6 +62,7 @@ void Connection::open(const QString &file)
     // SQLite would create an empty database for a missing file; the program never creates one.
     if (!QFileInfo(file).isFile())
         throw PelloraError(QStringLiteral("找不到数据库文件“%1”。").arg(QDir::toNativeSeparators(file)));
+    useDriver(SqliteDriver);
     QSqlDatabase db = database();
     db.setDatabaseName(file);
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
@@ -61,6 +81,47 @@ void Connection::open(const QString &file)
     check.finish();
     AddMissingIndexes(db);
     m_file = file;
+    m_server = false;
+}
+
+void Connection::openServer(const ServerChoice &server, const QString &password)
+{
+    close();
+    useDriver(ServerDriver);
+    QSqlDatabase db = database();
+    db.setHostName(server.host);
+    db.setPort(server.port);
+    db.setDatabaseName(server.database);
+    db.setUserName(server.user);
+    db.setPassword(password);
+    QString options = QStringLiteral("connect_timeout=10;application_name=Pellora");
+    if (!server.service.isEmpty())
+        options += QStringLiteral(";service=") + server.service;
+    db.setConnectOptions(options);
+    if (!db.open()) {
+        const QString why = db.lastError().text();
+        if (AsksForPassword(why))
+            throw PasswordRequired(why);
+        throw PelloraError(why);
+    }
+    QSqlQuery q(db);
+    const auto fail = [&](const QString &why) {
+        q.finish();
+        db.close();
+        throw PelloraError(why);
+    };
+    if (!q.exec(QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename='x_djmxlsb'"))
+        || !q.next())
+        fail(q.lastError().text());
+    if (q.value(0).toInt() != 1)
+        fail(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(server.database));
+    for (const QString &statement : ServerSchema::SessionStatements()) {
+        if (!q.exec(statement))
+            fail(q.lastError().text());
+    }
+    q.finish();
+    m_file.clear();
+    m_server = true;
 }
 
 void Connection::close()
@@ -85,10 +146,32 @@ void Connection::beginTransaction()
         return;
     m_failed = false;
     QSqlDatabase db = database();
-    if (!db.transaction()) {
-        m_depth = 0;
-        throw PelloraError(DatabaseErrorText(db.lastError()));
+    if (m_server) {
+        if (!db.transaction()) {
+            m_depth = 0;
+            throw PelloraError(DatabaseErrorText(db.lastError()));
+        }
+        return;
     }
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("begin immediate"))) {
+        m_depth = 0;
+        throw PelloraError(begin.lastError().text());
+    }
+}
+
+void Connection::waitForTurn(Turn turn)
+{
+    if (!m_server)
+        return;
+    if (m_depth == 0)
+        throw PelloraError(QStringLiteral("waitForTurn outside a transaction"));
+    QSqlQuery q(database());
+    // The first key tells Pellora's locks from any other program's on the same server.
+    q.prepare(QStringLiteral("select pg_advisory_xact_lock(7301, ?)"));
+    q.addBindValue(int(turn));
+    if (!q.exec())
+        throw PelloraError(q.lastError().text());
 }
 
 void Connection::commit()

@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -51,6 +53,63 @@ bool HoldsSuperUser(const QSqlDatabase &db)
     return q.exec(QStringLiteral("select count(*) from zgxxb where py='005'")) && q.next() && q.value(0).toInt() == 1;
 }
 
+QString Quoted(const QString &value)
+{
+    QString quoted = value;
+    quoted.replace(QLatin1String("\\"), QLatin1String("\\\\")).replace(QLatin1String("'"), QLatin1String("\\'"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+// The server database as a libpq connection string, for the PostgreSQL tools; never with the password.
+QString ConnectionString(const ServerChoice &server)
+{
+    QStringList parts;
+    const auto add = [&](const char *key, const QString &value) {
+        if (!value.isEmpty())
+            parts << QLatin1String(key) + QLatin1Char('=') + Quoted(value);
+    };
+    add("service", server.service);
+    add("host", server.host);
+    add("port", server.port > 0 ? QString::number(server.port) : QString());
+    add("dbname", server.database);
+    add("user", server.user);
+    return parts.join(QLatin1Char(' '));
+}
+
+// pg_dump's custom-format archive of the server database, streamed into backupFile as a whole or not at all.
+bool DumpServer(const TDemoDM &dm, const QString &backupFile)
+{
+    QSaveFile out(backupFile);
+    if (!out.open(QIODevice::WriteOnly))
+        return false;
+    QProcess dump;
+    // A password the operator typed reaches pg_dump through its environment, never its command line.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const QString password = dm.democnn.database().password();
+    if (!password.isEmpty())
+        environment.insert(QStringLiteral("PGPASSWORD"), password);
+    dump.setProcessEnvironment(environment);
+    dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                           QStringLiteral("--dbname=") + ConnectionString(dm.server())});
+    if (!dump.waitForStarted())
+        return false;
+    bool written = true;
+    for (;;) {
+        const QByteArray chunk = dump.readAllStandardOutput();
+        written = written && out.write(chunk) == chunk.size();
+        if (dump.state() == QProcess::NotRunning)
+            break;
+        dump.waitForReadyRead(500);
+    }
+    const QByteArray rest = dump.readAllStandardOutput();
+    written = written && out.write(rest) == rest.size();
+    if (!written || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
+        out.cancelWriting();
+        return false;
+    }
+    return out.commit();
+}
+
 bool Renamed(const QString &from, const QString &to)
 {
     std::error_code error;
@@ -70,6 +129,11 @@ QString BackupFileIn(const QString &folder)
             return dir.filePath(name);
     }
     return dir.filePath(BackupName);
+}
+
+QString ServerBackupFileIn(const QString &folder, const ServerChoice &server)
+{
+    return QDir(folder).filePath((server.database.isEmpty() ? server.service : server.database) + QStringLiteral(".dump"));
 }
 
 void CopyFileWhole(const QString &source, const QString &target)
@@ -117,6 +181,8 @@ QStringList DatabaseProblems(const QSqlDatabase &db, CheckDepth depth)
 
 BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile)
 {
+    if (dm.onServer())
+        return DumpServer(dm, backupFile) ? BackupOutcome::BackedUp : BackupOutcome::Failed;
     if (!DatabaseProblems(dm.democnn.database(), CheckDepth::Quick).isEmpty())
         return BackupOutcome::Damaged;
     // The file is copied while no connection holds it, so the copy is the database as last written.

@@ -5,12 +5,16 @@
 
 class QSqlDatabase;
 class TDemoDM;
+struct ServerChoice;
 
 // The database file as a whole: backups of it and restores from them. Every file they write is either complete
 // or as it was before.
 
 // The backup file in a folder: "vrndemo.mdb", or the file there whose name differs from it only in letter case.
 QString BackupFileIn(const QString &folder);
+
+// The backup of a server database in a folder: the pg_dump archive "<database>.dump".
+QString ServerBackupFileIn(const QString &folder, const ServerChoice &server);
 
 // Copies source to target through a temporary file beside the target that is renamed into place, so that the
 // target is either the whole copy or untouched. Raises PelloraError.
@@ -26,6 +30,7 @@ enum class BackupOutcome { BackedUp, Damaged, Failed };
 // Copies the database file to backupFile while no connection holds it, and opens the connection again. A database
 // that fails the quick check is not copied (Damaged): an earlier backup is worth more than a copy of the damage.
 // On Damaged and Failed an earlier backupFile stays as it was. Raises PelloraError only when the reopening fails.
+// On a server the connection stays open and pg_dump writes its archive of the server database to backupFile.
 BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile);
 
 // Removes what a restore killed midway leaves beside the database file: the copy it was checking and that copy's
@@ -38,5 +43,6 @@ enum class RestoreOutcome { Restored, Damaged, NotOurs, Failed };
 // the connection closes, then renamed over it, and the connection is opened again. Only a copy that passes the full
 // check (else Damaged) and whose schema is exactly the program's own, tables, columns and indexes with no trigger or
 // view, and which holds the super-user (else NotOurs) is taken. On any outcome but Restored the database file is as
-// it was. Raises PelloraError only when the reopening fails.
+// it was. Raises PelloraError only when the reopening fails. A server database is restored on the server, never
+// from here.
 RestoreOutcome RestoreDatabase(TDemoDM &dm, const QString &source);

@@ -53,8 +53,16 @@ QString TDemoDM::DefaultDatabaseFile()
     return dir.filePath(wanted);
 }
 
+QString TDemoDM::describeDatabase() const
+{
+    return onServer() ? m_server.describe() : QStringLiteral("数据库文件 %1").arg(QDir::toNativeSeparators(m_databaseFile));
+}
+
 void TDemoDM::OpenConnection()
 {
     democnn.close();
-    democnn.open(m_databaseFile);
+    if (onServer())
+        democnn.openServer(m_server, m_password);
+    else
+        democnn.open(m_databaseFile);
 }

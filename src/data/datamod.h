@@ -2,6 +2,7 @@
 
 #include "data/connection.h"
 #include "data/query.h"
+#include "data/serverchoice.h"
 
 #include <QObject>
 #include <QString>
@@ -21,7 +22,17 @@ public:
     QString databaseFile() const { return m_databaseFile; }
     void setDatabaseFile(const QString &file) { m_databaseFile = file; }
 
-    // Closes the connection and opens it again on the database file; raises PelloraError on failure.
+    // The server database the program works on instead of the file, when the settings choose one; the password,
+    // when the operator typed one, lives only here for the run.
+    void setServer(const ServerChoice &server) { m_server = server; }
+    const ServerChoice &server() const { return m_server; }
+    bool onServer() const { return m_server.chosen(); }
+    void setServerPassword(const QString &password) { m_password = password; }
+    // Names the database for messages: the file, or the server database.
+    QString describeDatabase() const;
+
+    // Closes the connection and opens it again on the database file or the server database; raises PelloraError
+    // on failure, PasswordRequired when the server wants a password it did not get.
     void OpenConnection();
 
     Connection democnn;
@@ -37,6 +48,8 @@ public:
 
 private:
     QString m_databaseFile;
+    ServerChoice m_server;
+    QString m_password;
 };
 
 // The data module of the running program.

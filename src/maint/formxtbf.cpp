@@ -32,6 +32,10 @@ QString ProgramFolder()
     return QFileInfo(DemoDM->databaseFile()).absolutePath();
 }
 
+// A server database is restored on the server itself: a workstation restoring it would overwrite the work of
+// every other workstation under their feet.
+const QString RestoreOnServer = QStringLiteral("提示：服务器数据库只能在服务器上用 pg_restore 恢复，工作站上不能恢复！");
+
 bool IsSuperUser()
 {
     // Exactly the stored number: "005 " or " 005" is another account.
@@ -153,9 +157,11 @@ void TFormxtbf::showEvent(QShowEvent *event)
 void TFormxtbf::FormShow()
 {
     Edit1->setText(DefaultBackupFolder());
-    const bool superUser = IsSuperUser();
+    const bool restoreOffered = IsSuperUser() && !DemoDM->onServer();
     for (QWidget *restore : {static_cast<QWidget *>(spb2), static_cast<QWidget *>(rb3), static_cast<QWidget *>(Edit2)})
-        restore->setVisible(superUser);
+        restore->setVisible(restoreOffered);
+    if (DemoDM->onServer())
+        Label2->setText(RestoreOnServer);
 }
 
 void TFormxtbf::RadioButton1Click()
@@ -259,7 +265,8 @@ void TFormxtbf::spb1Click()
         Messages::notice(QStringLiteral("路径不存在，不能备份！"), Hint);
         return;
     }
-    switch (BackupDatabase(*DemoDM, BackupFileIn(folder))) {
+    const QString file = DemoDM->onServer() ? ServerBackupFileIn(folder, DemoDM->server()) : BackupFileIn(folder);
+    switch (BackupDatabase(*DemoDM, file)) {
     case BackupOutcome::BackedUp:
         Messages::notice(QStringLiteral("数据备份完毕"), Hint);
         accept();
@@ -277,6 +284,10 @@ void TFormxtbf::spb1Click()
 
 void TFormxtbf::spb2Click()
 {
+    if (DemoDM->onServer()) {
+        Messages::notice(RestoreOnServer, Hint);
+        return;
+    }
     // The button shows only for the super-user; the restore asks again, whoever calls it.
     if (!IsSuperUser()) {
         Messages::notice(Label2->text(), Hint);

@@ -49,6 +49,11 @@ void MaintenancePanel::SpeedButton1Click()
 // The full check reads the whole file: run when the user asks, not at every start.
 void MaintenancePanel::CheckButtonClick()
 {
+    // The server keeps its own files; their check belongs to the server's administrator.
+    if (DemoDM->onServer()) {
+        Messages::notice(QStringLiteral("服务器上的数据库由服务器检查，请在服务器上用 PostgreSQL 的工具检查。"));
+        return;
+    }
     const QStringList problems = DatabaseProblems(DemoDM->democnn.database(), CheckDepth::Full);
     if (problems.isEmpty()) {
         Messages::notice(QStringLiteral("数据库检查完毕，没有发现问题。"));

@@ -94,7 +94,8 @@ private slots:
 
         QFile::remove(env.databaseFile());
         dl.FormShow();
-        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error")});
+        // The message names the database that could not be opened.
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n数据库文件 ") + QDir::toNativeSeparators(env.databaseFile())});
         QCOMPARE(dl.ComboBox1->count(), 0);
         QVERIFY(!QFile::exists(env.databaseFile())); // no empty database is made in its place
     }

@@ -1,7 +1,10 @@
 #pragma once
 
 // A program folder of its own for one test of the lower layers: a copy of the delivered database, a settings file
-// and the data module opened on it. Nothing here needs a widget.
+// and the data module opened on it. Nothing here needs a widget. With onServer set, the data module works on a
+// server database of its own instead of the file (see testserver.h).
+
+#include "testserver.h"
 
 #include "common/global.h"
 #include "data/datamod.h"
@@ -18,6 +21,9 @@
 class DataEnv
 {
 public:
+    // Which database the tests of this run work on.
+    static inline bool onServer = false;
+
     DataEnv()
     {
         const QString db = dir.filePath(QStringLiteral("vrnDemo.mdb"));
@@ -27,12 +33,17 @@ public:
         Global = global.get();
         dm = std::make_unique<TDemoDM>();
         dm->setDatabaseFile(db);
+        if (onServer) {
+            server = std::make_unique<TestServerDatabase>();
+            dm->setServer(server->choice());
+        }
         DemoDM = dm.get();
     }
 
     ~DataEnv()
     {
         dm.reset();
+        server.reset();
         if (Global == global.get())
             Global = nullptr;
         global.reset();
@@ -76,6 +87,7 @@ public:
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<TestServerDatabase> server;
     std::unique_ptr<TGlobal> global;
     std::unique_ptr<TDemoDM> dm;
 };

@@ -1,0 +1,52 @@
+#include "app/opendatabase.h"
+
+#include "widgets/messages.h"
+#include "data/datamod.h"
+
+#include <QInputDialog>
+#include <QLineEdit>
+
+namespace {
+PasswordPrompt &Prompt()
+{
+    static PasswordPrompt prompt;
+    return prompt;
+}
+
+std::optional<QString> AskPassword(QWidget *parent, const QString &database)
+{
+    if (Prompt())
+        return Prompt()(parent, database);
+    bool ok = false;
+    const QString password = QInputDialog::getText(parent, QStringLiteral("数据库密码"),
+                                                   QStringLiteral("请输入%1的密码：").arg(database),
+                                                   QLineEdit::Password, QString(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return password;
+}
+} // namespace
+
+void SetPasswordPrompt(PasswordPrompt prompt)
+{
+    Prompt() = std::move(prompt);
+}
+
+bool OpenDatabase(QWidget *parent)
+{
+    for (;;) {
+        try {
+            DemoDM->OpenConnection();
+            return true;
+        } catch (const PasswordRequired &) {
+            const std::optional<QString> password = AskPassword(parent, DemoDM->describeDatabase());
+            if (password) {
+                DemoDM->setServerPassword(*password);
+                continue;
+            }
+        } catch (const PelloraError &) {
+        }
+        Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase());
+        return false;
+    }
+}

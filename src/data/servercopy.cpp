@@ -1,0 +1,175 @@
+#include "data/servercopy.h"
+
+#include "common/error.h"
+#include "data/serverschema.h"
+
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QStringList>
+#include <QVariant>
+
+#include <cmath>
+
+namespace {
+const QString SourceName = QStringLiteral("servercopy-source");
+
+void Run(QSqlQuery &q, const QString &statement)
+{
+    if (!q.exec(statement))
+        throw PelloraError(q.lastError().text() + QStringLiteral("\n") + statement);
+}
+
+double Scalar(QSqlDatabase db, const QString &statement)
+{
+    QSqlQuery q(db);
+    Run(q, statement);
+    return q.next() ? q.value(0).toDouble() : 0;
+}
+
+// Totals that two databases must share after a copy, differing at most by the rounding of summing in another order.
+bool SameTotal(double a, double b)
+{
+    return std::fabs(a - b) <= 1e-9 * std::max(1.0, std::fabs(a));
+}
+
+QStringList Columns(QSqlDatabase source, const QString &table)
+{
+    QSqlQuery q(source);
+    Run(q, QStringLiteral("select name from pragma_table_info('%1') order by cid").arg(table));
+    QStringList columns;
+    while (q.next())
+        columns << q.value(0).toString();
+    return columns;
+}
+
+qint64 CopyTable(QSqlDatabase source, QSqlDatabase server, const QString &table)
+{
+    const QStringList columns = Columns(source, table);
+    if (columns.isEmpty())
+        throw PelloraError(QStringLiteral("数据库文件中没有数据表 %1。").arg(table));
+    QStringList marks;
+    for (qsizetype i = 0; i < columns.size(); ++i)
+        marks << QStringLiteral("?");
+    const QString list = columns.join(QLatin1Char(','));
+    QSqlQuery read(source);
+    read.setForwardOnly(true);
+    Run(read, QStringLiteral("select %1 from %2").arg(list, table));
+    QSqlQuery write(server);
+    // Counters are copied as they are; the server numbers only rows that come without one.
+    if (!write.prepare(QStringLiteral("insert into public.%1(%2) values(%3)")
+                           .arg(table, list, marks.join(QLatin1Char(',')))))
+        throw PelloraError(write.lastError().text());
+    qint64 rows = 0;
+    while (read.next()) {
+        for (int i = 0; i < columns.size(); ++i)
+            write.bindValue(i, read.value(i));
+        if (!write.exec())
+            throw PelloraError(QStringLiteral("%1: %2").arg(table, write.lastError().text()));
+        ++rows;
+    }
+    return rows;
+}
+
+// The greatest counter value the file ever handed out in a table: SQLite keeps it for AUTOINCREMENT tables even
+// after the row that had it was deleted.
+qint64 HandedOut(QSqlDatabase source, const QString &table)
+{
+    QSqlQuery q(source);
+    if (!q.prepare(QStringLiteral("select seq from sqlite_sequence where name= :t")))
+        return 0;
+    q.bindValue(QStringLiteral(":t"), table);
+    return q.exec() && q.next() ? q.value(0).toLongLong() : 0;
+}
+
+// Sets a table's counter so that the next row gets a value above every value the file handed out, and, for the
+// working lines, above every line saved from them.
+void SetCounter(QSqlDatabase source, QSqlDatabase server, const QString &table)
+{
+    qint64 last = HandedOut(source, table);
+    const QStringList tables = table == QLatin1String("x_djmxlsb") ? QStringList{table, QStringLiteral("x_djmxb")}
+                                                                    : QStringList{table};
+    for (const QString &t : tables)
+        last = std::max(last, qint64(Scalar(server, QStringLiteral("select coalesce(max(iid),0) from public.%1").arg(t))));
+    if (last > 0) {
+        QSqlQuery q(server);
+        Run(q, QStringLiteral("select setval(pg_get_serial_sequence('public.%1','iid'), %2)").arg(table).arg(last));
+    }
+}
+
+ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
+{
+    QSqlQuery q(server);
+    Run(q, QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename in ('%1')")
+               .arg(ServerSchema::Tables().join(QStringLiteral("','"))));
+    if (q.next() && q.value(0).toInt() != 0)
+        throw PelloraError(QStringLiteral("服务器数据库不是空的：其中已有 Pellora 的数据表。"));
+    for (const QString &statement : ServerSchema::CreateStatements())
+        Run(q, statement);
+
+    ServerCopyReport report;
+    for (const QString &table : ServerSchema::Tables()) {
+        const qint64 copied = CopyTable(source, server, table);
+        const qint64 inFile = qint64(Scalar(source, QStringLiteral("select count(*) from %1").arg(table)));
+        const qint64 onServer = qint64(Scalar(server, QStringLiteral("select count(*) from public.%1").arg(table)));
+        if (copied != inFile || onServer != inFile)
+            throw PelloraError(QStringLiteral("数据表 %1 的行数不符：文件 %2 行，服务器 %3 行。").arg(table).arg(inFile).arg(onServer));
+        report.rows.append({table, onServer});
+    }
+    for (const QString &table : ServerSchema::Tables()) {
+        if (table != QLatin1String("x_djmxb") && Columns(source, table).contains(QLatin1String("iid")))
+            SetCounter(source, server, table);
+    }
+    // Each total is compared for the stock ledger and for the saved lines that moved it.
+    for (const QString &table : {QStringLiteral("x_jxcb"), QStringLiteral("x_djmxb")}) {
+        for (const QString &column : {QStringLiteral("sl"), QStringLiteral("je")}) {
+            const QString sum = QStringLiteral("select coalesce(sum(%1),0) from %2%3");
+            const double inFile = Scalar(source, sum.arg(column, QString(), table));
+            const double onServer = Scalar(server, sum.arg(column, QStringLiteral("public."), table));
+            if (!SameTotal(inFile, onServer))
+                throw PelloraError(QStringLiteral("%1.%2 的合计不符：文件 %3，服务器 %4。")
+                                       .arg(table, column).arg(inFile, 0, 'g', 17).arg(onServer, 0, 'g', 17));
+            if (table == QLatin1String("x_jxcb"))
+                (column == QLatin1String("sl") ? report.ledgerQuantity : report.ledgerValue) = onServer;
+        }
+    }
+    return report;
+}
+} // namespace
+
+ServerCopyReport CopyToServer(const QString &sqliteFile, QSqlDatabase server)
+{
+    if (!QFileInfo(sqliteFile).isFile())
+        throw PelloraError(QStringLiteral("找不到数据库文件 %1。").arg(sqliteFile));
+    ServerCopyReport report;
+    {
+        QSqlDatabase source = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), SourceName);
+        source.setDatabaseName(sqliteFile);
+        source.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        const auto closeSource = [&] {
+            source.close();
+            source = QSqlDatabase();
+            QSqlDatabase::removeDatabase(SourceName);
+        };
+        try {
+            if (!source.open())
+                throw PelloraError(source.lastError().text());
+            if (!server.transaction())
+                throw PelloraError(server.lastError().text());
+            try {
+                report = Copy(source, server);
+            } catch (...) {
+                server.rollback();
+                throw;
+            }
+            if (!server.commit())
+                throw PelloraError(server.lastError().text());
+        } catch (...) {
+            closeSource();
+            throw;
+        }
+        closeSource();
+    }
+    return report;
+}
