@@ -80,7 +80,7 @@ int main(int argc, char **argv)
         header.djh = pelloraNumber;
         header.drq = QDate(2024, 12, 31);
         header.djlx = QStringLiteral("出库单");
-        save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, true); }));
+        save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, false, true); }));
 
         KeyNote(raw, rawNumber);
         anchor.push_back(bench::medianMs(1, [&] { bench::rawSave(raw, rawNumber); }));

@@ -122,9 +122,8 @@ int Soak(DataEnv &env)
         header.zje = totals.amount;
         header.djlx = QStringLiteral("出库单");
         timer.start();
-        archive.Save(header, -1);
+        archive.Save(header, -1, false, true);
         saveNanos += timer.nsecsElapsed();
-        working.Clear();
         // Back in the event loop between two notes, as the program is: closed queries drop their rows there.
         QCoreApplication::processEvents();
         noteNanos += note.nsecsElapsed();

@@ -7,6 +7,8 @@
 
 void MasterDataUpkeep::Keep(const NoteLine &line, const QString &bz)
 {
+    // Two workstations confirming the same new product look for it and add it one after the other: it is added once.
+    m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
     KeepCustomer(line);
     KeepProduct(line, bz);
     KeepManufacturer(line);

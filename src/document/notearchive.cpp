@@ -3,6 +3,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/docnumber.h"
 #include "document/workingnote.h"
 
 namespace {
@@ -56,16 +57,46 @@ void NoteArchive::RemoveSaved(const QString &number)
     }
 }
 
-void NoteArchive::Save(const Header &header, std::optional<double> direction, bool emptyWorkingTable)
+bool NoteArchive::IsSaved(const QString &number)
 {
+    Query &count = Prepare(m_dm.qcx, QStringLiteral("select count(*) as expr1001 from x_djhzb where djh= :djh "));
+    count.bindText(QStringLiteral("djh"), number);
+    if (CountOf(count) > 0)
+        return true;
+    Prepare(count, QStringLiteral("select count(*) as expr1001 from x_djmxb where djh= :djh "));
+    count.bindText(QStringLiteral("djh"), number);
+    return CountOf(count) > 0;
+}
+
+void NoteArchive::Renumber(const QString &from, const QString &to)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("update x_djmxlsb set djh= :djh,zdjh=replace(zdjh, :old, :new) "));
+    up.bindText(QStringLiteral("djh"), to);
+    up.bindText(QStringLiteral("old"), from);
+    up.bindText(QStringLiteral("new"), to);
+    up.execute();
+}
+
+QString NoteArchive::Save(const Header &header, std::optional<double> direction, bool replacing,
+                          bool emptyWorkingTable)
+{
+    QString number = header.djh;
     InTransaction(m_dm.democnn, [&] {
-        UndoStockOfSavedDocument(header.djh);
-        RemoveSaved(header.djh);
+        // Saves and deletes of all workstations take turns: a number is looked at and taken, and an earlier
+        // version undone, by one of them at a time.
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        number = header.djh;
+        if (!replacing && IsSaved(number)) {
+            number = NewDocumentNumber(m_dm);
+            Renumber(header.djh, number);
+        }
+        UndoStockOfSavedDocument(number);
+        RemoveSaved(number);
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).execute();
 
         // The new version moves the stock by the type chosen on the form.
         Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
-        saved.bindText(QStringLiteral("djh"), header.djh);
+        saved.bindText(QStringLiteral("djh"), number);
         saved.open();
         if (direction) {
             for (saved.first(); !saved.eof(); saved.next())
@@ -76,7 +107,7 @@ void NoteArchive::Save(const Header &header, std::optional<double> direction, bo
                                                       "ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,djzs,psfs,dbfs )"),
                                        QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:zsl,:zje ,:ylk,"
                                                       ":ywy,:djlx,:zl,:sgdh,:dflxr,:zjs,:zpzs,:djzs,:psfs,:dbfs )")});
-        in.bindText(QStringLiteral("djh"), header.djh);
+        in.bindText(QStringLiteral("djh"), number);
         in.bindText(QStringLiteral("khmc"), header.khmc);
         in.bindText(QStringLiteral("khzjh"), header.khzjh);
         in.bindText(QStringLiteral("khdh"), header.khdh);
@@ -100,11 +131,13 @@ void NoteArchive::Save(const Header &header, std::optional<double> direction, bo
         if (emptyWorkingTable)
             WorkingNote(m_dm).Clear();
     });
+    return number;
 }
 
 void NoteArchive::Delete(const QString &number)
 {
     InTransaction(m_dm.democnn, [&] {
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
         WorkingNote(m_dm).Clear();

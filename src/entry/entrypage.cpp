@@ -904,7 +904,11 @@ void EntryPage::BitBtn2Click()
     // failing print ends the save there, before they are cleared. Without a print the save empties the working
     // table itself, in its own transaction: one commit to the disk instead of two.
     const bool print = Global->strdyf == QLatin1String("Y");
-    NoteArchive(*DemoDM).Save(header, direction, !print);
+    const QString saved = NoteArchive(*DemoDM).Save(header, direction, header.djh == m_loadedNumber, !print);
+    if (saved != header.djh) {
+        Edit2->setText(saved);
+        Messages::show(QStringLiteral("单据号%1已被其他工作站保存，本单已保存为%2。").arg(header.djh, saved));
+    }
     if (print) {
         prtClick();
         Working().Clear();
@@ -922,6 +926,7 @@ void EntryPage::BitBtn4Click()
         return;
     // The note of the working lines is the one undone and removed, whatever the number field shows.
     NoteArchive(*DemoDM).Delete(lines.text(QStringLiteral("djh")));
+    m_loadedNumber.clear();
 
     Edit2->setText(NewDocumentNumber(*DemoDM));
     Edit1->setText(Today());
@@ -939,6 +944,7 @@ void EntryPage::BitBtn4Click()
 
 void EntryPage::NewDocumentForm()
 {
+    m_loadedNumber.clear();
     LoadUnits();
     LoadEmployees();
     Edit2->setText(NewDocumentNumber(*DemoDM));
@@ -965,6 +971,8 @@ void EntryPage::BitBtn9Click()
 
 void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
 {
+    // Only a number with saved lines is one this form may save over.
+    m_loadedNumber = DemoDM->qsplsb.hasRows() ? loaded.number : QString();
     Edit2->setText(loaded.number);
     Edit1->setText(loaded.drq);
     Edit3->setText(loaded.khmc);

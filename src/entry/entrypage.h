@@ -135,6 +135,8 @@ private:
     bool ExpiryAccepted();
 
     QLabel *sb1Panels[4];
+    // The saved note the form loaded: saving replaces it. A new note never replaces another workstation's.
+    QString m_loadedNumber;
     DateField *m_documentDate = nullptr;
     DateField *m_expiryDate = nullptr;
     FieldButton *m_customerButton = nullptr;

@@ -113,8 +113,9 @@ NoteLine Line(const QString &number, const QString &drug, double quantity)
 }
 
 
-// Saves the working lines as an outbound note, the header totalling them as the entry page does.
-void SaveWorkingNote()
+// Saves the working lines as an outbound note, the header totalling them as the entry page does, and empties the
+// working table with it as a save without a print does; replacing when the note was loaded.
+void SaveWorkingNote(bool replacing)
 {
     WorkingNote working(*DemoDM);
     working.OpenLines();
@@ -130,7 +131,7 @@ void SaveWorkingNote()
     header.zsl = totals.quantity;
     header.zje = totals.amount;
     header.djlx = QStringLiteral("出库单");
-    NoteArchive(*DemoDM).Save(header, -1);
+    NoteArchive(*DemoDM).Save(header, -1, replacing, true);
 }
 
 QString SampleSheet(const QString &name)
@@ -151,7 +152,7 @@ const QList<Action> &Actions()
         {QStringLiteral("confirm-line"),
          [](const QDir &) { WorkingNote(*DemoDM).AddLine(Line(NewNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱")); }},
         // A new note of a known drug and one the fixture does not know.
-        {QStringLiteral("save"), [](const QDir &) { SaveWorkingNote(); },
+        {QStringLiteral("save"), [](const QDir &) { SaveWorkingNote(false); },
          [] {
              WorkingNote working(*DemoDM);
              working.AddLine(Line(NewNote, QStringLiteral("阿莫西林胶囊"), 4), QStringLiteral("24盒/箱"));
@@ -159,7 +160,7 @@ const QList<Action> &Actions()
          }},
         // The saved outbound note loaded, its line changed and a line added: the old stock movement undone and the
         // new one made.
-        {QStringLiteral("re-save"), [](const QDir &) { SaveWorkingNote(); },
+        {QStringLiteral("re-save"), [](const QDir &) { SaveWorkingNote(true); },
          [] {
              WorkingNote working(*DemoDM);
              working.Load(SavedNote);

@@ -163,5 +163,5 @@ void TestDocNumber::steppingStopsOnASequenceThatIsNoInteger()
     }
 }
 
-QTEST_GUILESS_MAIN(TestDocNumber)
+PELLORA_TEST_BOTH_DATABASES(TestDocNumber)
 #include "tst_docnumber.moc"

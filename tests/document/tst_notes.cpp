@@ -75,7 +75,7 @@ class TestNotes : public QObject
         note.AddLine(Line(number, quantity, amount, type), QString());
         note.OpenLines();
         NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1,
-                                   true);
+                                   true, true);
     }
 
 private slots:
@@ -90,8 +90,8 @@ private slots:
     void aConfirmedLineBringsItsMasterData()
     {
         WorkingNote(*env->dm).AddLine(Line(First, 10, 25), QStringLiteral("纸箱"));
-        QCOMPARE(rows(QStringLiteral("select djh, khzjh, spzjh, drq, sl, je, yxrq is null from x_djmxlsb")),
-                 QStringList{QStringLiteral("%1|rmyy|blfp|2024-05-01|10|25|1").arg(First)});
+        QCOMPARE(rows(QStringLiteral("select djh, khzjh, spzjh, drq, sl, je, coalesce(yxrq, 'none') from x_djmxlsb")),
+                 QStringList{QStringLiteral("%1|rmyy|blfp|2024-05-01|10|25|none").arg(First)});
         QCOMPARE(rows(QStringLiteral("select khmc, pyzjh from x_khmcb")), QStringList{QStringLiteral("人民医院|rmyy")});
         QCOMPARE(rows(QStringLiteral("select spmc, dj, bz, jx from x_spmcb")), QStringList{QStringLiteral("布洛芬片|2.5|纸箱|片剂")});
         QCOMPARE(rows(QStringLiteral("select spmc, xhgg, dw, jx, sl, je from x_jxcb")),
@@ -117,7 +117,7 @@ private slots:
         note.AddLine(Line(First, 10, 25), QString());
         QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
         note.OpenLines();
-        archive.Save(HeaderOf(First, 10, 25), -1, true);
+        archive.Save(HeaderOf(First, 10, 25), -1, false, true);
         QCOMPARE(ledger(), QStringLiteral("90|225"));
         QVERIFY(rows(QStringLiteral("select * from x_djmxlsb")).isEmpty());
 
@@ -129,7 +129,7 @@ private slots:
         QCOMPARE(loaded.header.dflxr, QStringLiteral("王经理"));
         note.ChangeLine(env->dm->qsplsb.integer(QStringLiteral("iid")), Line(First, 12, 30));
         // Kept for the print that follows.
-        archive.Save(HeaderOf(First, 12, 30), -1, false);
+        archive.Save(HeaderOf(First, 12, 30), -1, true, false);
         QCOMPARE(ledger(), QStringLiteral("88|220"));
         QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
         QCOMPARE(rows(QStringLiteral("select zsl, zje from x_djhzb")), QStringList{QStringLiteral("12|30")});
@@ -171,8 +171,7 @@ private slots:
         WorkingNote note(*env->dm);
         note.Load(Second);
         const QStringList before = rows(QStringLiteral("select * from x_djmxlsb"));
-        QVERIFY(env->exec(QStringLiteral("create trigger boom before insert on x_djmxlsb when new.djh='%1' "
-                                         "begin select raise(abort,'boom'); end;").arg(First)));
+        QVERIFY(env->refuseInserts(QStringLiteral("x_djmxlsb"), QStringLiteral("new.djh='%1'").arg(First)));
         QVERIFY_THROWS_EXCEPTION(PelloraError, note.Load(First));
         QCOMPARE(rows(QStringLiteral("select * from x_djmxlsb")), before);
         QCOMPARE(env->dm->qsplsb.text(QStringLiteral("djh")), Second); // the grid shows the note kept
@@ -226,5 +225,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestNotes)
+PELLORA_TEST_BOTH_DATABASES(TestNotes)
 #include "tst_notes.moc"

@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(env.column(QStringLiteral("select count(*) from tb_mxb")).value(0), QStringLiteral("12"));
 
         QSqlQuery q(DemoDM->democnn.database());
-        QVERIFY(q.exec(QStringLiteral("select * from tb_mxb order by rowid")));
+        QVERIFY(q.exec(QStringLiteral("select * from tb_mxb order by ") + env.writtenOrder()));
         QVERIFY(q.next());
         auto field = [&q](const char *name) { return q.value(QLatin1String(name)).toString(); };
         QCOMPARE(field("je"), QStringLiteral("12.50"));
@@ -170,7 +170,7 @@ private slots:
         NoteLines::stage(env, QStringLiteral("5"));
 
         QSqlQuery q(DemoDM->democnn.database());
-        QVERIFY(q.exec(QStringLiteral("select * from tb_khb order by rowid")));
+        QVERIFY(q.exec(QStringLiteral("select * from tb_khb order by ") + env.writtenOrder()));
         QStringList zdjh;
         while (q.next()) {
             auto field = [&q](const char *name) { return q.value(QLatin1String(name)).toString(); };
@@ -236,7 +236,7 @@ private slots:
         QStringList inOrder;
         for (int s = 1; s <= 12; ++s)
             inOrder << NoteLines::Number + QLatin1Char('_') + QString::number(s);
-        QCOMPARE(env.column(QStringLiteral("select zdjh from tb_khb order by rowid")), inOrder);
+        QCOMPARE(env.column(QStringLiteral("select zdjh from tb_khb order by ") + env.writtenOrder()), inOrder);
     }
 
     void aFailingFillLeavesTheLastStaging()
@@ -261,5 +261,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestPrintStaging)
+PELLORA_TEST_BOTH_DATABASES(TestPrintStaging)
 #include "tst_printstaging.moc"

@@ -86,6 +86,22 @@ public:
         return q.exec(sql);
     }
 
+    // The order in which a table's rows were written, which is the order a plain "select *" reads them.
+    QString writtenOrder() const { return server ? QStringLiteral("ctid") : QStringLiteral("rowid"); }
+
+    // Makes every insert into the table fail with the message "boom", or only the rows meeting a condition on the
+    // new row ("new.djh='x'"): a fault planted half-way through an action, on the file and on a server alike.
+    bool refuseInserts(const QString &table, const QString &condition = QString()) const
+    {
+        if (!server)
+            return exec(QStringLiteral("create trigger boom before insert on %1 %2 begin select raise(abort,'boom'); end;")
+                            .arg(table, condition.isEmpty() ? QString() : QStringLiteral("when ") + condition));
+        return exec(QStringLiteral("create or replace function pg_temp.boom() returns trigger language plpgsql as "
+                                   "$$ begin raise exception 'boom'; end $$"))
+            && exec(QStringLiteral("create trigger boom before insert on %1 for each row %2 execute function pg_temp.boom()")
+                        .arg(table, condition.isEmpty() ? QString() : QStringLiteral("when (%1)").arg(condition)));
+    }
+
     QTemporaryDir dir;
     std::unique_ptr<TestServerDatabase> server;
     std::unique_ptr<TGlobal> global;

@@ -1,0 +1,201 @@
+// Several workstations on one server database. The test starts itself again as four workstation processes that key,
+// save, re-save and delete notes at once for a few seconds, then checks what they leave: every note a workstation
+// saved is there whole and unmixed, no number belongs to two notes, the master data a line brings exists once, and
+// every stock ledger row equals its start value minus the outbound and plus the inbound saved lines.
+
+#include "../support/dataenv.h"
+#include "../support/workstation.h"
+
+#include "common/error.h"
+#include "data/statements.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+#include <cstdio>
+
+namespace {
+const double Start = 1000;
+
+// The workstation of one process: works for the given seconds, then prints every note it holds saved, one a line
+// as "number|customer|lines|quantity|type". From the second product on, every workstation sells a product that
+// is new at that second, so that the workstations confirm the same new product at the same moment.
+int RunWorkstation(int id, const QString &database, int seconds)
+{
+    ServerChoice server = TestServerDatabase::server();
+    server.database = database;
+    TDemoDM dm;
+    DemoDM = &dm;
+    dm.setServer(server);
+    try {
+        dm.OpenConnection();
+        Workstation station(dm, id, quint32(id) * 7919u);
+        QRandomGenerator choose{quint32(id)};
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < seconds * 1000) {
+            const int action = choose.bounded(10);
+            if (action < 6)
+                station.KeyAndSaveNew(QStringLiteral("新药%1").arg(QDateTime::currentSecsSinceEpoch() % 1000));
+            else if (action < 8)
+                station.ResaveOne();
+            else
+                station.DeleteOne();
+        }
+        for (auto note = station.notes.cbegin(); note != station.notes.cend(); ++note)
+            std::printf("%s|%s|%d|%g|%s\n", qPrintable(note.key()), qPrintable(note->khmc), note->lines,
+                        note->quantity, qPrintable(note->djlx));
+    } catch (const PelloraError &e) {
+        std::fprintf(stderr, "workstation %d: %s\n", id, qPrintable(e.message()));
+        return 1;
+    }
+    DemoDM = nullptr;
+    return 0;
+}
+
+} // namespace
+
+class TestWorkstations : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        if (!TestServerDatabase::available())
+            QSKIP("PELLORA_TEST_SERVER is not set: ./test.sh starts a test server");
+        DataEnv::onServer = true;
+    }
+
+    // A new note whose number another workstation saved meanwhile takes the next free number, sub-document
+    // numbers included; a note loaded from the archive is replaced under its own number.
+    void aNumberTakenMeanwhileGivesTheNextFreeOne()
+    {
+        DataEnv env;
+        env.open();
+        const QString taken = NewDocumentNumber(*env.dm);
+        NoteLine line;
+        line.djh = taken;
+        line.khmc = QStringLiteral("我");
+        line.drq = QDate::currentDate();
+        line.spmc = QStringLiteral("阿莫西林");
+        line.sl = 2;
+        line.djlx = QStringLiteral("出库单");
+        WorkingNote(*env.dm).AddLine(line, QString());
+        QVERIFY(env.exec(QStringLiteral("update x_djmxlsb set zdjh='%1_1'").arg(taken)));
+        // Another workstation saves the same number first.
+        QVERIFY(env.exec(QStringLiteral("insert into x_djhzb(djh,khmc) values('%1','别人')").arg(taken)));
+        QVERIFY(env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,iid) values('%1','别人',1)").arg(taken)));
+        NoteArchive::Header header;
+        header.djh = taken;
+        header.khmc = line.khmc;
+        header.drq = line.drq;
+        header.djlx = line.djlx;
+        const QString saved = NoteArchive(*env.dm).Save(header, -1, false, true);
+        QCOMPARE(saved, StepDocumentNumber(taken, 1));
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djmxb where djh='%1'").arg(taken)), QStringList{"别人"});
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(taken)), QStringList{"别人"});
+        QCOMPARE(env.column(QStringLiteral("select djh||' '||zdjh from x_djmxb where khmc='我'")),
+                 QStringList{saved + QLatin1Char(' ') + saved + QStringLiteral("_1")});
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(saved)), QStringList{"我"});
+
+        // Loaded and saved again, the note keeps its number even though it is taken: by itself.
+        WorkingNote(*env.dm).Load(saved);
+        header.djh = saved;
+        QCOMPARE(NoteArchive(*env.dm).Save(header, -1, true, true), saved);
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{"2"});
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_djmxb")), QStringList{"2"});
+    }
+
+    void fourWorkstationsAtOnce()
+    {
+        DataEnv env;
+        env.open();
+        // The products on sale, with their stock.
+        for (const QString &product : Workstation::Products()) {
+            QVERIFY(env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,jx,sccj) values('%1','10g','盒','片剂','华北制药')")
+                                 .arg(product)));
+            QVERIFY(env.exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values('%1','10g','盒','片剂',%2,%3)")
+                                 .arg(product).arg(Start).arg(Start * 2.5)));
+        }
+        QList<QProcess *> stations;
+        for (int id = 1; id <= 4; ++id) {
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--workstation"), QString::number(id), env.server->name, QStringLiteral("3")});
+            stations << p;
+        }
+        QMap<QString, QStringList> saved; // number -> customer, lines, quantity, type
+        for (QProcess *p : stations) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            for (const QString &row : QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+                QStringList fields = row.split(QLatin1Char('|'));
+                const QString number = fields.takeFirst();
+                QVERIFY2(!saved.contains(number), qPrintable(QStringLiteral("%1 belongs to two notes").arg(number)));
+                saved.insert(number, fields);
+            }
+        }
+        QVERIFY(saved.size() > 8);
+
+        // Every saved note is there, whole and unmixed, and nothing else is.
+        QCOMPARE(env.column(QStringLiteral("select djh from x_djhzb order by djh")), QStringList(saved.keys()));
+        QCOMPARE(env.column(QStringLiteral("select distinct djh from x_djmxb order by djh")), QStringList(saved.keys()));
+        for (auto note = saved.cbegin(); note != saved.cend(); ++note) {
+            const QString where = QStringLiteral(" from x_djmxb where djh='%1'").arg(note.key());
+            QCOMPARE(env.column(QStringLiteral("select distinct khmc") + where), QStringList{note->at(0)});
+            QCOMPARE(env.column(QStringLiteral("select distinct djlx") + where), QStringList{note->at(3)});
+            QCOMPARE(env.column(QStringLiteral("select count(*)") + where), QStringList{note->at(1)});
+            QCOMPARE(env.column(QStringLiteral("select sum(sl)") + where), QStringList{note->at(2)});
+            QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(note.key())),
+                     QStringList{note->at(0)});
+        }
+
+        // The master data of the lines exists once.
+        for (const QString &duplicates :
+             {QStringLiteral("select khmc from x_khmcb group by khmc having count(*)>1"),
+              QStringLiteral("select spmc from x_spmcb group by spmc,xhgg,sccj,dw having count(*)>1"),
+              QStringLiteral("select spmc from x_jxcb group by spmc,xhgg,dw,jx having count(*)>1"),
+              QStringLiteral("select sccj from x_sccjb group by sccj having count(*)>1"),
+              QStringLiteral("select spmc from x_jyb group by spmc,xhgg,sccj,ph,pzwj,yxrq having count(*)>1")})
+            QCOMPARE(env.column(duplicates), QStringList());
+        QVERIFY(env.column(QStringLiteral("select count(*) from x_spmcb where spmc like '新药%'")).value(0).toInt() > 0);
+
+        // Every ledger row: its start, minus outbound, plus inbound saved lines, in quantity and in value.
+        const QString moved = QStringLiteral("coalesce((select sum(case when m.djlx='入库单' then m.%1 else -m.%1 end) "
+                                             "from x_djmxb m where m.spmc=j.spmc and m.xhgg=j.xhgg and m.dw=j.dw "
+                                             "and m.jx=j.jx), 0)");
+        QSqlQuery q(env.dm->democnn.database());
+        QVERIFY(q.exec(QStringLiteral("select j.spmc, j.sl, %1, j.je, %2 from x_jxcb j")
+                           .arg(moved.arg(QStringLiteral("sl")), moved.arg(QStringLiteral("je")))));
+        QStringList offBy;
+        int rows = 0;
+        while (q.next()) {
+            ++rows;
+            const bool seeded = Workstation::Products().contains(q.value(0).toString());
+            const double sl = (seeded ? Start : 0) + q.value(2).toDouble();
+            const double je = (seeded ? Start * 2.5 : 0) + q.value(4).toDouble();
+            if (q.value(1).toDouble() != sl || q.value(3).toDouble() != je)
+                offBy << QStringLiteral("%1: %2/%3 instead of %4/%5")
+                             .arg(q.value(0).toString()).arg(q.value(1).toDouble()).arg(q.value(3).toDouble()).arg(sl).arg(je);
+        }
+        QVERIFY(rows > 3);
+        QVERIFY2(offBy.isEmpty(), qPrintable(offBy.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 5 && qstrcmp(argv[1], "--workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunWorkstation(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]),
+                              QString::fromLocal8Bit(argv[4]).toInt());
+    }
+    QCoreApplication app(argc, argv);
+    TestWorkstations test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_workstations.moc"
