@@ -22,12 +22,7 @@ class TestServerScreens : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!TestServerDatabase::available())
-            QSKIP("PELLORA_TEST_SERVER is not set: ./test.sh starts a test server");
-        DataEnv::onServer = true;
-    }
+    void initTestCase() { DataEnv::ServerOnly(); }
 
     void startupNamesTheServerItCannotOpen()
     {

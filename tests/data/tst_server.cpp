@@ -90,12 +90,7 @@ class TestServer : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!TestServerDatabase::available())
-            QSKIP("PELLORA_TEST_SERVER is not set: ./test.sh starts a test server");
-        DataEnv::onServer = true;
-    }
+    void initTestCase() { DataEnv::ServerOnly(); }
 
     void serverTablesAreTheFilesTables()
     {

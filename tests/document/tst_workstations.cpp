@@ -61,12 +61,7 @@ class TestWorkstations : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase()
-    {
-        if (!TestServerDatabase::available())
-            QSKIP("PELLORA_TEST_SERVER is not set: ./test.sh starts a test server");
-        DataEnv::onServer = true;
-    }
+    void initTestCase() { DataEnv::ServerOnly(); }
 
     // A new note whose number another workstation saved meanwhile takes the next free number, sub-document
     // numbers included; a note loaded from the archive is replaced under its own number.

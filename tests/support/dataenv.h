@@ -24,6 +24,14 @@ public:
     // Which database the tests of this run work on.
     static inline bool onServer = false;
 
+    // For the tests of a server only, in their initTestCase: all skipped without a test server, else on it.
+    static void ServerOnly()
+    {
+        if (!TestServerDatabase::available())
+            QSKIP("PELLORA_TEST_SERVER is not set: ./test.sh starts a test server");
+        onServer = true;
+    }
+
     DataEnv()
     {
         const QString db = dir.filePath(QStringLiteral("vrnDemo.mdb"));
