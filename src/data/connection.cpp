@@ -3,6 +3,7 @@
 #include "common/error.h"
 #include "data/databaseerror.h"
 #include "data/readingconnection.h"
+#include "data/schemaupgrade.h"
 #include "data/serverchoice.h"
 #include "data/serverschema.h"
 
@@ -12,15 +13,6 @@
 #include <QSqlQuery>
 
 namespace {
-// Indexes added after databases were delivered; a database from before gets them when it is first opened. A file
-// that cannot be written (a backup on read-only media) is read without them, only more slowly.
-void AddMissingIndexes(QSqlDatabase &db)
-{
-    QSqlQuery q(db);
-    q.exec(QStringLiteral("create index if not exists x_spmcb_dw on x_spmcb(dw)"));
-    q.exec(QStringLiteral("create index if not exists x_djmxb_iid on x_djmxb(iid)"));
-    q.finish();
-}
 
 const QString SqliteDriver = QStringLiteral("QSQLITE");
 const QString ServerDriver = QStringLiteral("QPSQL");
@@ -79,7 +71,7 @@ void Connection::open(const QString &file)
         throw PelloraError(why);
     }
     check.finish();
-    AddMissingIndexes(db);
+    UpgradeSchema(db);
     m_file = file;
     m_server = false;
 }

@@ -4,12 +4,14 @@
 #include "common/fileerror.h"
 #include "common/leftovers.h"
 #include "data/datamod.h"
+#include "data/schemaupgrade.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -31,8 +33,10 @@ bool ReadSchema(const QSqlDatabase &db, QStringList &schema)
                                "where name not like 'sqlite\\_%' escape '\\' order by type, name")))
         return false;
     while (q.next()) {
-        schema << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                              q.value(3).toString().simplified()}
+        // A column added later is written into the statement without the blanks the delivered one has.
+        static const QRegularExpression blanksAroundPunctuation(QStringLiteral("\\s*([(),])\\s*"));
+        const QString sql = q.value(3).toString().simplified().replace(blanksAroundPunctuation, QStringLiteral("\\1"));
+        schema << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), sql}
                       .join(QLatin1Char('|'));
     }
     return true;
@@ -216,15 +220,19 @@ RestoreOutcome CheckStaged(const QString &file, const QSqlDatabase &reference)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         db.setDatabaseName(file);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
         if (db.open()) {
             QStringList present;
-            if (!ReadSchema(db, present))
+            if (!ReadSchema(db, present)) {
                 outcome = RestoreOutcome::NotOurs;
-            else if (!DatabaseProblems(db, CheckDepth::Full).isEmpty())
+            } else if (!DatabaseProblems(db, CheckDepth::Full).isEmpty()) {
                 outcome = RestoreOutcome::Damaged;
-            else if (present == wanted && !HasTriggersOrViews(present) && HoldsSuperUser(db))
-                outcome = RestoreOutcome::Restored;
+            } else {
+                // A backup made by an earlier version is brought up to date in the copy, as its opening would.
+                UpgradeSchema(db);
+                present.clear();
+                if (ReadSchema(db, present) && present == wanted && !HasTriggersOrViews(present) && HoldsSuperUser(db))
+                    outcome = RestoreOutcome::Restored;
+            }
             db.close();
         }
     }

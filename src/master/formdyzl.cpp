@@ -178,6 +178,8 @@ void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString 
     try {
         LongWork work(this, QStringLiteral("正在导入……"), rows - 1);
         InTransaction(DemoDM->democnn, [&] {
+            // An import adds master data as confirmed lines do: one workstation at a time.
+            DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
             for (int r = 2; r <= rows; ++r) {
                 if (!work.step(r - 2))
                     throw Cancelled();

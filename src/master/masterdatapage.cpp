@@ -298,6 +298,8 @@ void MasterDataPage::BitBtn29Click()
     // The product replaces one with the same name, specification, manufacturer and unit, and its stock ledger row
     // starts again from nothing.
     InTransaction(DemoDM->democnn, [&] {
+        // Another workstation adding the same product waits, so that it is not there twice.
+        DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
         Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc "
                                                            "and xhgg= :xhgg and sccj= :sccj and dw= :dw "));
         count.bindText(QStringLiteral("spmc"), spmc);
@@ -358,6 +360,7 @@ void MasterDataPage::BitBtn28Click()
     // The ledger knows no manufacturer: its row goes with the last product of that name, specification, unit and
     // dosage form, so that saving the product again starts one fresh row.
     InTransaction(DemoDM->democnn, [&] {
+        DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
         Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb where iid= :iid "));
         del.bindInteger(QStringLiteral("iid"), sp.integer(QStringLiteral("iid")));
         del.execute();

@@ -408,6 +408,34 @@ private slots:
         QCOMPARE(Dump(backup), backedUp);
     }
 
+    // Backups and databases of an earlier version lack the note type of the print staging and two indexes: such a
+    // backup is restored, and the restored file, like an old database opened, gets what it lacks and prints.
+    void anEarlierVersionsBackupIsRestoredAndUpgraded()
+    {
+        const QString old = path(QStringLiteral("old.mdb"));
+        QVERIFY(QFile::copy(live(), old));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("old"));
+            db.setDatabaseName(old);
+            QVERIFY(db.open());
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("alter table tb_khb drop column djlx")));
+            QVERIFY(q.exec(QStringLiteral("drop index x_spmcb_dw")));
+            QVERIFY(q.exec(QStringLiteral("drop index x_djmxb_iid")));
+            QVERIFY(q.exec(QStringLiteral("insert into x_ckmcb(ckmc) values('旧库')")));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("old"));
+
+        QCOMPARE(RestoreDatabase(*env->dm, old), RestoreOutcome::Restored);
+        QCOMPARE(env->column(QStringLiteral("select ckmc from x_ckmcb")), QStringList{QStringLiteral("旧库")});
+        QCOMPARE(env->column(QStringLiteral("select count(*) from pragma_table_info('tb_khb') where name='djlx'")),
+                 QStringList{QStringLiteral("1")});
+        QCOMPARE(env->column(QStringLiteral("select count(*) from sqlite_master where name in "
+                                            "('x_spmcb_dw','x_djmxb_iid')")),
+                 QStringList{QStringLiteral("2")});
+        QVERIFY(env->exec(QStringLiteral("insert into tb_khb(zdjh,djlx) values('1','出库单')")));
+    }
+
     void restoreIsForTheSuperUserOnly_data()
     {
         QTest::addColumn<QString>("operatorNo");

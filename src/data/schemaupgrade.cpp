@@ -1,0 +1,16 @@
+#include "data/schemaupgrade.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+void UpgradeSchema(QSqlDatabase &db)
+{
+    QSqlQuery q(db);
+    // The print staging carries the note's type, which titles inbound notes.
+    if (q.exec(QStringLiteral("select count(*) from pragma_table_info('tb_khb') where name='djlx'")) && q.next()
+        && q.value(0).toInt() == 0)
+        q.exec(QStringLiteral("alter table tb_khb add column djlx TEXT"));
+    q.exec(QStringLiteral("create index if not exists x_spmcb_dw on x_spmcb(dw)"));
+    q.exec(QStringLiteral("create index if not exists x_djmxb_iid on x_djmxb(iid)"));
+    q.finish();
+}
