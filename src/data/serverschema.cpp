@@ -67,7 +67,7 @@ const char *const Statements[] = {
     // Print staging: every value is already formatted text.
     "create table tb_khb (khmc text, khdh text, khdz text, gsmc text, jsr text, drq text, djh text, gsdh text,"
     " gsdz text, ylk text, ywy text, jedx text, zl text, sgdh text, dflxr text, zjs text, zpzs text, zje text,"
-    " psfs text, dbfs text, djzs text, dysj text, zdjh text, zsl text)",
+    " psfs text, dbfs text, djzs text, dysj text, zdjh text, zsl text, djlx text)",
     "create table tb_mxb (djh text, khmc text, khzjh text, khdh text, khdz text, drq text, jsr text, spmc text,"
     " spzjh text, xhgg text, dw text, dj text, sl text, je text, jedx text, ylk text, ywy text, sccj text, jx text,"
     " ph text, zl text, yxrq text, pzwj text, ckdj text, zdjh text, ckmc text)",
