@@ -8,8 +8,10 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-test -j "$(nproc)"
 
 server=$(mktemp -d /tmp/pellora-pg.XXXXXX)
-trap 'tools/pgtestcluster.sh stop "$server"' EXIT
-tools/pgtestcluster.sh start "$server"
+# The cluster is stopped from wherever the script ends, and however it ends.
+cluster="$PWD/tools/pgtestcluster.sh"
+trap '"$cluster" stop "$server"' EXIT
+"$cluster" start "$server"
 export PELLORA_TEST_SERVER="host=$server port=5432 user=postgres"
 
 cd build-test

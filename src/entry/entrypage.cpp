@@ -957,6 +957,8 @@ void EntryPage::NewDocumentForm()
     ComboBox4->setEditText(Global->str_ywy);
     for (QLineEdit *field : {Edit51, Edit52, Edit53, Edit54, Edit59, Edit60})
         field->clear();
+    // The expiry hint spoke of the last note's line.
+    lblXqts->clear();
     Focus(Edit1);
     setSb1Panel(1, QString());
     setSb1Panel(3, QString());

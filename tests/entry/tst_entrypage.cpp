@@ -488,6 +488,9 @@ private slots:
             QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
         }
         QCOMPARE(page->lblXqts->text(), hint);
+        // The next note starts without it.
+        page->BitBtn9Click();
+        QCOMPARE(page->lblXqts->text(), QString());
     }
 
     void amountFollowsPriceAndQuantity_data()
