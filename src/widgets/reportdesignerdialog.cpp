@@ -60,8 +60,12 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     setObjectName(QStringLiteral("ReportDesignerDialog"));
     setWindowTitle(QStringLiteral("报表设计 - %1").arg(QFileInfo(templateFile).fileName()));
     SizeToScreen(this, QSize(1280, 800));
-    // The first sheet of the staging, or a sheet without rows, where references show as written.
-    m_preview.sheets.append(data.sheets.isEmpty() ? ReportSheet() : data.sheets.first());
+    // The first sheet of the staging, or a sheet without rows, where references show as written. Without staged
+    // lines the detail band shows once, its references as written, so that its elements can be picked on the page.
+    ReportSheet sheet = data.sheets.isEmpty() ? ReportSheet() : data.sheets.first();
+    if (sheet.lines.isEmpty())
+        sheet.lines.append(ReportRecord());
+    m_preview.sheets.append(sheet);
 
     tvBands = new QTreeWidget;
     tvBands->setObjectName(QStringLiteral("tvBands"));

@@ -69,6 +69,30 @@ private slots:
         QCOMPARE(DesignCanvas::Dragged(geometry, delta, resize), expected);
     }
 
+    // With nothing staged the detail band is on the page once, and its elements are picked and dragged there.
+    void detailElementsArePickedWithNothingStaged()
+    {
+        TestEnv env;
+        const QString file = env.dir.filePath(QStringLiteral("sdgr4.rmf"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_SOURCE_DIR "/report/sdgr4.rmf"), file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const ReportTemplate report = ReadReportTemplate(file);
+        const double detailTop = report.band(ReportBand::Kind::Header).height
+                                 + report.band(ReportBand::Kind::ColumnHeader).height;
+        const QRectF name = report.band(ReportBand::Kind::Detail).elements.at(1).geometry;
+
+        ReportDesignerDialog dialog(file, report, ReportData());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *canvas = dialog.findChild<DesignCanvas *>(QStringLiteral("lblPreview"));
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tvBands"));
+        QVERIFY(canvas && tree);
+        const QPointF at = name.center() + QPointF(0, detailTop);
+        Drag(canvas, OnCanvas(at), OnCanvas(at + QPointF(0, 2)));
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(2)->child(1));
+        QVERIFY(dialog.isModified());
+    }
+
     // The page number box of the header, dragged on the page, moved by the arrow keys and resized, every step
     // undone and redone, and saved in the template file.
     void dragUndoRedoAndSave()
