@@ -135,6 +135,7 @@ int main(int argc, char **argv)
 {
     bench::drawOffscreen();
     QApplication app(argc, argv);
+    bench::failOnMessageBoxes();
     const QString file = bench::databaseArgument(app.arguments(), "bench_queries");
     TDemoDM dm;
     DemoDM = &dm;

@@ -41,6 +41,7 @@ int main(int argc, char **argv)
 {
     bench::drawOffscreen();
     QApplication app(argc, argv);
+    bench::failOnMessageBoxes();
     const QString file = bench::databaseArgument(app.arguments(), "bench_save");
     QTemporaryDir dir;
     TGlobal global(dir.filePath(QStringLiteral("pellora.ini")));
@@ -65,7 +66,8 @@ int main(int argc, char **argv)
     bench::header();
     std::vector<double> click, save, anchor;
     for (int round = 0; round < Rounds; ++round) {
-        // Untimed: the note keyed, as the page shows it before the click.
+        // Untimed: the note keyed under a free number, as the page shows a new note before the click.
+        bench::rawDelete(raw, pelloraNumber);
         KeyNote(raw, pelloraNumber);
         entry->ReloadWorkingLines();
         entry->RefreshTotals();
@@ -73,14 +75,15 @@ int main(int argc, char **argv)
         entry->rrb7->setChecked(true);
         click.push_back(bench::medianMs(1, [&] { entry->BitBtn2Click(); }));
 
-        // The save alone, as the click makes it when no print follows: the same writes as the raw ones below.
+        // The save alone, as the click makes it when no print follows, over the note the click saved: the same writes
+        // as the raw ones below.
         KeyNote(raw, pelloraNumber);
         entry->ReloadWorkingLines();
         NoteArchive::Header header;
         header.djh = pelloraNumber;
         header.drq = QDate(2024, 12, 31);
         header.djlx = QStringLiteral("出库单");
-        save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, false, true); }));
+        save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, true, true); }));
 
         KeyNote(raw, rawNumber);
         anchor.push_back(bench::medianMs(1, [&] { bench::rawSave(raw, rawNumber); }));

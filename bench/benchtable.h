@@ -4,6 +4,8 @@
 // timing by the median of a few rounds, the process's resident memory, and the printed table of figures beside
 // their anchors.
 
+#include "widgets/messages.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
@@ -13,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -24,6 +27,15 @@ inline void drawOffscreen()
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// A benchmark never waits for a person: a message box the program would show ends the run with its text instead.
+inline void failOnMessageBoxes()
+{
+    Messages::setResponder([](Messages::Kind, const QString &caption, const QString &text) -> bool {
+        std::fprintf(stderr, "a message box stopped the benchmark: %s %s\n", qPrintable(caption), qPrintable(text));
+        std::exit(1);
+    });
 }
 
 // The database named on the command line; ends the program with its usage when there is none.

@@ -1,6 +1,6 @@
 // Amounts in capital numerals: any text gives wording made of the numerals, units and signs alone, and a number
 // and its general format give the same wording.
-// Fuzzed: src/common/capitals.cpp src/common/convert.cpp
+// Fuzzed: src/common/capitals.cpp src/common/convert.cpp src/common/today.cpp
 
 #include "fuzzcheck.h"
 

@@ -1,6 +1,6 @@
 // Conversions between texts and values: a text converts to a finite number, a whole number or a valid date, or
 // raises the program's error; what converts shows in the general format and converts back to the same value.
-// Fuzzed: src/common/convert.cpp
+// Fuzzed: src/common/convert.cpp src/common/today.cpp
 
 #include "fuzzcheck.h"
 

@@ -1,6 +1,6 @@
 // ".xls" workbooks offered to the import: any bytes are read as a first sheet or refused with the program's
 // error, in work bounded by their size, with no read outside what they hold.
-// Fuzzed: src/common/xlsreader.cpp src/common/compoundfile.cpp src/common/damagedfile.cpp src/common/numberformat.cpp src/common/sheetcells.cpp src/common/convert.cpp
+// Fuzzed: src/common/xlsreader.cpp src/common/compoundfile.cpp src/common/damagedfile.cpp src/common/numberformat.cpp src/common/sheetcells.cpp src/common/convert.cpp src/common/today.cpp
 
 #include "sheetinput.h"
 

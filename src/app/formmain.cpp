@@ -19,6 +19,7 @@
 #include "query/stockpage.h"
 #include "query/summarypage.h"
 #include "widgets/action.h"
+#include "widgets/datefield.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -146,6 +147,9 @@ void TFormmain::AfterLogin()
 void TFormmain::pg1Change()
 {
     QWidget *page = pg1->currentWidget();
+    // A program left open overnight: the page's dates still at their start-up defaults move to the new day first.
+    for (DateField *date : page->findChildren<DateField *>())
+        date->FollowCalendar();
     if (page == TabSheet2)
         detail->Refresh();
     else if (page == TabSheet7)

@@ -44,6 +44,10 @@ bool OpenDatabase(QWidget *parent)
                 DemoDM->setServerPassword(*password);
                 continue;
             }
+        } catch (const ServerRefused &e) {
+            // The server answered, but the program must not work there: the operator is told why.
+            Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase() + QLatin1Char('\n') + e.message());
+            return false;
         } catch (const PelloraError &) {
         }
         Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase());

@@ -1,6 +1,7 @@
 #include "common/convert.h"
 
 #include "common/error.h"
+#include "common/today.h"
 
 #include <QRegularExpression>
 #include <cmath>
@@ -37,7 +38,7 @@ QDate StrToDate(const QString &text)
     if (m.hasMatch()) {
         int year = m.captured(1).toInt();
         if (m.capturedLength(1) <= 2) {
-            const int pivot = QDate::currentDate().year() - 50;
+            const int pivot = CurrentDay().year() - 50;
             year += pivot / 100 * 100;
             if (year < pivot)
                 year += 100;
@@ -107,7 +108,7 @@ QString TimeToStr(const QTime &time)
 
 QString TodayCompact()
 {
-    return QDate::currentDate().toString(QStringLiteral("yyyyMMdd"));
+    return CurrentDay().toString(QStringLiteral("yyyyMMdd"));
 }
 
 QString NormalisedDateText(const QString &text)

@@ -105,15 +105,43 @@ void Connection::openServer(const ServerChoice &server, const QString &password)
     if (!q.exec(QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename='x_djmxlsb'"))
         || !q.next())
         fail(q.lastError().text());
-    if (q.value(0).toInt() != 1)
-        fail(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(server.database));
+    if (q.value(0).toInt() != 1) {
+        q.finish();
+        db.close();
+        throw ServerRefused(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(server.database));
+    }
     for (const QString &statement : ServerSchema::SessionStatements()) {
         if (!q.exec(statement))
             fail(q.lastError().text());
     }
     q.finish();
+    try {
+        requireOwnTables();
+    } catch (const PelloraError &) {
+        db.close();
+        throw;
+    }
     m_file.clear();
     m_server = true;
+}
+
+void Connection::requireOwnTables()
+{
+    QSqlQuery q(database());
+    // Each name resolved as an unqualified statement resolves it: the tables that land outside the session's
+    // temporary schema.
+    if (!q.exec(QStringLiteral("select string_agg(tbl, ', ' order by n) from unnest(array['%1']) with ordinality as t(tbl, n) "
+                               "where coalesce((select relnamespace from pg_class where oid=to_regclass(tbl)), 0::oid) "
+                               "<> pg_my_temp_schema()")
+                    .arg(ServerSchema::SessionTables().join(QStringLiteral("','"))))
+        || !q.next())
+        throw PelloraError(q.lastError().text());
+    const QString shared = q.value(0).toString();
+    q.finish();
+    if (!shared.isEmpty())
+        throw ServerRefused(QStringLiteral("本工作站的单据工作表（%1）指向了各工作站共用的表，几个工作站会互相改写对方的单据明细，"
+                                           "程序不能在这个数据库上工作。请数据库管理员检查服务器上的 search_path 设置。")
+                                .arg(shared));
 }
 
 void Connection::close()

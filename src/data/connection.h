@@ -15,6 +15,13 @@ public:
     using PelloraError::PelloraError;
 };
 
+// The server database opened, but the program must not work on it; the message says why, in the operator's words.
+class ServerRefused : public PelloraError
+{
+public:
+    using PelloraError::PelloraError;
+};
+
 // The one database connection of the program: on the database file in the program's folder, or on the server
 // database that several workstations share.
 class Connection
@@ -27,8 +34,12 @@ public:
     // Opens the given database file; raises PelloraError when the file is missing or is no database.
     void open(const QString &file);
     // Opens the server database and this workstation's own working and staging tables; raises PasswordRequired
-    // when the server wants a password it did not get, PelloraError for every other failure.
+    // when the server wants a password it did not get, ServerRefused when the database holds no tables of the
+    // program or the workstation's own tables are not its own, PelloraError for every other failure.
     void openServer(const ServerChoice &server, const QString &password);
+    // On a server: raises ServerRefused unless the working and staging tables that the statements name are this
+    // workstation's temporary ones.
+    void requireOwnTables();
     void close();
     bool isOpen() const;
     bool isServer() const { return m_server; }

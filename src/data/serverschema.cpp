@@ -88,10 +88,19 @@ QStringList CreateStatements()
 
 QStringList SessionStatements()
 {
-    QStringList list;
-    for (const QString &table : {QStringLiteral("x_djmxlsb"), QStringLiteral("tb_khb"), QStringLiteral("tb_mxb")})
+    // A role's or database's search path may name the shared schema before pg_temp ("public, pg_temp"), which
+    // would let the shared tables hide the workstation's own; pg_temp comes first for this session whatever it
+    // names, the rest of the path staying as the server's administrator set it.
+    QStringList list{QStringLiteral("select set_config('search_path', "
+                                    "concat_ws(', ', 'pg_temp', nullif(current_setting('search_path'), '')), false)")};
+    for (const QString &table : SessionTables())
         list << QStringLiteral("create temporary table %1 (like public.%1 including all)").arg(table);
     return list;
+}
+
+QStringList SessionTables()
+{
+    return {QStringLiteral("x_djmxlsb"), QStringLiteral("tb_khb"), QStringLiteral("tb_mxb")};
 }
 
 QStringList Tables()

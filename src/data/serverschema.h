@@ -11,11 +11,15 @@ namespace ServerSchema {
 QStringList CreateStatements();
 
 // The tables a workstation keeps to itself for the length of its connection: the working lines and the print
-// staging tables. Temporary tables of the same names hide the shared ones, so every statement, "insert ...
-// select *" included, stays as it is on SQLite, and two workstations never see each other's lines. The working
+// staging tables. Temporary tables of the same names hide the shared ones (the session's search path names pg_temp
+// first), so every statement, "insert ... select *" included, stays as it is on SQLite, and two workstations never
+// see each other's lines. The working
 // lines still draw their iid from the one shared sequence, so that a line keyed after a saved note is loaded
 // gets a larger iid than every line of that note.
 QStringList SessionStatements();
+
+// The names of those tables.
+QStringList SessionTables();
 
 // The tables in the order the copy to a server writes them.
 QStringList Tables();

@@ -3,6 +3,7 @@
 #include "common/capitals.h"
 #include "common/convert.h"
 #include "common/global.h"
+#include "common/today.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -33,7 +34,7 @@ QString timeNow()
 
 QString printTime()
 {
-    return DateToStr(QDate::currentDate()) + QLatin1Char(' ') + timeNow();
+    return DateToStr(CurrentDay()) + QLatin1Char(' ') + timeNow();
 }
 
 // Sheet order: the number after the last "_" counts, so that sheet 10 follows sheet 9.

@@ -3,6 +3,7 @@
 #include "common/convert.h"
 #include "common/gbk.h"
 #include "common/global.h"
+#include "common/today.h"
 #include "data/datamod.h"
 #include "document/batchrecords.h"
 #include "document/docnumber.h"
@@ -63,7 +64,7 @@ void Focus(QWidget *widget)
 
 QString Today()
 {
-    return DateToStr(QDate::currentDate());
+    return DateToStr(CurrentDay());
 }
 
 // A package count: an empty field counts as 0.
@@ -412,7 +413,7 @@ void EntryPage::EnterPressed(QObject *field)
 void EntryPage::StartUp()
 {
     BitBtn9Click();
-    Edit37->setText(Today());
+    m_expiryDate->StartDefault(0);
     ComboBox6->setEditText(QString());
     ComboBox2->setEditText(CurrentOperatorName);
     Working().OpenLines();
@@ -651,7 +652,7 @@ void EntryPage::BitBtn51Click()
         TFormdcjy dialog(this);
         if (dialog.exec() == 6) {
             Edit36->setText(q.text(QStringLiteral("ph")));
-            Edit37->setText(BatchExpiry(q));
+            m_expiryDate->Take(BatchExpiry(q));
             ComboBox8->setEditText(q.text(QStringLiteral("pzwj")));
             Focus(Edit37);
         }
@@ -675,8 +676,9 @@ NoteLine EntryPage::HeaderOfLine() const
 
 bool EntryPage::ExpiryAccepted()
 {
-    const ExpiryWatch watch(QDate::currentDate(), Global->strxqts.toInt());
-    const QString batch = Edit36->text(), expiry = Edit37->text();
+    const ExpiryWatch watch(CurrentDay(), Global->strxqts.toInt());
+    // The start-up default is no expiry of a batch: only a date the clerk typed, picked or took is looked at.
+    const QString batch = Edit36->text(), expiry = m_expiryDate->Given();
     switch (watch.StateOf(expiry)) {
     case ExpiryWatch::State::Expired:
         if (rrb7->isChecked() && !Messages::ask(QStringLiteral("该批号已过有效期，确定要出库吗？")))
@@ -773,7 +775,7 @@ void EntryPage::DBGrid1DblClick()
     Edit36->setText(text("ph"));
     Edit58->setText(text("ckdj"));
     ComboBox8->setEditText(text("pzwj"));
-    Edit37->setText(text("yxrq"));
+    m_expiryDate->Take(text("yxrq"));
     ComboBox6->setEditText(text("zl"));
     SelectDocumentType(text("djlx"));
     // A document saved before brings back its header's hidden fields and clerk.
@@ -905,8 +907,12 @@ void EntryPage::BitBtn2Click()
     // table itself, in its own transaction: one commit to the disk instead of two.
     const bool print = Global->strdyf == QLatin1String("Y");
     const QString saved = NoteArchive(*DemoDM).Save(header, direction, header.djh == m_loadedNumber, !print);
+    // The note is this form's own now: saving again, after a print that failed, replaces it.
+    m_loadedNumber = saved;
     if (saved != header.djh) {
         Edit2->setText(saved);
+        // The working lines carry the new number, and the next save reads it from them.
+        ReloadWorkingLines();
         Messages::show(QStringLiteral("单据号%1已被其他工作站保存，本单已保存为%2。").arg(header.djh, saved));
     }
     if (print) {
@@ -987,7 +993,7 @@ void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
         Edit32->setText(loaded.sccj);
         Edit56->setText(loaded.jx);
         Edit36->setText(loaded.ph);
-        Edit37->setText(loaded.yxrq);
+        m_expiryDate->Take(loaded.yxrq);
         ComboBox6->setEditText(loaded.zl);
     }
     SelectDocumentType(loaded.djlx);

@@ -130,12 +130,14 @@ private:
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.
     void RefreshLineCounts();
-    // The line's expiry date against the watched days: an expired batch going out is asked about, one near its date
-    // gets a hint. False when the operator keeps the line back.
+    // The line's expiry date, as the clerk gave it, against the watched days: an expired batch going out is asked
+    // about, one near its date gets a hint; the untouched start-up default gets neither. False when the operator
+    // keeps the line back.
     bool ExpiryAccepted();
 
     QLabel *sb1Panels[4];
-    // The saved note the form loaded: saving replaces it. A new note never replaces another workstation's.
+    // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another
+    // workstation's.
     QString m_loadedNumber;
     DateField *m_documentDate = nullptr;
     DateField *m_expiryDate = nullptr;

@@ -1,6 +1,7 @@
 #include "maint/formqcsj.h"
 
 #include "common/convert.h"
+#include "common/today.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -69,7 +70,7 @@ void TFormqcsj::showEvent(QShowEvent *event)
 
 void TFormqcsj::FormShow()
 {
-    const QDate today = QDate::currentDate();
+    const QDate today = CurrentDay();
     Edit1->setText(DateToStr(today.addDays(-30)));
     Edit2->setText(DateToStr(today));
 }

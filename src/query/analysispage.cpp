@@ -141,9 +141,8 @@ void AnalysisPage::StartUp()
         DBGrid8->setQuery(&DemoDM->qfx);
         DBGrid9->setQuery(&DemoDM->qfx);
     }
-    const QDate today = QDate::currentDate();
-    Edit34->setText(DateToStr(today.addDays(-30)));
-    Edit35->setText(DateToStr(today));
+    m_from->StartDefault(-30);
+    m_to->StartDefault(0);
 }
 
 void AnalysisPage::BitBtn32Click()

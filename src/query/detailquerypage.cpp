@@ -113,9 +113,8 @@ void DetailQueryPage::StartUp()
     // The data module is created after the main window, so the grid meets its query here.
     if (DBGrid2->query() != &DemoDM->qdjcx)
         DBGrid2->setQuery(&DemoDM->qdjcx);
-    const QDate today = QDate::currentDate();
-    Edit14->setText(DateToStr(today.addDays(-30)));
-    Edit15->setText(DateToStr(today));
+    m_from->StartDefault(-30);
+    m_to->StartDefault(0);
     Edit11->clear();
     Edit12->clear();
     Edit13->clear();

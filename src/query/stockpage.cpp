@@ -1,6 +1,7 @@
 #include "query/stockpage.h"
 
 #include "common/global.h"
+#include "common/today.h"
 #include "data/datamod.h"
 #include "document/expirywatch.h"
 #include "document/stockledger.h"
@@ -149,7 +150,7 @@ void StockPage::BitBtn53Click()
 
 void StockPage::BitBtn54Click()
 {
-    ExpiryWatch(QDate::currentDate(), spXqts->value()).Open(DemoDM->qxq);
+    ExpiryWatch(CurrentDay(), spXqts->value()).Open(DemoDM->qxq);
 }
 
 void StockPage::BitBtn55Click()

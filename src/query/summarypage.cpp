@@ -113,9 +113,8 @@ void SummaryPage::StartUp()
         DBGrid3->setQuery(&DemoDM->qdjhz);
     if (DBGrid4->query() != &DemoDM->qdjcx)
         DBGrid4->setQuery(&DemoDM->qdjcx);
-    const QDate today = QDate::currentDate();
-    Edit19->setText(DateToStr(today.addDays(-30)));
-    Edit20->setText(DateToStr(today));
+    m_from->StartDefault(-30);
+    m_to->StartDefault(0);
     Edit16->clear();
     Edit17->clear();
 }

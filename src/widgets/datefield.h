@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/today.h"
 #include "widgets/fieldbutton.h"
 
 #include <QPointer>
@@ -18,6 +19,16 @@ public:
     // The click handler of the button (BitBtn6Click etc. call it).
     void Pick();
 
+    // Starts the field on today moved by a number of days: a default until a date is typed, picked or taken.
+    void StartDefault(int daysFromToday);
+    // A date taken from a record goes into the field: a date given, also where it reads as the default.
+    void Take(const QString &date);
+    // The field's date as somebody gave it: empty while the field holds its untouched default.
+    QString Given() const;
+    // An untouched default of an earlier day moves to today.
+    void FollowCalendar();
+
 private:
     QPointer<QWidget> m_focusAfterPick;
+    DateDefault m_default;
 };

@@ -1,5 +1,6 @@
 #include "widgets/pickdate.h"
 
+#include "common/today.h"
 #include "print/fonts.h"
 
 #include <QCalendarWidget>
@@ -50,7 +51,7 @@ TBrDateForm::TBrDateForm(QWidget *parent)
     // The dialog's own buttons step years and months.
     Calendar->setNavigationBarVisible(false);
     // The picker always opens on the current day, whatever the field holds.
-    Calendar->setSelectedDate(QDate::currentDate());
+    Calendar->setSelectedDate(CurrentDay());
 
     prioryear = Button(QStringLiteral("上年&P"), QStringLiteral("prioryear"), this);
     nextyear = Button(QStringLiteral("下年&N"), QStringLiteral("nextyear"), this);

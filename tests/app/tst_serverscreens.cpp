@@ -36,6 +36,18 @@ private slots:
         QCOMPARE(env.texts().first(), QStringLiteral("data error\n") + server.describe());
     }
 
+    // A server database that answers but holds no tables of the program: the start-up says why it ends.
+    void startupSaysWhyItRefusesAServer()
+    {
+        TestEnv env;
+        const TestServerDatabase empty(false);
+        env.dm->setServer(empty.choice());
+        TFormdl dl;
+        dl.FormShow();
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + empty.choice().describe()
+                                          + QStringLiteral("\n数据库 %1 中没有 Pellora 的数据表。").arg(empty.name)});
+    }
+
     // At start-up the operator is asked for a password that PostgreSQL's password file does not give, again after
     // a wrong one, and may give up.
     void startupAsksForThePassword()

@@ -137,11 +137,25 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PelloraError, in.execute());
     }
 
+    void workstationsKeepTheirOwnWorkingLines_data()
+    {
+        QTest::addColumn<QString>("searchPath");
+        QTest::newRow("the server's search path") << QString();
+        // As hardening guides set it: the shared schema named before the temporary one.
+        QTest::newRow("the role's search path names the shared schema first") << QStringLiteral("public, pg_temp");
+    }
+
     void workstationsKeepTheirOwnWorkingLines()
     {
+        QFETCH(QString, searchPath);
         DataEnv env;
         env.open();
+        if (!searchPath.isEmpty())
+            TestServerDatabase::admin(QStringLiteral("alter role %1 in database %2 set search_path = %3")
+                                          .arg(TestServerDatabase::server().user, env.server->name, searchPath));
         Workstation a(env.server->choice(), QStringLiteral("a")), b(env.server->choice(), QStringLiteral("b"));
+        QCOMPARE(a.one(QStringLiteral("select current_setting('search_path')")),
+                 QStringLiteral("pg_temp, ") + (searchPath.isEmpty() ? QStringLiteral("\"$user\", public") : searchPath));
         QVERIFY(a.exec(QStringLiteral("insert into x_djmxlsb(djh,spmc,sl) values('20240101000001','甲药',1)")));
         QVERIFY(a.exec(QStringLiteral("insert into tb_khb(zdjh) values('20240101000001_1')")));
         QCOMPARE(b.one(QStringLiteral("select count(*) from x_djmxlsb")), QStringLiteral("0"));
@@ -159,6 +173,17 @@ private slots:
         QCOMPARE(b.one(QStringLiteral("select min(iid) from x_djmxlsb")), saved);
         // The shared working table itself stays empty.
         QCOMPARE(a.one(QStringLiteral("select count(*) from public.x_djmxlsb")), QStringLiteral("0"));
+
+        // Should the session's path change after all, the shared tables would be written: that is refused.
+        a.connection.requireOwnTables();
+        QVERIFY(a.exec(QStringLiteral("set search_path to public, pg_temp")));
+        try {
+            a.connection.requireOwnTables();
+            QFAIL("the shared working tables were accepted");
+        } catch (const ServerRefused &e) {
+            QVERIFY2(e.message().startsWith(QStringLiteral("本工作站的单据工作表（x_djmxlsb, tb_khb, tb_mxb）指向了各工作站共用的表")),
+                     qPrintable(e.message()));
+        }
     }
 
     void passwordFromThePasswordFileOrTyped()

@@ -68,11 +68,14 @@ class TestNotes : public QObject
     QString ledger() const { return rows(QStringLiteral("select sl, je from x_jxcb")).join(QLatin1Char(';')); }
 
     // A saved note of one line: keyed, saved, the working table emptied with it as when no print follows.
-    void saveNote(const QString &number, double quantity, double amount, const QString &type = QStringLiteral("出库单"))
+    void saveNote(const QString &number, double quantity, double amount, const QString &type = QStringLiteral("出库单"),
+                  const QString &form = QStringLiteral("片剂"))
     {
         WorkingNote note(*env->dm);
         note.Clear();
-        note.AddLine(Line(number, quantity, amount, type), QString());
+        NoteLine line = Line(number, quantity, amount, type);
+        line.jx = form;
+        note.AddLine(line, QString());
         note.OpenLines();
         NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1,
                                    true, true);
@@ -144,19 +147,25 @@ private slots:
     void undoFollowsTheSavedType_data()
     {
         QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("form");
         QTest::addColumn<QString>("afterSave");
-        QTest::newRow("outbound") << QStringLiteral("出库单") << QStringLiteral("95|237.5");
-        QTest::newRow("inbound") << QStringLiteral("入库单") << QStringLiteral("105|262.5");
+        QTest::newRow("outbound") << QStringLiteral("出库单") << QStringLiteral("片剂") << QStringLiteral("95|237.5");
+        QTest::newRow("inbound") << QStringLiteral("入库单") << QStringLiteral("片剂") << QStringLiteral("105|262.5");
+        // The ledger row keeps the dosage form the product was first confirmed with.
+        QTest::newRow("another dosage form moves nothing") << QStringLiteral("出库单") << QStringLiteral("胶囊")
+                                                           << QStringLiteral("100|250");
     }
 
     void undoFollowsTheSavedType()
     {
         QFETCH(QString, type);
+        QFETCH(QString, form);
         QFETCH(QString, afterSave);
         WorkingNote(*env->dm).AddLine(Line(First, 1, 1), QString());
         WorkingNote(*env->dm).Clear();
         QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
-        saveNote(First, 5, 12.5, type);
+        saveNote(First, 5, 12.5, type, form);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb where jx='%1'").arg(form)), QStringList{"1"});
         QCOMPARE(ledger(), afterSave);
         NoteArchive(*env->dm).UndoStockOfSavedDocument(First);
         QCOMPARE(ledger(), QStringLiteral("100|250"));

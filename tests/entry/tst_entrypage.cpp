@@ -2,6 +2,7 @@
 
 #include "app/formmain.h"
 #include "common/convert.h"
+#include "common/today.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
 #include "widgets/dbgrid.h"
@@ -54,10 +55,16 @@ class TestEntryPage : public QObject
         return program->rows(QStringLiteral("select djh from x_djmxlsb order by iid"));
     }
 
-    void doubleClickLine(int row)
+    void clickLine(int row)
     {
         const QRect cell = page->DBGrid1->visualRect(page->DBGrid1->model()->index(row, 0));
         QTest::mouseClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
+    }
+
+    void doubleClickLine(int row)
+    {
+        clickLine(row);
+        const QRect cell = page->DBGrid1->visualRect(page->DBGrid1->model()->index(row, 0));
         QTest::mouseDClick(page->DBGrid1->viewport(), Qt::LeftButton, {}, cell.center());
     }
 
@@ -72,6 +79,7 @@ private slots:
     {
         page = nullptr;
         program.reset();
+        SetCalendar({});
     }
 
     void wholeNoteByEnterAlone()
@@ -226,6 +234,34 @@ private slots:
         QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("100|250"));
         QCOMPARE(program->rows(QStringLiteral("select djlx, zsl from x_djhzb")), QStringList{QStringLiteral("入库单|5")});
         QCOMPARE(program->rows(QStringLiteral("select djlx, iid from x_djmxb")), QStringList{QStringLiteral("入库单|7")});
+    }
+
+    void headerComesFromTheSelectedLine_data()
+    {
+        QTest::addColumn<int>("clicked");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("the newest line, as confirming leaves it") << -1 << QStringLiteral("中心诊所|2024-05-02");
+        QTest::newRow("another line clicked before saving") << 0 << QStringLiteral("人民医院|2024-05-01");
+    }
+
+    void headerComesFromTheSelectedLine()
+    {
+        QFETCH(int, clicked);
+        QFETCH(QString, header);
+        page->Edit1->setText(QStringLiteral("2024-05-01"));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        page->Edit1->setText(QStringLiteral("2024-05-02"));
+        confirmLine(QStringLiteral("中心诊所"), QStringLiteral("5ml"), QStringLiteral("维生素C"), QStringLiteral("乙厂"),
+                    QStringLiteral("1"), QStringLiteral("4"));
+        if (clicked >= 0)
+            clickLine(clicked);
+        page->BitBtn2->click();
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select djh, khmc, drq from x_djhzb")),
+                 QStringList{Number(1) + QLatin1Char('|') + header});
+        QCOMPARE(program->rows(QStringLiteral("select khmc from x_djmxb order by iid")),
+                 (QStringList{QStringLiteral("人民医院"), QStringLiteral("中心诊所")}));
     }
 
     void failureHalfWayChangesNothing_data()
@@ -473,7 +509,10 @@ private slots:
         QFETCH(QString, hint);
         (outbound ? page->rrb7 : page->rrb8)->click();
         page->Edit36->setText(QStringLiteral("B01"));
-        page->Edit37->setText(DateToStr(QDate::currentDate().addDays(expiresIn)));
+        // Typed by the clerk: today's date reads as the start-up default does, and is an expiry all the same.
+        page->Edit37->setFocus();
+        page->Edit37->selectAll();
+        Type(DateToStr(QDate::currentDate().addDays(expiresIn)));
         program->env.answer = answer;
         const QStringList before = program->dump();
         confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QString(),
@@ -491,6 +530,55 @@ private slots:
         // The next note starts without it.
         page->BitBtn9Click();
         QCOMPARE(page->lblXqts->text(), QString());
+    }
+
+    // A program left open overnight: the expiry date still at its start-up default is yesterday's now, and is no
+    // batch's expiry; only a date the clerk gave is asked about.
+    void overnightOnlyAGivenExpiryIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("given");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("the start-up default, untouched") << QString() << false;
+        QTest::newRow("typed") << QStringLiteral("typed") << true;
+        QTest::newRow("picked") << QStringLiteral("picked") << true;
+        // The record's date reads as the default does.
+        QTest::newRow("taken from a batch record") << QStringLiteral("batch") << true;
+    }
+
+    void overnightOnlyAGivenExpiryIsAskedAbout()
+    {
+        QFETCH(QString, given);
+        QFETCH(bool, asked);
+        const QString started = Today();
+        SetCalendar([] { return QDate::currentDate().addDays(1); });
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->Edit32->setText(QStringLiteral("甲厂"));
+        if (given == QStringLiteral("typed")) {
+            page->Edit37->setFocus();
+            page->Edit37->selectAll();
+            Type(started);
+        } else if (given == QStringLiteral("picked")) {
+            WhenModal([](QWidget *modal) {
+                modal->findChild<QPushButton *>(QStringLiteral("PrevMonthBtn"))->click();
+                modal->findChild<QPushButton *>(QStringLiteral("OKBtn"))->click();
+            });
+            page->BitBtn37->click();
+        } else if (given == QStringLiteral("batch")) {
+            Global->strqyjy = QStringLiteral("Y");
+            QVERIFY(program->env.exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values"
+                                                     "('布洛芬片','0.1g','甲厂','B01','H1','%1')").arg(started)));
+            WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+            page->BitBtn51->click();
+            QCOMPARE(page->Edit37->text(), started);
+        }
+        program->env.answer = false;
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("2"), QStringLiteral("3"));
+        QCOMPARE(program->env.texts(), asked ? QStringList{QStringLiteral("该批号已过有效期，确定要出库吗？")} : QStringList{});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{asked ? "0" : "1"});
+        if (!asked)
+            QCOMPARE(page->lblXqts->text(), QString());
     }
 
     void amountFollowsPriceAndQuantity_data()
@@ -560,8 +648,8 @@ private slots:
         Global->strdyf = QStringLiteral("Y");
         confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
                     QStringLiteral("10"), QStringLiteral("2.5"));
-        QVERIFY(program->env.exec(QStringLiteral("create trigger boom before insert on tb_khb "
-                                                 "begin select raise(abort,'boom'); end;")));
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        QVERIFY(program->env.refuseInserts(QStringLiteral("tb_khb")));
         page->BitBtn2->click();
         QCOMPARE(program->env.shown.size(), 1);
         QVERIFY(program->env.shown.last().text.contains(QStringLiteral("boom")));
@@ -569,6 +657,15 @@ private slots:
         QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb")), QStringList{Number(1)});
         QCOMPARE(page->Edit2->text(), Number(1));
         QCOMPARE(lineNumbers(), QStringList{Number(1)});
+
+        // Saved again, and the print fails again: the note this form saved is replaced, not saved a second time.
+        page->BitBtn2->click();
+        QCOMPARE(program->env.shown.size(), 2);
+        QVERIFY(program->env.shown.last().text.contains(QStringLiteral("boom")));
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb")), QStringList{Number(1)});
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djmxb")), QStringList{Number(1)});
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("90|225"));
+        QCOMPARE(page->Edit2->text(), Number(1));
     }
 
     void lookupsFillTheForm()
@@ -672,5 +769,20 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestEntryPage)
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    app.setAttribute(Qt::AA_Use96Dpi, true);
+    QTEST_SET_MAIN_SOURCE_PATH
+    TestEntryPage test;
+    int status = QTest::qExec(&test, argc, argv);
+    // Saving again after a failed print also on a server database, where the print staging is the workstation's
+    // own table.
+    if (argc == 1 && TestServerDatabase::available()) {
+        DataEnv::onServer = true;
+        status |= QTest::qExec(&test, {QString::fromLocal8Bit(argv[0]), QStringLiteral("aFailedPrintKeepsTheSavedNoteOnTheForm")});
+    }
+    return status;
+}
+
 #include "tst_entrypage.moc"

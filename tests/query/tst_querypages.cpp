@@ -3,6 +3,7 @@
 
 #include "app/formmain.h"
 #include "common/convert.h"
+#include "common/today.h"
 #include "entry/entrypage.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
@@ -188,6 +189,7 @@ private slots:
         analysis = nullptr;
         program.reset();
         SelectedLineId = 0;
+        SetCalendar({});
     }
 
     void startUpSetsTheLast30Days()
@@ -425,6 +427,43 @@ private slots:
 
     // The operator brings the page to the front: the query runs with the fields' conditions and lands on the line
     // clicked last in the entry grid. The program bringing it up runs nothing.
+    // A program left open overnight: brought to the front the next day, a page's dates that still hold their
+    // start-up defaults move to that day, so its query finds the day's notes; a date the user typed stays.
+    void datesAtTheirDefaultsFollowTheNewDay()
+    {
+        summary->Edit19->setFocus();
+        summary->Edit19->selectAll();
+        QTest::keyClicks(summary->Edit19, Day(40));
+        const QDate tomorrow = DaysAgo(-1);
+        SetCalendar([tomorrow] { return tomorrow; });
+        line(Note(-1), Kangfu, QStringLiteral("kfyd"), -1, VitaminC, QStringLiteral("wsscp"), QStringLiteral("100片"), 1,
+             2, QStringLiteral("出库单"), 108);
+        QTabBar *bar = program->main->pg1->tabBar();
+        const auto bringToFront = [&](QWidget *sheet) {
+            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(program->main->pg1->indexOf(sheet)).center());
+            QCOMPARE(program->main->pg1->currentWidget(), sheet);
+        };
+        EntryPage *entry = program->main->entry;
+        for (QWidget *sheet : {program->main->TabSheet2, program->main->TabSheet3, program->main->TabSheet6})
+            bringToFront(sheet);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(detail->Edit14->text(), Day(29));
+        QCOMPARE(detail->Edit15->text(), Day(-1));
+        QVERIFY(detailRows().contains(Note(-1) + QLatin1Char('|') + VitaminC));
+        QCOMPARE(summary->Edit19->text(), Day(40));
+        QCOMPARE(summary->Edit20->text(), Day(-1));
+        QCOMPARE(analysis->Edit34->text(), Day(29));
+        QCOMPARE(analysis->Edit35->text(), Day(-1));
+        // The entry page's expiry date waits for its own page.
+        QCOMPARE(entry->Edit37->text(), Day(0));
+        bringToFront(program->main->TabSheet1);
+        QCOMPARE(entry->Edit37->text(), Day(-1));
+        // A default that followed once follows the next night too.
+        SetCalendar([] { return DaysAgo(-2); });
+        bringToFront(program->main->TabSheet2);
+        QCOMPARE(detail->Edit15->text(), Day(-2));
+    }
+
     void userEnteringThePageRunsTheQueryOnTheClickedLine()
     {
         QVERIFY(program->env.exec(QStringLiteral("insert into x_djmxlsb select * from x_djmxb where iid=103")));
