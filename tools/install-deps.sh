@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Installs the Debian packages Pellora needs to build, run and test, when any is missing.
+# Installs the Debian packages Pellora needs to build, run, test and package, when any is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -11,6 +11,7 @@ PACKAGES=(
   postgresql-15 postgresql-client-15
   clang libclang-rt-14-dev
   poppler-utils xvfb xauth
+  dpkg-dev file lintian desktop-file-utils
 )
 
 missing=()

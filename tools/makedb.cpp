@@ -2,6 +2,7 @@
 // Usage: pellora-makedb schema.sql operators.txt output.mdb
 
 #include "common/password.h"
+#include "data/schemaupgrade.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -75,6 +76,8 @@ int main(int argc, char **argv)
                 status = fail(q.lastError().text());
         }
         q.finish();
+        // Marked with the version of its tables, as every database the program opens.
+        UpgradeSchema(db);
         db.commit();
         db.close();
     }

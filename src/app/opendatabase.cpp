@@ -2,6 +2,7 @@
 
 #include "widgets/messages.h"
 #include "data/datamod.h"
+#include "data/schemaupgrade.h"
 
 #include <QInputDialog>
 #include <QLineEdit>
@@ -25,6 +26,13 @@ std::optional<QString> AskPassword(QWidget *parent, const QString &database)
         return std::nullopt;
     return password;
 }
+
+// A database that opened but must not be worked on: "data error", the database and the reason.
+bool Refused(const PelloraError &e)
+{
+    Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase() + QLatin1Char('\n') + e.message());
+    return false;
+}
 } // namespace
 
 void SetPasswordPrompt(PasswordPrompt prompt)
@@ -46,8 +54,10 @@ bool OpenDatabase(QWidget *parent)
             }
         } catch (const ServerRefused &e) {
             // The server answered, but the program must not work there: the operator is told why.
-            Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase() + QLatin1Char('\n') + e.message());
-            return false;
+            return Refused(e);
+        } catch (const NewerDatabase &e) {
+            // Nothing the operator can mend here: the message says which program the database needs.
+            return Refused(e);
         } catch (const PelloraError &) {
         }
         Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase());

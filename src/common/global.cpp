@@ -1,5 +1,6 @@
 #include "common/global.h"
 
+#include "common/datafolder.h"
 #include "common/error.h"
 #include "common/inifile.h"
 
@@ -50,12 +51,13 @@ const QList<Key> &keys()
 
 QString TGlobal::DefaultFileName()
 {
+    // Named after the executable, in the data folder.
     const QFileInfo exe(QCoreApplication::applicationFilePath());
     const QString suffix = exe.suffix();
-    QString path = exe.absoluteFilePath();
+    QString name = exe.fileName();
     if (!suffix.isEmpty())
-        path.chop(suffix.size() + 1);
-    return path + QStringLiteral(".ini");
+        name.chop(suffix.size() + 1);
+    return DataFolder::File(name + QStringLiteral(".ini"));
 }
 
 TGlobal::TGlobal(const QString &fileName) : m_fileName(fileName)

@@ -11,7 +11,8 @@ public:
     // a placeholder in the telephone's format, so that nobody dials a stranger before the company's own is set.
     static const QString SupplierTelephone;
 
-    // The settings file of the running executable: its path with the extension replaced by ".ini".
+    // The settings file of the running executable: its name with the extension replaced by ".ini", in the data
+    // folder.
     static QString DefaultFileName();
 
     explicit TGlobal(const QString &fileName = DefaultFileName());

@@ -71,7 +71,12 @@ void Connection::open(const QString &file)
         throw PelloraError(why);
     }
     check.finish();
-    UpgradeSchema(db);
+    try {
+        UpgradeSchema(db);
+    } catch (const PelloraError &) {
+        db.close();
+        throw;
+    }
     m_file = file;
     m_server = false;
 }
@@ -109,6 +114,13 @@ void Connection::openServer(const ServerChoice &server, const QString &password)
         q.finish();
         db.close();
         throw ServerRefused(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(server.database));
+    }
+    q.finish();
+    try {
+        UpgradeServerSchema(db);
+    } catch (const PelloraError &) {
+        db.close();
+        throw;
     }
     for (const QString &statement : ServerSchema::SessionStatements()) {
         if (!q.exec(statement))

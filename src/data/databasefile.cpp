@@ -227,11 +227,17 @@ RestoreOutcome CheckStaged(const QString &file, const QSqlDatabase &reference)
             } else if (!DatabaseProblems(db, CheckDepth::Full).isEmpty()) {
                 outcome = RestoreOutcome::Damaged;
             } else {
-                // A backup made by an earlier version is brought up to date in the copy, as its opening would.
-                UpgradeSchema(db);
-                present.clear();
-                if (ReadSchema(db, present) && present == wanted && !HasTriggersOrViews(present) && HoldsSuperUser(db))
-                    outcome = RestoreOutcome::Restored;
+                // A backup made by an earlier version is brought up to date in the copy, as its opening would; one
+                // made by a later version would not open once in place.
+                try {
+                    UpgradeSchema(db);
+                    present.clear();
+                    if (ReadSchema(db, present) && present == wanted && !HasTriggersOrViews(present)
+                        && HoldsSuperUser(db))
+                        outcome = RestoreOutcome::Restored;
+                } catch (const NewerDatabase &) {
+                    outcome = RestoreOutcome::Newer;
+                }
             }
             db.close();
         }

@@ -37,12 +37,12 @@ BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile);
 // unfinished write.
 void RemoveRestoreLeftovers(const QString &databaseFile);
 
-enum class RestoreOutcome { Restored, Damaged, NotOurs, Failed };
+enum class RestoreOutcome { Restored, Damaged, NotOurs, Newer, Failed };
 
 // Replaces the database file by a copy of source. The copy is made and checked beside the database file before
 // the connection closes, then renamed over it, and the connection is opened again. Only a copy that passes the full
 // check (else Damaged) and whose schema is exactly the program's own, tables, columns and indexes with no trigger or
-// view, and which holds the super-user (else NotOurs) is taken. On any outcome but Restored the database file is as
+// view, and which holds the super-user (else NotOurs) and was not written by a newer program (else Newer) is taken. On any outcome but Restored the database file is as
 // it was. Raises PelloraError only when the reopening fails. A server database is restored on the server, never
 // from here.
 RestoreOutcome RestoreDatabase(TDemoDM &dm, const QString &source);

@@ -1,6 +1,7 @@
 #include "data/datamod.h"
 
-#include <QCoreApplication>
+#include "common/datafolder.h"
+
 #include <QDir>
 
 TDemoDM *DemoDM = nullptr;
@@ -39,7 +40,7 @@ TDemoDM::~TDemoDM()
 
 QString TDemoDM::DefaultDatabaseFile()
 {
-    const QDir dir(QCoreApplication::applicationDirPath());
+    const QDir dir(DataFolder::Path());
     const QString wanted = QStringLiteral("vrnDemo.mdb");
     const QStringList present = dir.entryList(QDir::Files);
     for (const QString &name : present) {

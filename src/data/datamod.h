@@ -16,7 +16,7 @@ public:
     explicit TDemoDM(QObject *parent = nullptr);
     ~TDemoDM() override;
 
-    // The database file in the program's folder ("vrnDemo.mdb"; a file whose name differs only in letter case
+    // The database file in the data folder ("vrnDemo.mdb"; a file whose name differs only in letter case
     // serves as well). Tests point the module at a copy of their own.
     static QString DefaultDatabaseFile();
     QString databaseFile() const { return m_databaseFile; }

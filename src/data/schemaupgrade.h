@@ -1,8 +1,26 @@
 #pragma once
 
+#include "common/error.h"
+
 class QSqlDatabase;
 
-// Databases made by earlier versions of the program, and their backups, lack columns and indexes added since; they
-// get them when opened, so that every file the users hold keeps working. A file that cannot be written (a backup on
-// read-only media) is left as it is and read without them.
+// Every database carries the version of its tables: SQLite's user_version on a file, the one row of the table
+// pellora_schema on a server. A database of an earlier version, and its backups, lack columns and indexes added
+// since; they get them when opened and are marked with this program's version, so that every file the users hold
+// keeps working. A database marked with a later version was written by a newer program whose tables this one does
+// not know: it is refused before anything in it changes.
+inline constexpr int SchemaVersion = 1;
+
+// A database written by a newer program, refused untouched.
+class NewerDatabase : public PelloraError
+{
+public:
+    explicit NewerDatabase(int version);
+};
+
+// Brings a database file up to SchemaVersion. A file that cannot be written (a backup on read-only media) is left as
+// it is and read without what it lacks. Raises NewerDatabase, having changed nothing, for a later version.
 void UpgradeSchema(QSqlDatabase &db);
+
+// The same for the server database. Raises NewerDatabase, or PelloraError when the version cannot be read.
+void UpgradeServerSchema(QSqlDatabase &db);

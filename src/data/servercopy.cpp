@@ -1,6 +1,7 @@
 #include "data/servercopy.h"
 
 #include "common/error.h"
+#include "data/schemaupgrade.h"
 #include "data/serverschema.h"
 
 #include <QFileInfo>
@@ -100,6 +101,10 @@ void SetCounter(QSqlDatabase source, QSqlDatabase server, const QString &table)
 
 ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
 {
+    // A file of a newer program has tables this one would copy only in part.
+    const int version = int(Scalar(source, QStringLiteral("pragma user_version")));
+    if (version > SchemaVersion)
+        throw NewerDatabase(version);
     QSqlQuery q(server);
     Run(q, QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename in ('%1')")
                .arg(ServerSchema::Tables().join(QStringLiteral("','"))));

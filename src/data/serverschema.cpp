@@ -1,5 +1,7 @@
 #include "data/serverschema.h"
 
+#include "data/schemaupgrade.h"
+
 namespace {
 // One statement per entry; "T" stands for the case-insensitive text type.
 const char *const Statements[] = {
@@ -72,6 +74,9 @@ const char *const Statements[] = {
     " spzjh text, xhgg text, dw text, dj text, sl text, je text, jedx text, ylk text, ywy text, sccj text, jx text,"
     " ph text, zl text, yxrq text, pzwj text, ckdj text, zdjh text, ckmc text)",
     "create index tb_mxb_zdjh on tb_mxb(zdjh)",
+
+    // The version of these tables, one row.
+    "create table pellora_schema (version integer not null)",
 };
 } // namespace
 
@@ -83,6 +88,7 @@ QStringList CreateStatements()
     for (const char *statement : Statements)
         list << QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
                     .replace(QStringLiteral(" T)"), QStringLiteral(" citext collate \"C\")"));
+    list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
     return list;
 }
 

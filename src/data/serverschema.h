@@ -7,7 +7,7 @@
 // of Latin letters only and order the rest by code point, as SQLite's NOCASE does.
 namespace ServerSchema {
 
-// The statements that create the tables in an empty database, in order.
+// The statements that create the tables in an empty database, in order, and mark them with their version.
 QStringList CreateStatements();
 
 // The tables a workstation keeps to itself for the length of its connection: the working lines and the print

@@ -319,6 +319,9 @@ void TFormxtbf::spb2Click()
     case RestoreOutcome::NotOurs:
         Messages::notice(QStringLiteral("以前备份的路径或文件不对，不能备份！"), Hint);
         return;
+    case RestoreOutcome::Newer:
+        Messages::notice(QStringLiteral("这个备份文件由较新版本的 Pellora 建立，本程序不能恢复它！"), Hint);
+        return;
     case RestoreOutcome::Failed:
         Messages::notice(QStringLiteral("出错!系统恢复数据时,应关闭所有数据表,建议您先退出本系统,再登录进行恢复!"), Hint);
         return;

@@ -2,7 +2,7 @@
 
 #include <QDialog>
 
-// "在线帮助": how to reach the supplier of the program.
+// "在线帮助": how to reach the supplier of the program, the program's version and where its data are.
 class SupportDialog : public QDialog
 {
     Q_OBJECT

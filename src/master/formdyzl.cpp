@@ -1,6 +1,7 @@
 #include "master/formdyzl.h"
 
 #include "common/convert.h"
+#include "common/datafolder.h"
 #include "common/error.h"
 #include "common/hzspell.h"
 #include "common/sheetfile.h"
@@ -15,7 +16,6 @@
 #include "widgets/messages.h"
 #include "widgets/shell.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -27,9 +27,10 @@
 
 namespace {
 
+// The sample sheets lie in the data folder.
 QString ProgramFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    return DataFolder::Path();
 }
 
 // A unit price as the product's number: a text that is no number counts as 0.

@@ -1,5 +1,6 @@
 #include "widgets/reportrunner.h"
 
+#include "common/datafolder.h"
 #include "print/reportdata.h"
 #include "print/reportrenderer.h"
 #include "print/templatexml.h"
@@ -7,7 +8,6 @@
 #include "widgets/reportdesignerdialog.h"
 #include "widgets/reportpreviewdialog.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPrintDialog>
@@ -73,7 +73,7 @@ QString TemplateFileFor(const QString &stra43)
         name = QStringLiteral("sdgr4.rmf");
     else if (stra43 == QLatin1String("2"))
         name = QStringLiteral("sdgr.rmf");
-    return QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("report/") + name);
+    return DataFolder::File(QStringLiteral("report/") + name);
 }
 
 bool PreviewReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)

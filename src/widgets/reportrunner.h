@@ -9,7 +9,7 @@ class TDemoDM;
 class QWidget;
 
 // The template of a paper layout (the setting stra43, read by the caller at the moment of the command):
-// "3" A4 in thirds → <program folder>/report/sdgr4.rmf, "2" A4 in halves → report/sdgr.rmf,
+// "3" A4 in thirds → <data folder>/report/sdgr4.rmf, "2" A4 in halves → report/sdgr.rmf,
 // anything else (whole A4) → report/sdgr1.rmf.
 QString TemplateFileFor(const QString &stra43);
 

@@ -6,6 +6,7 @@
 #include "app/programrun.h"
 #include "common/password.h"
 #include "data/instancelock.h"
+#include "data/schemaupgrade.h"
 #include "master/settingspanel.h"
 
 #include <QComboBox>
@@ -98,6 +99,31 @@ private slots:
         QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n数据库文件 ") + QDir::toNativeSeparators(env.databaseFile())});
         QCOMPARE(dl.ComboBox1->count(), 0);
         QVERIFY(!QFile::exists(env.databaseFile())); // no empty database is made in its place
+    }
+
+    // A database a newer program wrote is refused with the reason, and left as it was.
+    void aNewerDatabaseIsRefused()
+    {
+        TestEnv env;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("newer"));
+            db.setDatabaseName(env.databaseFile());
+            QVERIFY(db.open());
+            QVERIFY(QSqlQuery(db).exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion + 1)));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("newer"));
+        QFile file(env.databaseFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray before = file.readAll();
+        file.close();
+
+        TFormdl dl;
+        dl.FormShow();
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n数据库文件 ") + QDir::toNativeSeparators(env.databaseFile())
+                                          + QLatin1Char('\n') + NewerDatabase(SchemaVersion + 1).message()});
+        QCOMPARE(dl.ComboBox1->count(), 0);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), before);
     }
 
     void passwordChange()

@@ -1,8 +1,10 @@
 #include "../support/program.h"
 
+#include "common/datafolder.h"
 #include "common/error.h"
 #include "common/global.h"
 #include "data/databasefile.h"
+#include "data/schemaupgrade.h"
 #include "data/statements.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
@@ -502,6 +504,10 @@ private slots:
         QTest::newRow("an index added") << "create index x on x_djmxb(ph)" << true << true << wrong;
         QTest::newRow("a column added") << "alter table x_ckmcb add column bz text" << true << true << wrong;
         QTest::newRow("no super-user") << "delete from zgxxb where py='005'" << true << true << wrong;
+        // A newer program's backup would not open once in place.
+        QTest::newRow("a newer version's backup") << QStringLiteral("pragma user_version = %1").arg(SchemaVersion + 1)
+                                                  << true << true
+                                                  << QStringList{RestoreQuestion, QStringLiteral("这个备份文件由较新版本的 Pellora 建立，本程序不能恢复它！")};
         QTest::newRow("damaged") << "damaged" << true << true
                                  << QStringList{RestoreQuestion, QStringLiteral("这个备份文件已经损坏（数据库检查没有通过），不能恢复！")};
     }
@@ -730,8 +736,14 @@ private slots:
         pushButton->click();
         QCOMPARE(opened, dialogClass);
         QVERIFY(!QApplication::activeModalWidget());
-        if (dialogClass == QLatin1String("SupportDialog"))
-            QVERIFY(labels.join(QLatin1Char('\n')).contains(TGlobal::SupplierTelephone));
+        // The support dialog also tells the version and where the data are.
+        if (dialogClass == QLatin1String("SupportDialog")) {
+            const QString shown = labels.join(QLatin1Char('\n'));
+            QVERIFY(shown.contains(TGlobal::SupplierTelephone));
+            QVERIFY2(shown.contains(QStringLiteral("版本：" PELLORA_VERSION)), qPrintable(shown));
+            QVERIFY2(shown.contains(QStringLiteral("数据文件夹：") + QDir::toNativeSeparators(DataFolder::Path())),
+                     qPrintable(shown));
+        }
     }
 };
 
