@@ -424,6 +424,8 @@ private slots:
             QVERIFY(q.exec(QStringLiteral("alter table tb_khb drop column djlx")));
             QVERIFY(q.exec(QStringLiteral("drop index x_spmcb_dw")));
             QVERIFY(q.exec(QStringLiteral("drop index x_djmxb_iid")));
+            // Earlier versions left their files unmarked.
+            QVERIFY(q.exec(QStringLiteral("pragma user_version = 0")));
             QVERIFY(q.exec(QStringLiteral("insert into x_ckmcb(ckmc) values('旧库')")));
         }
         QSqlDatabase::removeDatabase(QStringLiteral("old"));
@@ -435,6 +437,7 @@ private slots:
         QCOMPARE(env->column(QStringLiteral("select count(*) from sqlite_master where name in "
                                             "('x_spmcb_dw','x_djmxb_iid')")),
                  QStringList{QStringLiteral("2")});
+        QCOMPARE(env->column(QStringLiteral("pragma user_version")), QStringList{QString::number(SchemaVersion)});
         QVERIFY(env->exec(QStringLiteral("insert into tb_khb(zdjh,djlx) values('1','出库单')")));
     }
 
