@@ -44,6 +44,7 @@ const QList<Key> &keys()
         {"stra43", &TGlobal::stra43, QStringLiteral("Y")},
         {"strqyjy", &TGlobal::strqyjy, QStringLiteral("Y")},
         {"strxqts", &TGlobal::strxqts, QStringLiteral("180")},
+        {"strbxsm", &TGlobal::strbxsm, QStringLiteral("N")},
     };
     return list;
 }

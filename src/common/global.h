@@ -31,6 +31,8 @@ public:
     QString stra4, strdyhs, stra43, strqyjy;
     // Days ahead that the expiry watch looks.
     QString strxqts;
+    // "Y" when every package of an outbound note must be scanned ("出库必须扫码").
+    QString strbxsm;
 
 private:
     QString m_fileName;

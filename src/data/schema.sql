@@ -108,3 +108,25 @@ CREATE TABLE tb_mxb (
   yxrq TEXT, pzwj TEXT, ckdj TEXT, zdjh TEXT, ckmc TEXT
 );
 CREATE INDEX tb_mxb_zdjh ON tb_mxb(zdjh);
+
+-- Traceability codes. A code scanned for a working line is kept under the line's iid until the note is saved, then
+-- under the saved line (djh, iid) with the note's date and type; xh orders the scans and the saves. zsm is the code
+-- (20 digits, or GS1 "01" GTIN "21" serial), xs its form, dys the packages it stands for, zx 1 for a case code,
+-- cpm the product prefix or GTIN, ph and yxrq the batch and expiry a GS1 code carries.
+CREATE TABLE x_zsmlsb (
+  iid INTEGER, zsm TEXT, xs TEXT, dys REAL, zx INTEGER, cpm TEXT, ph TEXT, yxrq TEXT,
+  xh INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_zsmlsb_zsm ON x_zsmlsb(zsm);
+CREATE INDEX x_zsmlsb_iid ON x_zsmlsb(iid);
+CREATE TABLE x_zsmb (
+  djh TEXT COLLATE NOCASE, iid INTEGER, drq TEXT, djlx TEXT COLLATE NOCASE, zsm TEXT, xs TEXT, dys REAL, zx INTEGER,
+  cpm TEXT, ph TEXT, yxrq TEXT, xh INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE INDEX x_zsmb_zsm ON x_zsmb(zsm);
+CREATE INDEX x_zsmb_djh ON x_zsmb(djh);
+-- The product a prefix or GTIN belongs to, tied by its first accepted code.
+CREATE TABLE x_zsmcpb (
+  cpm TEXT, spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX x_zsmcpb_cpm ON x_zsmcpb(cpm);

@@ -1,5 +1,7 @@
 #include "data/schemaupgrade.h"
 
+#include "data/serverschema.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -12,6 +14,22 @@ NewerDatabase::NewerDatabase(int version)
                        .arg(SchemaVersion))
 {
 }
+
+namespace {
+const char *const TraceCodeTables[] = {
+    "CREATE TABLE x_zsmlsb (iid INTEGER, zsm TEXT, xs TEXT, dys REAL, zx INTEGER, cpm TEXT, ph TEXT, yxrq TEXT, "
+    "xh INTEGER PRIMARY KEY AUTOINCREMENT)",
+    "CREATE UNIQUE INDEX x_zsmlsb_zsm ON x_zsmlsb(zsm)",
+    "CREATE INDEX x_zsmlsb_iid ON x_zsmlsb(iid)",
+    "CREATE TABLE x_zsmb (djh TEXT COLLATE NOCASE, iid INTEGER, drq TEXT, djlx TEXT COLLATE NOCASE, zsm TEXT, "
+    "xs TEXT, dys REAL, zx INTEGER, cpm TEXT, ph TEXT, yxrq TEXT, xh INTEGER PRIMARY KEY AUTOINCREMENT)",
+    "CREATE INDEX x_zsmb_zsm ON x_zsmb(zsm)",
+    "CREATE INDEX x_zsmb_djh ON x_zsmb(djh)",
+    "CREATE TABLE x_zsmcpb (cpm TEXT, spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, "
+    "dw TEXT COLLATE NOCASE)",
+    "CREATE UNIQUE INDEX x_zsmcpb_cpm ON x_zsmcpb(cpm)",
+};
+} // namespace
 
 void UpgradeSchema(QSqlDatabase &db)
 {
@@ -29,6 +47,19 @@ void UpgradeSchema(QSqlDatabase &db)
     // Written as the delivered schema has them: a restore compares the statements SQLite keeps.
     q.exec(QStringLiteral("create index if not exists x_spmcb_dw ON x_spmcb(dw)"));
     q.exec(QStringLiteral("create index if not exists x_djmxb_iid ON x_djmxb(iid)"));
+    // Version 2: the traceability codes' tables, written as the delivered schema has them.
+    if (q.exec(QStringLiteral("select count(*) from sqlite_master where name='x_zsmb'")) && q.next()
+        && q.value(0).toInt() == 0) {
+        q.finish();
+        db.transaction();
+        for (const char *statement : TraceCodeTables) {
+            if (!q.exec(QString::fromUtf8(statement))) {
+                db.rollback();
+                return;
+            }
+        }
+        db.commit();
+    }
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -58,6 +89,13 @@ void UpgradeServerSchema(QSqlDatabase &db)
         return;
     try {
         run(QStringLiteral("alter table public.tb_khb add column if not exists djlx text"));
+        // Version 2: the traceability codes' tables.
+        run(QStringLiteral("select to_regclass('public.x_zsmb') is null"));
+        const bool withoutCodes = q.next() && q.value(0).toBool();
+        if (withoutCodes) {
+            for (const QString &statement : ServerSchema::TraceCodeTableStatements())
+                run(statement);
+        }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));
         run(QStringLiteral("delete from public.pellora_schema"));

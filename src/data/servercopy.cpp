@@ -86,16 +86,16 @@ qint64 HandedOut(QSqlDatabase source, const QString &table)
 
 // Sets a table's counter so that the next row gets a value above every value the file handed out, and, for the
 // working lines, above every line saved from them.
-void SetCounter(QSqlDatabase source, QSqlDatabase server, const QString &table)
+void SetCounter(QSqlDatabase source, QSqlDatabase server, const QString &table, const QString &counter)
 {
     qint64 last = HandedOut(source, table);
     const QStringList tables = table == QLatin1String("x_djmxlsb") ? QStringList{table, QStringLiteral("x_djmxb")}
                                                                     : QStringList{table};
     for (const QString &t : tables)
-        last = std::max(last, qint64(Scalar(server, QStringLiteral("select coalesce(max(iid),0) from public.%1").arg(t))));
+        last = std::max(last, qint64(Scalar(server, QStringLiteral("select coalesce(max(%1),0) from public.%2").arg(counter, t))));
     if (last > 0) {
         QSqlQuery q(server);
-        Run(q, QStringLiteral("select setval(pg_get_serial_sequence('public.%1','iid'), %2)").arg(table).arg(last));
+        Run(q, QStringLiteral("select setval(pg_get_serial_sequence('public.%1','%2'), %3)").arg(table, counter).arg(last));
     }
 }
 
@@ -123,8 +123,11 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
         report.rows.append({table, onServer});
     }
     for (const QString &table : ServerSchema::Tables()) {
-        if (table != QLatin1String("x_djmxb") && Columns(source, table).contains(QLatin1String("iid")))
-            SetCounter(source, server, table);
+        // The traceability codes count their rows by xh; their iid names a line.
+        const QStringList columns = Columns(source, table);
+        const QString counter = columns.contains(QLatin1String("xh")) ? QStringLiteral("xh") : QStringLiteral("iid");
+        if (table != QLatin1String("x_djmxb") && columns.contains(counter))
+            SetCounter(source, server, table, counter);
     }
     // Each total is compared for the stock ledger and for the saved lines that moved it.
     for (const QString &table : {QStringLiteral("x_jxcb"), QStringLiteral("x_djmxb")}) {

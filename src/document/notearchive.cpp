@@ -4,6 +4,7 @@
 #include "data/statements.h"
 #include "data/transaction.h"
 #include "document/docnumber.h"
+#include "document/tracecodes.h"
 #include "document/workingnote.h"
 
 namespace {
@@ -49,6 +50,7 @@ void NoteArchive::UndoStockOfSavedDocument(const QString &number)
 
 void NoteArchive::RemoveSaved(const QString &number)
 {
+    TraceCodes(m_dm).removeSaved(number);
     for (const QString &statement : {QStringLiteral("delete from x_djmxb where djh= :djh "),
                                      QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
         Query &up = Prepare(m_dm.qup, statement);
@@ -90,6 +92,9 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
             number = NewDocumentNumber(m_dm);
             Renumber(header.djh, number);
         }
+        // A code goes out once: a code another saved note took out meanwhile refuses the whole save.
+        if (header.djlx == Outbound)
+            TraceCodes(m_dm).refuseCodesOut(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).execute();
@@ -128,6 +133,7 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
         in.bindText(QStringLiteral("psfs"), header.psfs);
         in.bindText(QStringLiteral("dbfs"), header.dbfs);
         in.execute();
+        TraceCodes(m_dm).save(number, header.drq, header.djlx);
         if (emptyWorkingTable)
             WorkingNote(m_dm).Clear();
     });

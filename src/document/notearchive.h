@@ -28,14 +28,14 @@ public:
 
     explicit NoteArchive(TDemoDM &dm) : m_dm(dm) {}
 
-    // Stores the working table as the saved note header.djh, replacing an earlier version and its stock effect, all
+    // Stores the working table, with the lines' traceability codes, as the saved note header.djh, replacing an earlier version and its stock effect, all
     // at once or not at all. direction is -1 for an outbound note, +1 for an inbound one, none to move no stock.
     // replacing tells that the form loaded the saved note header.djh. A new note whose number another workstation
     // saved meanwhile takes the next free number of today instead, working lines included, and never replaces
     // that note. Returns the number the note was saved under.
     // With emptyWorkingTable the working table is emptied in the same transaction.
     QString Save(const Header &header, std::optional<double> direction, bool replacing, bool emptyWorkingTable);
-    // Removes the saved note number with its stock effect and empties the working table, all at once.
+    // Removes the saved note number with its codes and its stock effect and empties the working table, all at once.
     void Delete(const QString &number);
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.

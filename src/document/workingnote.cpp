@@ -5,6 +5,7 @@
 #include "data/transaction.h"
 #include "document/masterdataupkeep.h"
 #include "document/noteline.h"
+#include "document/tracecodes.h"
 
 namespace {
 const QString WorkingLines = QStringLiteral("select * from x_djmxlsb order by iid ");
@@ -44,14 +45,20 @@ void WorkingNote::ChangeLine(qint64 iid, const NoteLine &line)
 
 void WorkingNote::DeleteLine(qint64 iid)
 {
-    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb where iid= :iid "));
-    up.bindInteger(QStringLiteral("iid"), iid);
-    up.execute();
+    InTransaction(m_dm.democnn, [&] {
+        TraceCodes(m_dm).removeWorkingLine(iid);
+        Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb where iid= :iid "));
+        up.bindInteger(QStringLiteral("iid"), iid);
+        up.execute();
+    });
 }
 
 void WorkingNote::Clear()
 {
-    Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb ")).execute();
+    InTransaction(m_dm.democnn, [&] {
+        TraceCodes(m_dm).clearWorking();
+        Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb ")).execute();
+    });
 }
 
 WorkingNote::Loaded WorkingNote::Load(const QString &number)
@@ -65,6 +72,7 @@ WorkingNote::Loaded WorkingNote::Load(const QString &number)
             Query &in = Prepare(m_dm.qin, QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
             in.bindText(QStringLiteral("djh"), number);
             in.execute();
+            TraceCodes(m_dm).loadSaved(number);
             OpenLines();
             SavedHeader(number, loaded.header);
         });

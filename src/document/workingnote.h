@@ -38,10 +38,11 @@ public:
     void AddLine(const NoteLine &line, const QString &bz);
     // Rewrites the working line iid with the modified values; the storage box and the salesman stay the line's.
     void ChangeLine(qint64 iid, const NoteLine &line);
+    // Removes the working line with its traceability codes.
     void DeleteLine(qint64 iid);
-    // Empties the working table: a new note.
+    // Empties the working table and the working codes: a new note.
     void Clear();
-    // Replaces the working lines by the saved lines of number, as one step: when anything fails, the working table
+    // Replaces the working lines and codes by the saved lines and codes of number, as one step: when anything fails, the working table
     // keeps what it held and the error goes on to the caller, who has changed nothing on the form yet.
     Loaded Load(const QString &number);
     // The saved header of number, when it has one.

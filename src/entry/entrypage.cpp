@@ -12,6 +12,7 @@
 #include "document/notearchive.h"
 #include "document/noteline.h"
 #include "entry/formxgyh.h"
+#include "entry/tracecodedialog.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"
 #include "master/formdckhxx.h"
@@ -36,6 +37,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -213,6 +215,7 @@ void EntryPage::buildLine()
     BitBtn13 = NewButton(box, "BitBtn13", QStringLiteral("删除一行"));
     BitBtn12 = NewButton(box, "BitBtn12", QStringLiteral("修改"));
     BitBtn12->hide();
+    btnZsm = NewButton(box, "btnZsm", QStringLiteral("扫描追溯码(F8)"));
     // The amount recomputation hangs on this hidden button so that both change handlers can press it.
     comje = NewButton(box, "comje", QStringLiteral("comje"));
     comje->hide();
@@ -253,6 +256,7 @@ void EntryPage::buildLine()
     buttons->addWidget(BitBtn5);
     buttons->addWidget(BitBtn1);
     buttons->addWidget(BitBtn13);
+    buttons->addWidget(btnZsm);
     grid->addLayout(buttons, 3, 0, 1, 8);
 
     m_productButton = new FieldButton(Edit6, BitBtn8);
@@ -372,6 +376,10 @@ void EntryPage::connectHandlers()
     ConnectAction(BitBtn5, &QPushButton::clicked, this, &EntryPage::BitBtn5Click);
     ConnectAction(BitBtn12, &QPushButton::clicked, this, &EntryPage::BitBtn12Click);
     ConnectAction(BitBtn13, &QPushButton::clicked, this, &EntryPage::BitBtn13Click);
+    ConnectAction(btnZsm, &QPushButton::clicked, this, &EntryPage::btnZsmClick);
+    auto *scanKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
+    scanKey->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(scanKey, &QShortcut::activated, this, [this] { RunAction([this] { btnZsmClick(); }); });
     ConnectAction(BitBtn2, &QPushButton::clicked, this, &EntryPage::BitBtn2Click);
     ConnectAction(BitBtn3, &QPushButton::clicked, this, &EntryPage::BitBtn3Click);
     ConnectAction(BitBtn31, &QPushButton::clicked, this, &EntryPage::BitBtn31Click);
@@ -739,6 +747,48 @@ void EntryPage::BitBtn5Click()
     BitBtn1Click();
     ReloadWorkingLines();
     RefreshLineCounts();
+    // Where every package going out must be scanned, the new line's codes are asked for at once.
+    if (MustScan() && DemoDM->qsplsb.hasRows())
+        btnZsmClick();
+}
+
+bool EntryPage::MustScan() const
+{
+    return Global->strbxsm == QLatin1String("Y") && rrb7->isChecked();
+}
+
+void EntryPage::btnZsmClick()
+{
+    Query &lines = DemoDM->qsplsb;
+    if (!lines.hasRows()) {
+        Messages::show(QStringLiteral("请先选择要扫描追溯码的一行！"));
+        return;
+    }
+    const qint64 iid = lines.integer(QStringLiteral("iid"));
+    TraceCodeDialog dialog(TraceCodes::LineOf(lines), this);
+    dialog.exec();
+    Working().ReloadLinesAt(iid);
+}
+
+bool EntryPage::CodesAccepted()
+{
+    const bool must = MustScan();
+    const QList<TraceCodes::Mismatch> lines = TraceCodes(*DemoDM).mismatches(must);
+    if (lines.isEmpty())
+        return true;
+    QStringList described;
+    for (const TraceCodes::Mismatch &line : lines)
+        described << QStringLiteral("第%1行 %2：数量 %3，追溯码 %4 个共 %5 件")
+                         .arg(line.row)
+                         .arg(line.spmc, FloatToStr(line.sl))
+                         .arg(line.codes)
+                         .arg(FloatToStr(line.units));
+    const QString list = described.join(QLatin1Char('\n'));
+    if (must) {
+        Messages::show(QStringLiteral("出库必须扫码，以下各行的追溯码与数量不符，不能保存：\n") + list);
+        return false;
+    }
+    return Messages::ask(QStringLiteral("以下各行的追溯码与数量不符：\n%1\n仍要保存吗？").arg(list));
 }
 
 void EntryPage::DBGrid1CellClick()
@@ -867,6 +917,8 @@ void EntryPage::BitBtn2Click()
 {
     Query &lines = DemoDM->qsplsb;
     if (!lines.hasRows())
+        return;
+    if (!CodesAccepted())
         return;
     Global->str_skr = ComboBox2->currentText();
     if (Edit53->text().isEmpty())

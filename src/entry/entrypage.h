@@ -61,6 +61,7 @@ public:
     void DBGrid1DblClick();
     void BitBtn12Click();  // the line modification dialog
     void BitBtn13Click();  // "删除一行"
+    void btnZsmClick();    // "扫描追溯码" of the selected line
     void BitBtn2Click();   // "保存整张单据"
     void BitBtn4Click();   // "删除整张单据"
     void BitBtn9Click();   // "新增一张单据"
@@ -91,7 +92,7 @@ public:
     DbGrid *DBGrid1;
     QFrame *Panel1;
     QPushButton *BitBtn3, *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11, *BitBtn31;
-    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnfh;
+    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnfh, *btnZsm;
     QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
     QFrame *sb1;
 
@@ -134,6 +135,11 @@ private:
     // about, one near its date gets a hint; the untouched start-up default gets neither. False when the operator
     // keeps the line back.
     bool ExpiryAccepted();
+    // "出库必须扫码" is set and the note goes out.
+    bool MustScan() const;
+    // Lines whose codes do not stand for their quantity are asked about before a save, or refuse it where every
+    // package must be scanned. False when the note is not to be saved.
+    bool CodesAccepted();
 
     QLabel *sb1Panels[4];
     // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another

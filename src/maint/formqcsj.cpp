@@ -5,6 +5,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/tracecodes.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -95,6 +96,7 @@ void TFormqcsj::BitBtn1Click()
     };
     // Lines and headers go together: a document never keeps its header without its lines.
     InTransaction(DemoDM->democnn, [&] {
+        TraceCodes(*DemoDM).removeSavedBetween(from, to);
         remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
         remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
     });

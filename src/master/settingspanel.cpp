@@ -37,6 +37,8 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司
     cbdy->setObjectName(QStringLiteral("cbdy"));
     cbjy = new QCheckBox(QStringLiteral("启用记录批号有效期和批准文号"), this);
     cbjy->setObjectName(QStringLiteral("cbjy"));
+    cbsm = new QCheckBox(QStringLiteral("出库必须扫码"), this);
+    cbsm->setObjectName(QStringLiteral("cbsm"));
 
     rrba = new QRadioButton(QStringLiteral("A4纸打印"), this);
     rrba->setObjectName(QStringLiteral("rrba"));
@@ -73,6 +75,7 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司
     layout->addLayout(saveRow);
     layout->addWidget(cbdy);
     layout->addWidget(cbjy);
+    layout->addWidget(cbsm);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();
@@ -82,6 +85,7 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司
     // becomes selected, never when another choice of its group clears it.
     ConnectAction(cbdy, &QCheckBox::toggled, this, &SettingsPanel::cbdyClick);
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
+    ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
     const QList<QPair<QRadioButton *, void (SettingsPanel::*)()>> choices = {
         {rrba, &SettingsPanel::rrbaClick}, {rrbb, &SettingsPanel::rrbbClick}, {ra43, &SettingsPanel::ra43Click},
         {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}};
@@ -107,6 +111,7 @@ void SettingsPanel::ShowSettings()
     else
         ra41->setChecked(true);
     cbjy->setChecked(Global->strqyjy == QLatin1String("Y"));
+    cbsm->setChecked(Global->strbxsm == QLatin1String("Y"));
 }
 
 void SettingsPanel::BitBtn30Click()
@@ -121,6 +126,12 @@ void SettingsPanel::BitBtn30Click()
 void SettingsPanel::cbdyClick()
 {
     Global->strdyf = cbdy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    Global->Save();
+}
+
+void SettingsPanel::cbsmClick()
+{
+    Global->strbxsm = cbsm->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
     Global->Save();
 }
 

@@ -21,6 +21,8 @@ public:
     void BitBtn30Click();
     void cbdyClick();
     void cbjyClick();
+    // "出库必须扫码": every package of an outbound note is scanned before it is saved.
+    void cbsmClick();
     void rrbaClick();
     void rrbbClick();
     void ra43Click();
@@ -29,7 +31,7 @@ public:
 
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
-    QCheckBox *cbdy, *cbjy;
+    QCheckBox *cbdy, *cbjy, *cbsm;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41;
 };

@@ -13,6 +13,7 @@
 #include "data/query.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
+#include "document/tracecodes.h"
 #include "document/workingnote.h"
 #include "maint/formqcsj.h"
 #include "master/formdyzl.h"
@@ -113,6 +114,16 @@ NoteLine Line(const QString &number, const QString &drug, double quantity)
 }
 
 
+// Scans two codes onto the working line at row (0-based).
+void ScanTwoCodes(int row, const QString &first, const QString &second)
+{
+    WorkingNote(*DemoDM).OpenLines();
+    DemoDM->qsplsb.setRow(row);
+    const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
+    for (const QString &code : {first, second})
+        TraceCodes(*DemoDM).add(line, *ReadTraceCode(code).code);
+}
+
 // Saves the working lines as an outbound note, the header totalling them as the entry page does, and empties the
 // working table with it as a save without a print does; replacing when the note was loaded.
 void SaveWorkingNote(bool replacing)
@@ -157,6 +168,7 @@ const QList<Action> &Actions()
              WorkingNote working(*DemoDM);
              working.AddLine(Line(NewNote, QStringLiteral("阿莫西林胶囊"), 4), QStringLiteral("24盒/箱"));
              working.AddLine(Line(NewNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
+             ScanTwoCodes(1, QStringLiteral("87654320000000000003"), QStringLiteral("87654320000000000004"));
          }},
         // The saved outbound note loaded, its line changed and a line added: the old stock movement undone and the
         // new one made.
@@ -306,6 +318,14 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
          QStringLiteral("select djh from x_djhzb h where not exists (select 1 from x_djmxb m where m.djh=h.djh)"));
     none(QStringLiteral("lines without header"),
          QStringLiteral("select distinct djh from x_djmxb m where not exists (select 1 from x_djhzb h where h.djh=m.djh)"));
+    none(QStringLiteral("codes without their saved line"),
+         QStringLiteral("select zsm from x_zsmb s where not exists (select 1 from x_djmxb m where m.djh=s.djh and m.iid=s.iid)"));
+    none(QStringLiteral("working codes without their line"),
+         QStringLiteral("select zsm from x_zsmlsb c where not exists (select 1 from x_djmxlsb l where l.iid=c.iid)"));
+    // Both notes that carry codes keep their two codes while they are saved.
+    none(QStringLiteral("a saved note lost its codes"),
+         QStringLiteral("select djh from x_djhzb h where h.djh in ('%1','%2') and (select count(*) from x_zsmb s "
+                        "where s.djh=h.djh) <> 2").arg(SavedNote, NewNote));
     none(QStringLiteral("totals unlike the lines"),
          QStringLiteral("select djh from x_djhzb h where abs(zsl-(select sum(sl) from x_djmxb m where m.djh=h.djh))>1e-6"
                         " or abs(zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6"));
@@ -404,6 +424,9 @@ class TestCrashInjection : public QObject
                      "insert into x_djmxb(djh,khmc,drq,jsr,spmc,xhgg,dw,jx,dj,sl,je,djlx,iid) values"
                      "('20240105000001','仁和大药房','2024-01-05','张经理','阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',12.5,10,125,'出库单',1),"
                      "('20240106000001','仁和大药房','2024-01-06','张经理','复方甘草片','100片','瓶','片剂',3,5,15,'入库单',2)",
+                     "insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm) values"
+                     "('20240105000001',1,'2024-01-05','出库单','81234560000000000001','国家码',1,0,'8123456'),"
+                     "('20240105000001',1,'2024-01-05','出库单','81234560000000000002','国家码',1,0,'8123456')",
                  }) {
                 QVERIFY2(q.exec(QString::fromUtf8(sql)), sql);
             }

@@ -1,0 +1,363 @@
+#include "document/tracecodes.h"
+
+#include "common/convert.h"
+#include "common/error.h"
+#include "data/datamod.h"
+#include "data/statements.h"
+#include "data/transaction.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+const QString Outbound = QStringLiteral("出库单");
+
+// The last saved movement of a code outside the note :djh, by the notes' dates and then by save; the code is out
+// when it is an outbound note's.
+QString LastMovementOf(const QString &code)
+{
+    return QStringLiteral("(select t.xh from x_zsmb t where t.zsm= %1 and t.djh<> :djh "
+                          "order by t.drq desc, t.xh desc limit 1)").arg(code);
+}
+
+QString ProductName(const QString &spmc, const QString &xhgg, const QString &sccj)
+{
+    QString name = spmc;
+    if (!xhgg.isEmpty())
+        name += QLatin1Char(' ') + xhgg;
+    if (!sccj.isEmpty())
+        name += QStringLiteral("（%1）").arg(sccj);
+    return name;
+}
+} // namespace
+
+TraceCodes::Line TraceCodes::LineOf(const Query &workingLine)
+{
+    Line line;
+    line.iid = workingLine.integer(QStringLiteral("iid"));
+    line.row = workingLine.row() + 1;
+    auto text = [&workingLine](const char *field) { return workingLine.text(QLatin1String(field)); };
+    line.djh = text("djh");
+    line.djlx = text("djlx");
+    line.spmc = text("spmc");
+    line.xhgg = text("xhgg");
+    line.sccj = text("sccj");
+    line.dw = text("dw");
+    line.ph = text("ph");
+    line.yxrq = text("yxrq");
+    line.sl = workingLine.number(QStringLiteral("sl"));
+    return line;
+}
+
+TraceCodes::Check TraceCodes::check(const Line &line, const TraceCode &code)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select c.iid as iid, l.spmc as spmc from x_zsmlsb c "
+                                                "left join x_djmxlsb l on l.iid= c.iid where c.zsm= :zsm "));
+    q.bindText(QStringLiteral("zsm"), code.code);
+    q.open();
+    if (!q.isEmpty()) {
+        const bool same = q.integer(QStringLiteral("iid")) == line.iid;
+        const QString spmc = q.text(QStringLiteral("spmc"));
+        q.close();
+        return {same ? QStringLiteral("该追溯码已扫在本行。")
+                     : QStringLiteral("该追溯码已扫在本单的另一行（%1）。").arg(spmc),
+                {}};
+    }
+
+    // A return takes back what went out; only an outbound note meets the codes that are out.
+    if (line.djlx == Outbound) {
+        Prepare(q, {QStringLiteral("select s.djh as djh, h.khmc as khmc, s.drq as drq from x_zsmb s "
+                                   "left join x_djhzb h on h.djh= s.djh where s.djlx= :djlx and s.xh= "),
+                    LastMovementOf(QStringLiteral(":zsm"))});
+        q.bindText(QStringLiteral("djlx"), Outbound);
+        q.bindText(QStringLiteral("zsm"), code.code);
+        q.bindText(QStringLiteral("djh"), line.djh);
+        q.open();
+        if (!q.isEmpty()) {
+            const QString refusal = QStringLiteral("该追溯码已随出库单 %1（客户：%2）出库，不能再次出库。")
+                                        .arg(q.text(QStringLiteral("djh")), q.text(QStringLiteral("khmc")));
+            q.close();
+            return {refusal, {}};
+        }
+    }
+
+    Prepare(q, QStringLiteral("select spmc, xhgg, sccj, dw from x_zsmcpb where cpm= :cpm "));
+    q.bindText(QStringLiteral("cpm"), code.productKey);
+    q.open();
+    if (!q.isEmpty()) {
+        const auto same = [&q](const char *field, const QString &value) {
+            return q.text(QLatin1String(field)).compare(value, Qt::CaseInsensitive) == 0;
+        };
+        if (!same("spmc", line.spmc) || !same("xhgg", line.xhgg) || !same("sccj", line.sccj) || !same("dw", line.dw)) {
+            const QString refusal =
+                QStringLiteral("该追溯码属于 %1，不是本行的商品。")
+                    .arg(ProductName(q.text(QStringLiteral("spmc")), q.text(QStringLiteral("xhgg")),
+                                     q.text(QStringLiteral("sccj"))));
+            q.close();
+            return {refusal, {}};
+        }
+    }
+    q.close();
+
+    QStringList differences;
+    if (!code.batch.isEmpty() && !line.ph.isEmpty() && code.batch.compare(line.ph, Qt::CaseInsensitive) != 0)
+        differences << QStringLiteral("批号 %1（本行 %2）").arg(code.batch, line.ph);
+    if (code.expiry.isValid() && !line.yxrq.isEmpty() && DateToStr(code.expiry) != line.yxrq)
+        differences << QStringLiteral("有效期 %1（本行 %2）").arg(DateToStr(code.expiry), line.yxrq);
+    if (!differences.isEmpty())
+        return {{}, QStringLiteral("追溯码的%1与本行不同，仍要扫入吗？").arg(differences.join(QStringLiteral("，")))};
+    return {};
+}
+
+void TraceCodes::add(const Line &line, const TraceCode &code)
+{
+    InTransaction(m_dm.democnn, [&] {
+        Query &count = Prepare(m_dm.qcx, QStringLiteral("select count(*) as expr1001 from x_zsmlsb where zsm= :zsm "));
+        count.bindText(QStringLiteral("zsm"), code.code);
+        if (CountOf(count) > 0)
+            throw PelloraError(QStringLiteral("该追溯码已扫在本单中。"));
+        Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_zsmlsb(iid,zsm,xs,dys,zx,cpm,ph,yxrq) "
+                                                     "values(:iid,:zsm,:xs,1,0,:cpm,:ph,:yxrq)"));
+        in.bindInteger(QStringLiteral("iid"), line.iid);
+        in.bindText(QStringLiteral("zsm"), code.code);
+        in.bindText(QStringLiteral("xs"), TraceCodeFormName(code.form));
+        in.bindText(QStringLiteral("cpm"), code.productKey);
+        in.bindText(QStringLiteral("ph"), code.batch);
+        in.bindText(QStringLiteral("yxrq"), code.expiry.isValid() ? DateToStr(code.expiry) : QString());
+        in.execute();
+
+        // Two workstations tying one prefix take turns, so that it is tied once.
+        m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
+        Prepare(count, QStringLiteral("select count(*) as expr1001 from x_zsmcpb where cpm= :cpm "));
+        count.bindText(QStringLiteral("cpm"), code.productKey);
+        if (CountOf(count) == 0) {
+            Prepare(in, QStringLiteral("insert into x_zsmcpb(cpm,spmc,xhgg,sccj,dw) values(:cpm,:spmc,:xhgg,:sccj,:dw)"));
+            in.bindText(QStringLiteral("cpm"), code.productKey);
+            in.bindText(QStringLiteral("spmc"), line.spmc);
+            in.bindText(QStringLiteral("xhgg"), line.xhgg);
+            in.bindText(QStringLiteral("sccj"), line.sccj);
+            in.bindText(QStringLiteral("dw"), line.dw);
+            in.execute();
+        }
+    });
+}
+
+void TraceCodes::remove(qint64 xh)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where xh= :xh "));
+    up.bindInteger(QStringLiteral("xh"), xh);
+    up.execute();
+}
+
+QString TraceCodes::packagingOf(const Line &line)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select bz from x_spmcb where spmc= :spmc and xhgg= :xhgg "
+                                                "and sccj= :sccj and dw= :dw "));
+    q.bindText(QStringLiteral("spmc"), line.spmc);
+    q.bindText(QStringLiteral("xhgg"), line.xhgg);
+    q.bindText(QStringLiteral("sccj"), line.sccj);
+    q.bindText(QStringLiteral("dw"), line.dw);
+    q.open();
+    const QString bz = q.text(QStringLiteral("bz"));
+    q.close();
+    return bz;
+}
+
+void TraceCodes::setCaseCode(const Line &line, qint64 xh, bool caseCode)
+{
+    int units = 1;
+    if (caseCode) {
+        const QString bz = packagingOf(line);
+        const std::optional<int> packages = CaseUnits(bz);
+        if (!packages)
+            throw PelloraError(bz.isEmpty() ? QStringLiteral("本行商品没有包装，不能标为整箱码。")
+                                            : QStringLiteral("本行商品的包装“%1”中没有件数，不能标为整箱码。").arg(bz));
+        units = *packages;
+    }
+    Query &up = Prepare(m_dm.qup, QStringLiteral("update x_zsmlsb set zx= :zx, dys= :dys where xh= :xh "));
+    up.bindInteger(QStringLiteral("zx"), caseCode ? 1 : 0);
+    up.bindNumber(QStringLiteral("dys"), units);
+    up.bindInteger(QStringLiteral("xh"), xh);
+    up.execute();
+}
+
+QList<TraceCodes::Scanned> TraceCodes::codesOf(qint64 iid)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select xh, zsm, xs, dys, zx from x_zsmlsb where iid= :iid order by xh "));
+    q.bindInteger(QStringLiteral("iid"), iid);
+    q.open();
+    QList<Scanned> codes;
+    for (q.first(); !q.eof(); q.next())
+        codes.append({q.integer(QStringLiteral("xh")), q.text(QStringLiteral("zsm")), q.text(QStringLiteral("xs")),
+                      q.number(QStringLiteral("dys")), q.integer(QStringLiteral("zx")) != 0});
+    q.close();
+    return codes;
+}
+
+QList<TraceCodes::Mismatch> TraceCodes::mismatches(bool everyLine)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select l.iid as iid, l.spmc as spmc, l.sl as sl, "
+                                                "sum(c.dys) as units, count(c.xh) as codes from x_djmxlsb l "
+                                                "left join x_zsmlsb c on c.iid= l.iid "
+                                                "group by l.iid, l.spmc, l.sl order by l.iid "));
+    q.open();
+    QList<Mismatch> found;
+    int row = 0;
+    for (q.first(); !q.eof(); q.next()) {
+        ++row;
+        const Mismatch line{row, q.text(QStringLiteral("spmc")), q.number(QStringLiteral("sl")),
+                            q.number(QStringLiteral("units")), int(q.integer(QStringLiteral("codes")))};
+        if ((line.codes > 0 || everyLine) && std::abs(line.units - line.sl) > 1e-6)
+            found.append(line);
+    }
+    q.close();
+    return found;
+}
+
+void TraceCodes::clearWorking()
+{
+    Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb ")).execute();
+}
+
+void TraceCodes::removeWorkingLine(qint64 iid)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where iid= :iid "));
+    up.bindInteger(QStringLiteral("iid"), iid);
+    up.execute();
+}
+
+void TraceCodes::loadSaved(const QString &number)
+{
+    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_zsmlsb(iid,zsm,xs,dys,zx,cpm,ph,yxrq) "
+                                                 "select iid,zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmb where djh= :djh "
+                                                 "order by xh "));
+    in.bindText(QStringLiteral("djh"), number);
+    in.execute();
+}
+
+void TraceCodes::refuseCodesOut(const QString &number)
+{
+    Query &q = Prepare(m_dm.qcx, {QStringLiteral("select w.zsm as zsm, s.djh as djh, h.khmc as khmc from x_zsmlsb w "
+                                                 "join x_zsmb s on s.xh= "),
+                                  LastMovementOf(QStringLiteral("w.zsm")),
+                                  QStringLiteral(" left join x_djhzb h on h.djh= s.djh where s.djlx= :djlx "
+                                                 "order by w.xh limit 1 ")});
+    q.bindText(QStringLiteral("djh"), number);
+    q.bindText(QStringLiteral("djlx"), Outbound);
+    q.open();
+    if (q.isEmpty())
+        return;
+    const QString refusal = QStringLiteral("追溯码 %1 已随出库单 %2（客户：%3）出库，本单不能保存。")
+                                .arg(q.text(QStringLiteral("zsm")), q.text(QStringLiteral("djh")),
+                                     q.text(QStringLiteral("khmc")));
+    q.close();
+    throw PelloraError(refusal);
+}
+
+void TraceCodes::save(const QString &number, const QDate &drq, const QString &djlx)
+{
+    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm,ph,yxrq) "
+                                                 "select :djh,iid,:drq,:djlx,zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmlsb "
+                                                 "order by xh "));
+    in.bindText(QStringLiteral("djh"), number);
+    in.bindDate(QStringLiteral("drq"), drq);
+    in.bindText(QStringLiteral("djlx"), djlx);
+    in.execute();
+}
+
+void TraceCodes::removeSaved(const QString &number)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh= :djh "));
+    up.bindText(QStringLiteral("djh"), number);
+    up.execute();
+}
+
+void TraceCodes::removeSavedBetween(const QDate &from, const QDate &to)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh in (select djh from x_djhzb "
+                                                 "where drq>= :rq0 and drq<= :rq1) "));
+    up.bindDate(QStringLiteral("rq0"), from);
+    up.bindDate(QStringLiteral("rq1"), to);
+    up.execute();
+}
+
+namespace {
+void OpenMovements(Query &q, const QString &where, const std::function<void(Query &)> &bind)
+{
+    Prepare(q, {QStringLiteral("select s.djh as djh, s.drq as drq, s.djlx as djlx, h.khmc as khmc, l.spmc as spmc, "
+                               "l.xhgg as xhgg, l.sccj as sccj, l.ph as ph, l.yxrq as yxrq, s.zsm as zsm, "
+                               "s.dys as dys from x_zsmb s left join x_djhzb h on h.djh= s.djh "
+                               "left join x_djmxb l on l.djh= s.djh and l.iid= s.iid "),
+                where});
+    bind(q);
+    q.open();
+}
+
+QList<TraceCodes::Movement> ReadMovements(Query &q)
+{
+    QList<TraceCodes::Movement> found;
+    for (q.first(); !q.eof(); q.next()) {
+        auto text = [&q](const char *field) { return q.text(QLatin1String(field)); };
+        found.append({text("djh"), text("drq"), text("djlx"), text("khmc"), text("spmc"), text("xhgg"), text("sccj"),
+                      text("ph"), text("yxrq"), text("zsm"), q.number(QStringLiteral("dys"))});
+    }
+    q.close();
+    return found;
+}
+} // namespace
+
+void TraceCodes::OpenMovementsOf(Query &q, const QString &zsm)
+{
+    OpenMovements(q, QStringLiteral("where s.zsm= :zsm order by s.drq, s.xh "),
+                  [&](Query &query) { query.bindText(QStringLiteral("zsm"), zsm); });
+}
+
+void TraceCodes::OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph)
+{
+    OpenMovements(q, QStringLiteral("where l.spmc= :spmc and l.ph= :ph order by s.drq, s.djh, s.xh "), [&](Query &query) {
+        query.bindText(QStringLiteral("spmc"), spmc);
+        query.bindText(QStringLiteral("ph"), ph);
+    });
+}
+
+void TraceCodes::OpenCodesBetween(Query &q, const QDate &from, const QDate &to)
+{
+    OpenMovements(q,
+                  QStringLiteral("where s.djh in (select djh from x_djhzb where drq>= :rq0 and drq<= :rq1) "
+                                 "order by s.drq, s.djh, s.iid, s.xh "),
+                  [&](Query &query) {
+                      query.bindDate(QStringLiteral("rq0"), from);
+                      query.bindDate(QStringLiteral("rq1"), to);
+                  });
+}
+
+QList<TraceCodes::Movement> TraceCodes::movementsOf(const QString &zsm)
+{
+    OpenMovementsOf(m_dm.qcx, zsm);
+    return ReadMovements(m_dm.qcx);
+}
+
+QList<TraceCodes::Movement> TraceCodes::codesOfBatch(const QString &spmc, const QString &ph)
+{
+    OpenCodesOfBatch(m_dm.qcx, spmc, ph);
+    return ReadMovements(m_dm.qcx);
+}
+
+QList<TraceCodes::Movement> TraceCodes::codesBetween(const QDate &from, const QDate &to)
+{
+    OpenCodesBetween(m_dm.qcx, from, to);
+    return ReadMovements(m_dm.qcx);
+}
+
+QHash<qint64, int> TraceCodes::codeCountsOf(const QString &number)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select iid, count(*) as expr1001 from x_zsmb where djh= :djh "
+                                                "group by iid "));
+    q.bindText(QStringLiteral("djh"), number);
+    q.open();
+    QHash<qint64, int> counts;
+    for (q.first(); !q.eof(); q.next())
+        counts.insert(q.integer(QStringLiteral("iid")), int(q.integer(QStringLiteral("expr1001"))));
+    q.close();
+    return counts;
+}

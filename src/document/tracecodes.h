@@ -1,0 +1,109 @@
+#pragma once
+
+#include "common/tracecode.h"
+
+#include <QDate>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+class Query;
+class TDemoDM;
+
+// The traceability codes of the notes. A code scanned for a working line lives in x_zsmlsb under the line's iid
+// until the note is saved; then it lives in x_zsmb under the saved line (djh, iid) with the note's date and type.
+// A code is out while the last note that moved it (by date, then by save) is an outbound note: it cannot go out
+// again until an inbound note (a return) brings it back. The first code of a product ties the product's prefix or
+// GTIN to it in x_zsmcpb. Every step here that writes more than one row runs inside one transaction, its own or
+// the caller's.
+class TraceCodes
+{
+public:
+    // The working line the codes are scanned for.
+    struct Line
+    {
+        qint64 iid = 0;
+        int row = 0; // 1-based, as the grid shows it
+        QString djh, djlx, spmc, xhgg, sccj, dw, ph, yxrq;
+        double sl = 0;
+    };
+
+    struct Scanned
+    {
+        qint64 xh = 0;
+        QString zsm, xs;
+        double dys = 1;
+        bool caseCode = false;
+    };
+
+    // What a scan meets: a refusal, or a question to be answered Yes before the code is added; both empty when
+    // the code may go on the line at once.
+    struct Check
+    {
+        QString refusal;
+        QString question;
+    };
+
+    // A working line whose codes stand for another number of units than its quantity.
+    struct Mismatch
+    {
+        int row = 0;
+        QString spmc;
+        double sl = 0, units = 0;
+        int codes = 0;
+    };
+
+    // One code on one saved line, with what the line and its note tell about it.
+    struct Movement
+    {
+        QString djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm;
+        double dys = 1;
+    };
+
+    explicit TraceCodes(TDemoDM &dm) : m_dm(dm) {}
+
+    // The working line the grid's query stands on, with its row number.
+    static Line LineOf(const Query &workingLine);
+
+    Check check(const Line &line, const TraceCode &code);
+    // Puts the code on the line, as one package, and ties the product to its prefix or GTIN when nothing is tied
+    // to it yet. Raises PelloraError when the code is already on the note.
+    void add(const Line &line, const TraceCode &code);
+    void remove(qint64 xh);
+    // A case code stands for the packages of the product's packaging; marked off it stands for one again. Raises
+    // PelloraError when the packaging names no count.
+    void setCaseCode(const Line &line, qint64 xh, bool caseCode);
+    QList<Scanned> codesOf(qint64 iid);
+    // The packaging bz of the line's product.
+    QString packagingOf(const Line &line);
+
+    // The lines whose codes do not stand for their quantity; with everyLine, lines without codes as well.
+    QList<Mismatch> mismatches(bool everyLine);
+
+    // The steps the note layer takes with its lines, inside its transactions.
+    void clearWorking();
+    void removeWorkingLine(qint64 iid);
+    void loadSaved(const QString &number);
+    // Raises PelloraError, naming the note and customer, when a working code is out with another saved note.
+    void refuseCodesOut(const QString &number);
+    void save(const QString &number, const QDate &drq, const QString &djlx);
+    void removeSaved(const QString &number);
+    // The codes of the saved notes dated from..to go with them; runs before their headers go.
+    void removeSavedBetween(const QDate &from, const QDate &to);
+
+    // Every movement of a code, oldest first.
+    QList<Movement> movementsOf(const QString &zsm);
+    // Every code that went out or came back with a product's batch, in order of the notes' dates.
+    QList<Movement> codesOfBatch(const QString &spmc, const QString &ph);
+    // The codes of the notes dated from..to, by note and line.
+    QList<Movement> codesBetween(const QDate &from, const QDate &to);
+    // The same, opened on a grid's query: the columns of Movement under their names.
+    static void OpenMovementsOf(Query &q, const QString &zsm);
+    static void OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph);
+    static void OpenCodesBetween(Query &q, const QDate &from, const QDate &to);
+    // The number of codes of every saved line of a note, by line iid.
+    QHash<qint64, int> codeCountsOf(const QString &number);
+
+private:
+    TDemoDM &m_dm;
+};

@@ -1,0 +1,299 @@
+// Traceability codes in the note layer, on the file and on a server: codes go with their lines through saving,
+// re-saving, loading and deleting a note; a code goes out once until a return brings it back; the scan's refusals
+// and questions; a failure half-way keeps everything as it was; earlier databases get the tables.
+
+#include "../support/dataenv.h"
+
+#include "common/error.h"
+#include "data/datamod.h"
+#include "document/notearchive.h"
+#include "document/noteline.h"
+#include "document/tracecodes.h"
+#include "document/workingnote.h"
+
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+const QString First = QStringLiteral("20240501000001");
+const QString Second = QStringLiteral("20240501000002");
+const QString Outbound = QStringLiteral("出库单");
+const QString Inbound = QStringLiteral("入库单");
+
+QString National(int serial, const QString &prefix = QStringLiteral("8123456"))
+{
+    return prefix + QStringLiteral("%1").arg(serial, 13, 10, QLatin1Char('0'));
+}
+
+TraceCode Code(const QString &scanned)
+{
+    const TraceCodeReading reading = ReadTraceCode(scanned);
+    if (!reading.code)
+        qFatal("not a code: %s", qPrintable(reading.error));
+    return *reading.code;
+}
+
+NoteLine Line(const QString &number, const QString &product, double quantity, const QString &type = Outbound)
+{
+    NoteLine line;
+    line.djh = number;
+    line.khmc = type == Outbound ? QStringLiteral("人民医院") : QStringLiteral("退货的药店");
+    line.drq = type == Outbound ? QDate(2024, 5, 1) : QDate(2024, 5, 9);
+    line.spmc = product;
+    line.xhgg = QStringLiteral("0.1g");
+    line.dw = QStringLiteral("盒");
+    line.sccj = QStringLiteral("甲厂");
+    line.ph = QStringLiteral("B01");
+    line.yxrq = QStringLiteral("2026-12-31");
+    line.sl = quantity;
+    line.djlx = type;
+    return line;
+}
+
+NoteArchive::Header HeaderOf(const QString &number, const QString &type = Outbound)
+{
+    NoteArchive::Header header;
+    header.djh = number;
+    header.khmc = type == Outbound ? QStringLiteral("人民医院") : QStringLiteral("退货的药店");
+    header.drq = type == Outbound ? QDate(2024, 5, 1) : QDate(2024, 5, 9);
+    header.djlx = type;
+    return header;
+}
+} // namespace
+
+class TestTraceCodes : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataEnv> env;
+
+    QStringList rows(const QString &sql) const { return env->rows(sql); }
+
+    // The working line of the grid's query at row (0-based).
+    TraceCodes::Line WorkingLine(int row)
+    {
+        WorkingNote(*env->dm).OpenLines();
+        env->dm->qsplsb.setRow(row);
+        return TraceCodes::LineOf(env->dm->qsplsb);
+    }
+
+    // Keys a note of the given products, one line each, scans the codes of each line and saves it.
+    void saveNote(const QString &number, const QList<QPair<QString, QStringList>> &lines, const QString &type = Outbound)
+    {
+        WorkingNote note(*env->dm);
+        note.Clear();
+        for (const auto &[product, codes] : lines)
+            note.AddLine(Line(number, product, double(codes.size()), type), QString());
+        TraceCodes traceCodes(*env->dm);
+        for (int row = 0; row < lines.size(); ++row) {
+            for (const QString &code : lines[row].second)
+                traceCodes.add(WorkingLine(row), Code(code));
+        }
+        NoteArchive(*env->dm).Save(HeaderOf(number, type), type == Outbound ? -1 : 1, false, true);
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<DataEnv>();
+        env->open();
+    }
+
+    void cleanup() { env.reset(); }
+
+    void codesGoWithTheirLines()
+    {
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 12), QStringLiteral("1*10"));
+        note.AddLine(Line(First, QStringLiteral("阿莫西林"), 1), QString());
+        TraceCodes codes(*env->dm);
+        const TraceCodes::Line first = WorkingLine(0);
+        const TraceCodes::Line second = WorkingLine(1);
+        codes.add(first, Code(National(1)));
+        codes.add(first, Code(National(2)));
+        codes.add(second, Code(National(3, QStringLiteral("8999999"))));
+        // A case code stands for the packaging's count.
+        codes.setCaseCode(first, codes.codesOf(first.iid).first().xh, true);
+        QCOMPARE(codes.codesOf(first.iid).first().dys, 10.0);
+        QVERIFY(codes.mismatches(false).isEmpty());
+        // Without a count in the packaging there is no case code.
+        QVERIFY_THROWS_EXCEPTION(PelloraError, codes.setCaseCode(second, codes.codesOf(second.iid).first().xh, true));
+
+        NoteArchive(*env->dm).Save(HeaderOf(First), -1, false, true);
+        const QString savedCodes = QStringLiteral("select s.zsm, s.dys, s.drq, s.djlx, l.spmc from x_zsmb s "
+                                                  "join x_djmxb l on l.djh= s.djh and l.iid= s.iid order by s.zsm");
+        const QStringList saved{National(1) + QStringLiteral("|10|2024-05-01|出库单|布洛芬片"),
+                                National(2) + QStringLiteral("|1|2024-05-01|出库单|布洛芬片"),
+                                National(3, QStringLiteral("8999999")) + QStringLiteral("|1|2024-05-01|出库单|阿莫西林")};
+        QCOMPARE(rows(savedCodes), saved);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmlsb")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select cpm, spmc from x_zsmcpb order by cpm")),
+                 (QStringList{QStringLiteral("8123456|布洛芬片"), QStringLiteral("8999999|阿莫西林")}));
+
+        // Loaded again, the codes are the working lines' once more.
+        note.Load(First);
+        QCOMPARE(codes.codesOf(WorkingLine(0).iid).size(), 2);
+        QCOMPARE(codes.codesOf(WorkingLine(0).iid).first().caseCode, true);
+        QCOMPARE(codes.codesOf(WorkingLine(1).iid).size(), 1);
+        QCOMPARE(codes.codeCountsOf(First).value(WorkingLine(0).iid), 2);
+
+        // A line deleted takes its codes along; the note saved again keeps only the rest.
+        note.DeleteLine(WorkingLine(1).iid);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmlsb")), QStringList{QStringLiteral("2")});
+        NoteArchive(*env->dm).Save(HeaderOf(First), -1, true, false);
+        QCOMPARE(rows(savedCodes), saved.mid(0, 2));
+        QCOMPARE(codes.movementsOf(National(2)).size(), 1);
+
+        NoteArchive(*env->dm).Delete(First);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmb")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmlsb")), QStringList{QStringLiteral("0")});
+    }
+
+    void aScanMeetsItsRefusals_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("question");
+        const QString gtin = QStringLiteral("0106901234567892");
+        QTest::newRow("free") << QStringLiteral("布洛芬片") << National(9) << QString() << QString();
+        QTest::newRow("on this line") << QStringLiteral("布洛芬片") << National(1) << QStringLiteral("已扫在本行")
+                                      << QString();
+        QTest::newRow("on another line") << QStringLiteral("阿莫西林") << National(1)
+                                         << QStringLiteral("已扫在本单的另一行（布洛芬片）") << QString();
+        QTest::newRow("out with a saved note")
+            << QStringLiteral("布洛芬片") << National(5)
+            << QStringLiteral("已随出库单 %1（客户：人民医院）出库").arg(First) << QString();
+        QTest::newRow("another product's prefix")
+            << QStringLiteral("阿莫西林") << National(8) << QStringLiteral("该追溯码属于 布洛芬片 0.1g（甲厂）") << QString();
+        QTest::newRow("batch differs") << QStringLiteral("阿莫西林") << gtin + QStringLiteral("10B02\x1d" "21S1")
+                                       << QString() << QStringLiteral("批号 B02（本行 B01）");
+        QTest::newRow("expiry differs") << QStringLiteral("阿莫西林") << gtin + QStringLiteral("1727123121S2")
+                                        << QString() << QStringLiteral("有效期 2027-12-31（本行 2026-12-31）");
+        QTest::newRow("batch and expiry agree") << QStringLiteral("阿莫西林")
+                                                << gtin + QStringLiteral("1726123110B01\x1d" "21S3") << QString()
+                                                << QString();
+    }
+
+    void aScanMeetsItsRefusals()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, scanned);
+        QFETCH(QString, refusal);
+        QFETCH(QString, question);
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(5)}}});
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(Second, QStringLiteral("布洛芬片"), 2), QString());
+        note.AddLine(Line(Second, QStringLiteral("阿莫西林"), 2), QString());
+        TraceCodes codes(*env->dm);
+        codes.add(WorkingLine(0), Code(National(1)));
+        const TraceCodes::Check check = codes.check(WorkingLine(product == QStringLiteral("布洛芬片") ? 0 : 1), Code(scanned));
+        QVERIFY2(refusal.isEmpty() ? check.refusal.isEmpty() : check.refusal.contains(refusal), qPrintable(check.refusal));
+        QVERIFY2(question.isEmpty() ? check.question.isEmpty() : check.question.contains(question),
+                 qPrintable(check.question));
+    }
+
+    // A code goes out once; a return brings it back, and it may go out again.
+    void aReturnFreesItsCodes()
+    {
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1), National(2)}}});
+        WorkingNote(*env->dm).Clear();
+        WorkingNote(*env->dm).AddLine(Line(Second, QStringLiteral("布洛芬片"), 1), QString());
+        QVERIFY(!TraceCodes(*env->dm).check(WorkingLine(0), Code(National(1))).refusal.isEmpty());
+
+        saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {National(1)}}}, Inbound);
+        WorkingNote(*env->dm).AddLine(Line(Second, QStringLiteral("布洛芬片"), 1), QString());
+        QVERIFY(TraceCodes(*env->dm).check(WorkingLine(0), Code(National(1))).refusal.isEmpty());
+        QVERIFY(!TraceCodes(*env->dm).check(WorkingLine(0), Code(National(2))).refusal.isEmpty());
+        const QList<TraceCodes::Movement> moves = TraceCodes(*env->dm).movementsOf(National(1));
+        QCOMPARE(moves.size(), 2);
+        QCOMPARE(moves[0].djlx + moves[0].khmc, Outbound + QStringLiteral("人民医院"));
+        QCOMPARE(moves[1].djlx + moves[1].khmc, Inbound + QStringLiteral("退货的药店"));
+        QCOMPARE(TraceCodes(*env->dm).codesOfBatch(QStringLiteral("布洛芬片"), QStringLiteral("B01")).size(), 3);
+        QCOMPARE(TraceCodes(*env->dm).codesBetween(QDate(2024, 5, 1), QDate(2024, 5, 1)).size(), 2);
+        saveNote(Second, {{QStringLiteral("布洛芬片"), {National(1)}}});
+    }
+
+    // A code another workstation took out after the scan refuses the save, which leaves the working note whole.
+    void aSaveRefusesACodeOutMeanwhile()
+    {
+        WorkingNote(*env->dm).AddLine(Line(Second, QStringLiteral("布洛芬片"), 1), QString());
+        TraceCodes(*env->dm).add(WorkingLine(0), Code(National(7)));
+        QVERIFY(env->exec(QStringLiteral("insert into x_djhzb(djh,khmc,drq,djlx) values('%1','别的医院','2024-05-01','出库单')")
+                              .arg(First)));
+        QVERIFY(env->exec(QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,dys) values('%1',1,'2024-05-01','出库单','%2',1)")
+                              .arg(First, National(7))));
+        const QStringList working = rows(QStringLiteral("select * from x_zsmlsb"));
+        try {
+            NoteArchive(*env->dm).Save(HeaderOf(Second), -1, false, true);
+            QFAIL("saved a code that is out");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("%1 已随出库单 %2（客户：别的医院）").arg(National(7), First)),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(rows(QStringLiteral("select * from x_zsmlsb")), working);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{QStringLiteral("0")});
+        // An inbound note takes it back all the same.
+        NoteArchive(*env->dm).Save(HeaderOf(Second, Inbound), 1, false, true);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmb where djh='%1'").arg(Second)), QStringList{QStringLiteral("1")});
+    }
+
+    // The codes are written last in a save: a failure there undoes the whole save and keeps the working note.
+    void aFailedSaveKeepsLinesAndCodes()
+    {
+        WorkingNote(*env->dm).AddLine(Line(First, QStringLiteral("布洛芬片"), 1), QString());
+        TraceCodes(*env->dm).add(WorkingLine(0), Code(National(1)));
+        QVERIFY(env->refuseInserts(QStringLiteral("x_zsmb")));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, NoteArchive(*env->dm).Save(HeaderOf(First), -1, false, true));
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmlsb")), QStringList{QStringLiteral("1")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
+    }
+
+    void linesAgainstTheirQuantity()
+    {
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 2), QString());
+        note.AddLine(Line(First, QStringLiteral("阿莫西林"), 3), QString());
+        note.AddLine(Line(First, QStringLiteral("维生素C"), 1), QString());
+        TraceCodes codes(*env->dm);
+        codes.add(WorkingLine(0), Code(National(1)));
+        codes.add(WorkingLine(0), Code(National(2)));
+        codes.add(WorkingLine(1), Code(National(3, QStringLiteral("8999999"))));
+        const auto described = [&](bool everyLine) {
+            QStringList lines;
+            for (const TraceCodes::Mismatch &line : codes.mismatches(everyLine))
+                lines << QStringLiteral("%1 %2 %3/%4").arg(line.row).arg(line.spmc).arg(line.units).arg(line.sl);
+            return lines;
+        };
+        QCOMPARE(described(false), QStringList{QStringLiteral("2 阿莫西林 1/3")});
+        QCOMPARE(described(true), (QStringList{QStringLiteral("2 阿莫西林 1/3"), QStringLiteral("3 维生素C 0/1")}));
+    }
+
+    void clearingByDateTakesTheCodes()
+    {
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1)}}});
+        saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {National(1)}}}, Inbound);
+        TraceCodes(*env->dm).removeSavedBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        QCOMPARE(rows(QStringLiteral("select djh from x_zsmb")), QStringList{QStringLiteral("20240509000001")});
+    }
+
+    // A database of the version before the codes gets their tables when it is opened.
+    void anEarlierDatabaseGetsTheTables()
+    {
+        const QString schema = env->server ? QStringLiteral("public.") : QString();
+        for (const char *table : {"x_zsmlsb", "x_zsmb", "x_zsmcpb"})
+            QVERIFY(env->exec(QStringLiteral("drop table %1%2").arg(schema, QLatin1String(table))));
+        QVERIFY(env->exec(env->server ? QStringLiteral("update public.pellora_schema set version=1")
+                                      : QStringLiteral("pragma user_version = 1")));
+        env->open();
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1)}}});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmb")), QStringList{QStringLiteral("1")});
+    }
+};
+
+PELLORA_TEST_BOTH_DATABASES(TestTraceCodes)
+#include "tst_tracecodes.moc"
