@@ -6,6 +6,7 @@
 #include "document/expirywatch.h"
 #include "document/stockledger.h"
 #include "query/totalsbar.h"
+#include "query/tracecodequerydialog.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
@@ -38,6 +39,7 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     Edit62->setPlaceholderText(QStringLiteral("可输入名称、规格或拼音助记符"));
     BitBtn52 = NewButton(stock, "BitBtn52", QStringLiteral("查询"));
     BitBtn53 = NewButton(stock, "BitBtn53", QStringLiteral("导出到Excel"));
+    btnZsmcx = NewButton(stock, "btnZsmcx", QStringLiteral("追溯码查询"));
     DBGrid14 = new DbGrid(stock);
     DBGrid14->setObjectName(QStringLiteral("DBGrid14"));
     DBGrid14->setColumns({
@@ -59,6 +61,7 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     stockCriteria->addWidget(Edit62, 1);
     stockCriteria->addWidget(BitBtn52);
     stockCriteria->addWidget(BitBtn53);
+    stockCriteria->addWidget(btnZsmcx);
     auto *stockLayout = new QVBoxLayout(stock);
     stockLayout->addLayout(stockCriteria);
     stockLayout->addWidget(DBGrid14, 1);
@@ -114,6 +117,7 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn52, &QPushButton::clicked, this, &StockPage::BitBtn52Click);
     ConnectAction(Edit62, &QLineEdit::returnPressed, this, &StockPage::BitBtn52Click);
     ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
+    ConnectAction(btnZsmcx, &QPushButton::clicked, this, &StockPage::btnZsmcxClick);
     ConnectAction(BitBtn54, &QPushButton::clicked, this, &StockPage::BitBtn54Click);
     ConnectAction(BitBtn55, &QPushButton::clicked, this, &StockPage::BitBtn55Click);
     ConnectAction(spXqts, &QSpinBox::valueChanged, this, &StockPage::spXqtsChange);
@@ -146,6 +150,12 @@ void StockPage::BitBtn52Click()
 void StockPage::BitBtn53Click()
 {
     ExportGridToSpreadsheet(DBGrid14);
+}
+
+void StockPage::btnZsmcxClick()
+{
+    TraceCodeQueryDialog dialog(this);
+    dialog.exec();
 }
 
 void StockPage::BitBtn54Click()

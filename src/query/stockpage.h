@@ -25,13 +25,14 @@ public:
 
     void BitBtn52Click(); // "查询" of the stock
     void BitBtn53Click(); // "导出到Excel" of the stock
+    void btnZsmcxClick(); // "追溯码查询"
     void BitBtn54Click(); // "查询" of the expiry watch
     void BitBtn55Click(); // "导出到Excel" of the expiry watch
     // The watched days changed: remembered in the settings and the watch run again.
     void spXqtsChange();
 
     QLineEdit *Edit62;
-    QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55;
+    QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55, *btnZsmcx;
     DbGrid *DBGrid14, *DBGrid15;
     TotalsBar *sb5;
     QSpinBox *spXqts;

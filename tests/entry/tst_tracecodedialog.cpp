@@ -1,0 +1,191 @@
+// Scanning traceability codes on the entry page: the dialog as a scanner meets it (keys as fast as a scanner types
+// them), the question before saving a line whose codes do not stand for its quantity, and the setting that every
+// outbound package be scanned.
+
+#include "../support/program.h"
+
+#include "app/formmain.h"
+#include "entry/entrypage.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+QString National(int serial, const QString &prefix = QStringLiteral("8123456"))
+{
+    return prefix + QStringLiteral("%1").arg(serial, 13, 10, QLatin1Char('0'));
+}
+
+template<typename T>
+T *Child(QWidget *parent, const char *name)
+{
+    T *child = parent->findChild<T *>(QLatin1String(name));
+    if (!child)
+        qFatal("no %s", name);
+    return child;
+}
+
+// What a scanner does: the code's keys and Enter, with no pause between them.
+void Scan(QWidget *dialog, const QString &code)
+{
+    QLineEdit *field = Child<QLineEdit>(dialog, "edtScan");
+    QTest::keyClicks(field, code);
+    QTest::keyClick(field, Qt::Key_Return);
+}
+
+QStringList Listed(QWidget *dialog)
+{
+    auto *list = Child<QTableWidget>(dialog, "lstCodes");
+    QStringList rows;
+    for (int row = 0; row < list->rowCount(); ++row)
+        rows << list->item(row, 0)->text() + QLatin1Char('|') + list->item(row, 1)->text() + QLatin1Char('|')
+                    + list->item(row, 2)->text();
+    return rows;
+}
+
+QString Text(QWidget *dialog, const char *label)
+{
+    return Child<QLabel>(dialog, label)->text();
+}
+} // namespace
+
+class TestTraceCodeDialog : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Program> program;
+    EntryPage *page = nullptr;
+
+    void confirmLine(const QString &name, const QString &quantity, const QString &packaging = QString())
+    {
+        page->Edit3->setText(QStringLiteral("人民医院"));
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(name);
+        page->Edit32->setText(QStringLiteral("甲厂"));
+        page->ComboBox1->setEditText(QStringLiteral("盒"));
+        Child<QLineEdit>(page, "Edit33")->setText(packaging);
+        page->Edit9->setText(quantity);
+        page->Edit8->setText(QStringLiteral("2"));
+        Child<QPushButton>(page, "BitBtn5")->click();
+    }
+
+    // Opens the dialog of the selected line with its function key and runs scanning in it.
+    void scanWith(const std::function<void(QWidget *)> &scanning)
+    {
+        bool ran = false;
+        WhenModal([&](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("TraceCodeDialog"));
+            scanning(dialog);
+            ran = true;
+            if (dialog->isVisible())
+                QTest::keyClick(Child<QLineEdit>(dialog, "edtScan"), Qt::Key_Escape);
+        });
+        QTest::keyClick(page->DBGrid1, Qt::Key_F8);
+        QVERIFY(ran);
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<Program>();
+        page = program->main->entry;
+    }
+
+    void cleanup()
+    {
+        page = nullptr;
+        program.reset();
+    }
+
+    void scannedAtScannerSpeed()
+    {
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("5"), QStringLiteral("1*3"));
+        scanWith([&](QWidget *dialog) {
+            QCOMPARE(dialog->focusWidget(), Child<QLineEdit>(dialog, "edtScan"));
+            QCOMPARE(Text(dialog, "lblCount"), QStringLiteral("已扫 0 / 数量 5"));
+            Scan(dialog, National(1));
+            Scan(dialog, QStringLiteral("812345600000000000")); // two digits short
+            QVERIFY(Text(dialog, "lblMessage").contains(QStringLiteral("扫入的是18位")));
+            Scan(dialog, National(1));
+            QCOMPARE(Text(dialog, "lblMessage"), QStringLiteral("该追溯码已扫在本行。"));
+            Scan(dialog, QStringLiteral("  ") + National(2));
+            QCOMPARE(Text(dialog, "lblMessage"), QString());
+            QCOMPARE(Listed(dialog), (QStringList{National(1) + QStringLiteral("|国家码|1"),
+                                                  National(2) + QStringLiteral("|国家码|1")}));
+            QCOMPARE(Text(dialog, "lblCount"), QStringLiteral("已扫 2 / 数量 5"));
+
+            // The first marked as a case of three; the scan field keeps the keys.
+            Child<QTableWidget>(dialog, "lstCodes")->setCurrentCell(0, 0);
+            Child<QPushButton>(dialog, "btnCase")->click();
+            QCOMPARE(Listed(dialog).first(), National(1) + QStringLiteral("|国家码 整箱|3"));
+            QCOMPARE(Text(dialog, "lblCount"), QStringLiteral("已扫 4 / 数量 5"));
+            QCOMPARE(dialog->focusWidget(), Child<QLineEdit>(dialog, "edtScan"));
+            Child<QTableWidget>(dialog, "lstCodes")->setCurrentCell(1, 0);
+            Child<QPushButton>(dialog, "btnRemove")->click();
+            QCOMPARE(Listed(dialog), QStringList{National(1) + QStringLiteral("|国家码 整箱|3")});
+            // Enter on an empty scan closes.
+            QTest::keyClick(Child<QLineEdit>(dialog, "edtScan"), Qt::Key_Return);
+            QVERIFY(!dialog->isVisible());
+        });
+        QCOMPARE(program->rows(QStringLiteral("select zsm, dys, zx from x_zsmlsb")),
+                 QStringList{National(1) + QStringLiteral("|3|1")});
+        QVERIFY(program->env.shown.isEmpty());
+
+        // Saving asks about the line that has 3 of its 5 packages scanned; No keeps the note on the form.
+        program->env.answer = false;
+        page->BitBtn2->click();
+        QCOMPARE(program->env.texts(),
+                 QStringList{QStringLiteral("以下各行的追溯码与数量不符：\n第1行 布洛芬片：数量 5，追溯码 1 个共 3 件\n仍要保存吗？")});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("0")});
+        program->env.answer = true;
+        page->BitBtn2->click();
+        QCOMPARE(program->rows(QStringLiteral("select zsm, dys from x_zsmb")), QStringList{National(1) + QStringLiteral("|3")});
+
+        // The next note cannot take the same code out again.
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("1"));
+        scanWith([&](QWidget *dialog) {
+            Scan(dialog, National(1));
+            QVERIFY(Text(dialog, "lblMessage").contains(QStringLiteral("已随出库单 %1（客户：人民医院）出库").arg(Number(1))));
+            QVERIFY(Listed(dialog).isEmpty());
+        });
+    }
+
+    void aLineWithoutCodesSavesAsBefore()
+    {
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("5"));
+        page->BitBtn2->click();
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("1")});
+    }
+
+    // With "出库必须扫码" set, a confirmed outbound line opens the dialog at once and a short line refuses the save.
+    void everyOutboundPackageScanned()
+    {
+        program->main->findChild<QCheckBox *>(QStringLiteral("cbsm"))->click();
+        bool offered = false;
+        WhenModal([&](QWidget *dialog) {
+            offered = dialog->objectName() == QLatin1String("TraceCodeDialog");
+            Scan(dialog, National(1));
+            QTest::keyClick(Child<QLineEdit>(dialog, "edtScan"), Qt::Key_Escape);
+        });
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("2"));
+        QVERIFY(offered);
+        page->BitBtn2->click();
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("出库必须扫码，以下各行的追溯码与数量不符，不能保存：\n"
+                                                                  "第1行 布洛芬片：数量 2，追溯码 1 个共 1 件")});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("0")});
+        scanWith([&](QWidget *dialog) { Scan(dialog, National(2)); });
+        page->BitBtn2->click();
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_zsmb")), QStringList{QStringLiteral("2")});
+    }
+};
+
+QTEST_MAIN(TestTraceCodeDialog)
+#include "tst_tracecodedialog.moc"

@@ -1,0 +1,165 @@
+// "追溯码查询" from the stock page: a code scanned gives the notes that moved it, a product's batch its codes, and
+// the codes of a date range export to .xls and .xlsx for the traceability platform.
+
+#include "../support/gridrows.h"
+#include "../support/program.h"
+
+#include "common/sheetfile.h"
+#include "query/stockpage.h"
+#include "widgets/dbgrid.h"
+#include "widgets/filedialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <freexl.h>
+
+#include <memory>
+
+namespace {
+const QString Code = QStringLiteral("81234560000000000001");
+const QString Gtin = QStringLiteral("06901234567892");
+
+// The first sheet of an .xls workbook as FreeXL reads it, a row's cells joined by "|".
+QStringList ReadXls(const QString &file)
+{
+    QStringList lines;
+    const void *handle = nullptr;
+    unsigned rows = 0;
+    unsigned short columns = 0;
+    if (freexl_open(QFile::encodeName(file).constData(), &handle) != FREEXL_OK
+        || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
+        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
+        freexl_close(handle);
+        return {QStringLiteral("unreadable")};
+    }
+    for (unsigned r = 0; r < rows; ++r) {
+        QStringList cells;
+        for (unsigned short c = 0; c < columns; ++c) {
+            FreeXL_CellValue v;
+            freexl_get_cell_value(handle, r, c, &v);
+            if (v.type == FREEXL_CELL_INT)
+                cells << QString::number(v.value.int_value);
+            else if (v.type == FREEXL_CELL_DOUBLE)
+                cells << QString::number(v.value.double_value);
+            else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
+                cells << QString::fromUtf8(v.value.text_value);
+            else
+                cells << QString();
+        }
+        lines << cells.join(QLatin1Char('|'));
+    }
+    freexl_close(handle);
+    return lines;
+}
+} // namespace
+
+class TestTraceCodeQuery : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Program> program;
+
+    // Runs the steps in the dialog opened from the stock page, then closes it.
+    void inDialog(const std::function<void(QWidget *)> &steps)
+    {
+        bool ran = false;
+        WhenModal([&](QWidget *dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("TraceCodeQueryDialog"));
+            steps(dialog);
+            ran = true;
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        program->main->findChild<QPushButton *>(QStringLiteral("btnZsmcx"))->click();
+        QVERIFY(ran);
+    }
+
+private slots:
+    void init()
+    {
+        program = std::make_unique<Program>();
+        // A note out on May 1 with a national code and a GS1 code, a return of the national code on May 9.
+        for (const QString &sql : {
+                 QStringLiteral("insert into x_djhzb(djh,khmc,drq,djlx) values('20240501000001','人民医院','2024-05-01','出库单'),"
+                                "('20240509000001','人民医院','2024-05-09','入库单')"),
+                 QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,xhgg,ph,yxrq,sl,djlx,iid) values"
+                                "('20240501000001','人民医院','2024-05-01','布洛芬片','0.1g','B01','2026-12-31',2,'出库单',1),"
+                                "('20240509000001','人民医院','2024-05-09','布洛芬片','0.1g','B01','2026-12-31',1,'入库单',5)"),
+                 QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm) values"
+                                "('20240501000001',1,'2024-05-01','出库单','%1','国家码',1,0,'8123456'),"
+                                "('20240501000001',1,'2024-05-01','出库单','01%221S9','GS1',1,0,'%2'),"
+                                "('20240509000001',5,'2024-05-09','入库单','%1','国家码',1,0,'8123456')").arg(Code, Gtin)}) {
+            QVERIFY2(program->env.exec(sql), qPrintable(sql));
+        }
+    }
+
+    void cleanup() { program.reset(); }
+
+    void aCodeTellsWhereItWent()
+    {
+        inDialog([&](QWidget *dialog) {
+            auto *grid = dialog->findChild<DbGrid *>(QStringLiteral("grdCodes"));
+            auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("edtCode"));
+            // Scanned, with the blanks and full-width digits an input method leaves.
+            QTest::keyClicks(code, QStringLiteral(" ８１２３４５６") + Code.mid(7));
+            QTest::keyClick(code, Qt::Key_Return);
+            QCOMPARE(GridRows(grid, {0, 1, 2, 3, 5, 6, 7, 9}),
+                     (QStringList{QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|B01|2026-12-31|%1|出库单").arg(Code),
+                                  QStringLiteral("20240509000001|2024-05-09|人民医院|布洛芬片|B01|2026-12-31|%1|入库单").arg(Code)}));
+            // A GS1 scan, separator and all, finds its package.
+            code->clear();
+            QTest::keyClicks(code, QStringLiteral("01") + Gtin + QStringLiteral("17261231<GS>21S9"));
+            QTest::keyClick(code, Qt::Key_Return);
+            QCOMPARE(GridRows(grid, {0, 7}), QStringList{QStringLiteral("20240501000001|01%1") .arg(Gtin) + QStringLiteral("21S9")});
+
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtProduct"))->setText(QStringLiteral("布洛芬片"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtBatch"))->setText(QStringLiteral("B01"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnBatch"))->click();
+            QCOMPARE(GridRows(grid, {0, 7}).size(), 3);
+        });
+        QVERIFY(program->env.shown.isEmpty());
+    }
+
+    void codesOfADateRangeExport_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("xls") << QStringLiteral("追溯码.xls");
+        QTest::newRow("xlsx") << QStringLiteral("追溯码.xlsx");
+    }
+
+    void codesOfADateRangeExport()
+    {
+        QFETCH(QString, name);
+        const QString file = program->env.dir.filePath(name);
+        FileDialogs::setResponder([&](FileDialogs::Kind, const QString &, const QString &) { return file; });
+        inDialog([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtFrom"))->setText(QStringLiteral("2024-05-01"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtTo"))->setText(QStringLiteral("2024-05-01"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
+        });
+        FileDialogs::setResponder({});
+        QCOMPARE(program->env.opened, QStringList{file});
+        const QStringList expected{
+            QStringLiteral("单据号|日期|客户名称|药品名称|规格|批号|有效期|追溯码|件数|单据类型"),
+            QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|0.1g|B01|2026-12-31|%1|1|出库单").arg(Code),
+            QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|0.1g|B01|2026-12-31|01%121S9|1|出库单").arg(Gtin)};
+        if (name.endsWith(QLatin1String(".xls"))) {
+            QCOMPARE(ReadXls(file), expected);
+            return;
+        }
+        // No reader apart from the program's own is at hand for .xlsx.
+        const SheetCells cells = ReadSheetFile(file);
+        QStringList lines;
+        for (int row = 0; row < cells.rowCount(); ++row) {
+            QStringList values;
+            for (int column = 0; column < 10; ++column)
+                values << cells.text(row, column);
+            lines << values.join(QLatin1Char('|'));
+        }
+        QCOMPARE(lines, expected);
+    }
+};
+
+QTEST_MAIN(TestTraceCodeQuery)
+#include "tst_tracecodequery.moc"
