@@ -349,15 +349,14 @@ QList<TraceCodes::Movement> TraceCodes::codesBetween(const QDate &from, const QD
     return ReadMovements(m_dm.qcx);
 }
 
-QHash<qint64, int> TraceCodes::codeCountsOf(const QString &number)
+QList<int> TraceCodes::workingCodeCounts()
 {
-    Query &q = Prepare(m_dm.qcx, QStringLiteral("select iid, count(*) as expr1001 from x_zsmb where djh= :djh "
-                                                "group by iid "));
-    q.bindText(QStringLiteral("djh"), number);
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select count(c.xh) as expr1001 from x_djmxlsb l "
+                                                "left join x_zsmlsb c on c.iid= l.iid group by l.iid order by l.iid "));
     q.open();
-    QHash<qint64, int> counts;
+    QList<int> counts;
     for (q.first(); !q.eof(); q.next())
-        counts.insert(q.integer(QStringLiteral("iid")), int(q.integer(QStringLiteral("expr1001"))));
+        counts.append(int(q.integer(QStringLiteral("expr1001"))));
     q.close();
     return counts;
 }

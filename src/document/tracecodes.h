@@ -3,7 +3,6 @@
 #include "common/tracecode.h"
 
 #include <QDate>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -101,8 +100,8 @@ public:
     static void OpenMovementsOf(Query &q, const QString &zsm);
     static void OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph);
     static void OpenCodesBetween(Query &q, const QDate &from, const QDate &to);
-    // The number of codes of every saved line of a note, by line iid.
-    QHash<qint64, int> codeCountsOf(const QString &number);
+    // The number of codes of every working line, in the order of the lines.
+    QList<int> workingCodeCounts();
 
 private:
     TDemoDM &m_dm;

@@ -1,6 +1,7 @@
 #include "print/reportdata.h"
 
 #include "data/datamod.h"
+#include "document/tracecodes.h"
 
 namespace {
 QVector<ReportRecord> readAll(Query &dataset)
@@ -24,7 +25,13 @@ QVector<ReportRecord> readAll(Query &dataset)
 ReportData ReadStagingData(TDemoDM &dm)
 {
     const QVector<ReportRecord> headers = readAll(dm.qkh);
-    const QVector<ReportRecord> lines = readAll(dm.qdd);
+    QVector<ReportRecord> lines = readAll(dm.qdd);
+    // The lines are staged from the working lines in their order; each gets the number of its traceability codes.
+    const QList<int> codes = TraceCodes(dm).workingCodeCounts();
+    if (codes.size() == lines.size()) {
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].insert(QStringLiteral("zsms"), QString::number(codes[i]));
+    }
 
     QHash<QString, QVector<ReportRecord>> linesBySheet;
     for (const ReportRecord &line : lines)

@@ -23,5 +23,6 @@ struct ReportData
 };
 
 // Opens the staging datasets qkh (qkhdb_s) and qdd (qdddb_s) of the data module afresh and joins every header
-// row to the lines with the same zdjh, lines in the order they were staged.
+// row to the lines with the same zdjh, lines in the order they were staged. Each line also carries zsms, the
+// number of traceability codes of the working line it was staged from.
 ReportData ReadStagingData(TDemoDM &dm);

@@ -75,7 +75,8 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     spBandHeight = millimetreSpin(QStringLiteral("spBandHeight"), ReportElement::LargestLength);
     edText = new QLineEdit;
     edText->setObjectName(QStringLiteral("edText"));
-    edText->setToolTip(QStringLiteral("[qkhdb_s.khmc] [qdddb_s.spmc] [page] [pages] [line]"));
+    edText->setToolTip(QStringLiteral("[qkhdb_s.khmc] [qdddb_s.spmc] [page] [pages] [line]；"
+                                      "每行的追溯码个数：[qdddb_s.zsms]"));
     edWhen = new QLineEdit;
     edWhen->setObjectName(QStringLiteral("edWhen"));
     edWhen->setToolTip(QStringLiteral("只在条件成立时打印，例如 [qkhdb_s.djlx]=入库单；空着则总是打印"));

@@ -136,7 +136,7 @@ private slots:
         QCOMPARE(codes.codesOf(WorkingLine(0).iid).size(), 2);
         QCOMPARE(codes.codesOf(WorkingLine(0).iid).first().caseCode, true);
         QCOMPARE(codes.codesOf(WorkingLine(1).iid).size(), 1);
-        QCOMPARE(codes.codeCountsOf(First).value(WorkingLine(0).iid), 2);
+        QCOMPARE(codes.workingCodeCounts(), (QList<int>{2, 1}));
 
         // A line deleted takes its codes along; the note saved again keeps only the rest.
         note.DeleteLine(WorkingLine(1).iid);

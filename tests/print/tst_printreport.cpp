@@ -2,6 +2,7 @@
 #include "../support/testenv.h"
 
 #include "common/error.h"
+#include "document/tracecodes.h"
 #include "print/reportfields.h"
 #include "print/reportpdf.h"
 #include "print/reportrenderer.h"
@@ -403,6 +404,27 @@ private slots:
         QVERIFY2(has(text.first(), QStringLiteral("杭州康宁医药有限公司入库清单")), qPrintable(text.first()));
         QVERIFY(has(text.first(), QStringLiteral("入库单")));
         QVERIFY(!has(text.first(), QStringLiteral("出库单")));
+    }
+
+    // A template may print each line's number of traceability codes.
+    void linesCarryTheirCodeCount()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 3);
+        NoteLines::openLines();
+        DemoDM->qsplsb.setRow(1);
+        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
+        for (const char *code : {"81234560000000000001", "81234560000000000002"})
+            TraceCodes(*DemoDM).add(line, *ReadTraceCode(QLatin1String(code)).code);
+        NoteLines::stage(env, QStringLiteral("2"));
+        const ReportData data = ReadStagingData(*DemoDM);
+        QStringList counts;
+        for (const ReportSheet &sheet : data.sheets) {
+            for (const ReportRecord &record : sheet.lines)
+                counts << ExpandFields(QStringLiteral("[qdddb_s.zsms]"), {&sheet.header, &record, 1, 1, 1});
+        }
+        QCOMPARE(counts, (QStringList{"0", "2", "0"}));
     }
 
     void largeAmountsPrintAtFullSize_data()
