@@ -156,21 +156,33 @@ inline void rawMoveStock(sqlite3 *db, const QString &number, double sign)
     sqlite3_finalize(up);
 }
 
-// The saved note number's stock effect undone and its lines and header removed.
+// The saved note number's stock effect undone and its codes, lines and header removed.
 inline void rawRemoveSaved(sqlite3 *db, const QString &number)
 {
     rawMoveStock(db, number, 1);
+    exec(db, QStringLiteral("delete from x_zsmb where djh= :djh "), {{":djh", number}});
     exec(db, QStringLiteral("delete from x_djmxb where djh= :djh "), {{":djh", number}});
     exec(db, QStringLiteral("delete from x_djhzb where djh= :djh "), {{":djh", number}});
 }
 
-// The writes of a save in one transaction: the earlier version removed, the lines and the header stored, the stock
-// lowered, the working table emptied.
+// The statement that looks for a working code another saved note took out.
+inline const QString CodesOut = QStringLiteral(
+    "select w.zsm as zsm, s.djh as djh, h.khmc as khmc from x_zsmlsb w join x_zsmb s on s.xh= "
+    "(select t.xh from x_zsmb t where t.zsm= w.zsm and t.djh<> :djh order by t.drq desc, t.xh desc limit 1) "
+    "left join x_djhzb h on h.djh= s.djh where s.djlx= '出库单' order by w.xh limit 1 ");
+
+// The writes of a save in one transaction: the codes checked, the earlier version removed, the lines, codes and
+// the header stored, the stock lowered, the working tables emptied.
 inline void rawSave(sqlite3 *db, const QString &number)
 {
     exec(db, QStringLiteral("begin"));
+    exec(db, CodesOut, {{":djh", number}});
     rawRemoveSaved(db, number);
     exec(db, QStringLiteral("insert into x_djmxb select * from x_djmxlsb "));
+    exec(db, QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm,ph,yxrq) select :djh,iid,"
+                            "'2024-12-31','出库单',zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmlsb order by xh "),
+         {{":djh", number}});
+    exec(db, QStringLiteral("delete from x_zsmlsb"));
     rawMoveStock(db, number, -1);
     exec(db,
          QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,"
@@ -180,11 +192,12 @@ inline void rawSave(sqlite3 *db, const QString &number)
     exec(db, QStringLiteral("commit"));
 }
 
-// The writes of a deletion in one transaction: the note removed, the working table emptied.
+// The writes of a deletion in one transaction: the note removed, the working tables emptied.
 inline void rawDelete(sqlite3 *db, const QString &number)
 {
     exec(db, QStringLiteral("begin"));
     rawRemoveSaved(db, number);
+    exec(db, QStringLiteral("delete from x_zsmlsb"));
     exec(db, QStringLiteral("delete from x_djmxlsb"));
     exec(db, QStringLiteral("commit"));
 }

@@ -1,6 +1,7 @@
 // Fills a copy of the delivered database with four years of a wholesaler's business, the same every time for
-// the same seed: 20,000 customers, 100,000 products, 250,000 notes with about 1,000,000 saved lines.
-// Usage: pellora-bigdb delivered.mdb output.mdb [seed]
+// the same seed: 20,000 customers, 100,000 products, 250,000 notes with about 1,000,000 saved lines, and, when asked,
+// that many traceability codes on every saved line (10 gives about 10,000,000 codes).
+// Usage: pellora-bigdb delivered.mdb output.mdb [seed [codes per line]]
 
 #include "common/hzspell.h"
 
@@ -116,10 +117,11 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: pellora-bigdb delivered.mdb output.mdb [seed]\n");
+        std::fprintf(stderr, "usage: pellora-bigdb delivered.mdb output.mdb [seed [codes per line]]\n");
         return 1;
     }
     Random random(args.size() > 3 ? args[3].toULongLong() : 20240101);
+    const int codesPerLine = args.size() > 4 ? args[4].toInt() : 0;
     QFile::remove(args[2]);
     if (!QFile::copy(args[1], args[2])) {
         std::fprintf(stderr, "pellora-bigdb: cannot copy %s\n", qPrintable(args[1]));
@@ -195,6 +197,11 @@ int main(int argc, char **argv)
     sqlite3_stmt *header = db.prepare(
         "insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,djzs,psfs,"
         "dbfs) values(?,?,?,?,?,?,?,?,?,'','',?,'','','',0,?,'','','')");
+    // The codes carry the product's prefix (8 and its index) and a serial counted up; the indexes are made after.
+    db.exec("drop index x_zsmb_zsm; drop index x_zsmb_djh");
+    sqlite3_stmt *code = db.prepare("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm) "
+                                    "values(?,?,?,?,?,'国家码',1,0,?)");
+    qint64 codes = 0;
     const QDate start(2021, 1, 1);
     const int days = int(start.daysTo(QDate(2024, 12, 31))) + 1;
     const int notes = 250000;
@@ -213,7 +220,8 @@ int main(int argc, char **argv)
         const int lines = 2 + random.below(5);
         double zsl = 0, zje = 0;
         for (int l = 0; l < lines; ++l) {
-            const Product &p = products[std::size_t(random.skewed(int(products.size())))];
+            const int index = random.skewed(int(products.size()));
+            const Product &p = products[std::size_t(index)];
             const double sl = 1 + random.below(50);
             const double je = sl * p.dj;
             zsl += sl;
@@ -222,12 +230,16 @@ int main(int argc, char **argv)
             db.run(line, {djh, c.khmc, c.khzjh, c.khdh, c.khdz, drq, clerk, p.spmc, p.spzjh, p.xhgg, p.dw, p.dj, sl, je,
                           QString(), QString(), p.sccj, p.jx, ph, QString(), day.addYears(3).toString(Qt::ISODate),
                           type, p.pzwj, 1.0, p.ckdj, random.pick(warehouses), djh + QStringLiteral("_1"), ++iid});
+            const QString prefix = QStringLiteral("8%1").arg(index, 6, 10, QLatin1Char('0'));
+            for (int k = 0; k < codesPerLine; ++k)
+                db.run(code, {djh, iid, drq, type, prefix + QStringLiteral("%1").arg(++codes, 13, 10, QLatin1Char('0')), prefix});
         }
         db.run(header, {djh, c.khmc, c.khzjh, c.khdh, c.khdz, drq, clerk, zsl, zje, type, double(lines)});
     }
-    for (sqlite3_stmt *s : {product, ledger, batch, customer, line, header})
+    for (sqlite3_stmt *s : {product, ledger, batch, customer, line, header, code})
         sqlite3_finalize(s);
+    db.exec("create index x_zsmb_zsm ON x_zsmb(zsm); create index x_zsmb_djh ON x_zsmb(djh)");
     db.exec("commit");
-    std::printf("%lld lines in %d notes\n", iid, notes);
+    std::printf("%lld lines in %d notes, %lld codes\n", iid, notes, codes);
     return 0;
 }
