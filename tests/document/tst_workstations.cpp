@@ -8,9 +8,12 @@
 
 #include "common/error.h"
 #include "data/statements.h"
+#include "document/tracecodes.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <cstdio>
@@ -50,6 +53,51 @@ int RunWorkstation(int id, const QString &database, int seconds)
         std::fprintf(stderr, "workstation %d: %s\n", id, qPrintable(e.message()));
         return 1;
     }
+    DemoDM = nullptr;
+    return 0;
+}
+
+// A workstation that keys a note of one line with the traceability code every workstation scans, says "ready",
+// saves when it reads a line, then prints "saved NUMBER" or "refused MESSAGE" and what its working tables hold.
+int RunScanningWorkstation(int id, const QString &database)
+{
+    ServerChoice server = TestServerDatabase::server();
+    server.database = database;
+    TDemoDM dm;
+    DemoDM = &dm;
+    dm.setServer(server);
+    dm.OpenConnection();
+    NoteLine line;
+    line.djh = NewDocumentNumber(dm);
+    line.khmc = QStringLiteral("客户%1").arg(id);
+    line.drq = QDate::currentDate();
+    line.spmc = QStringLiteral("阿莫西林");
+    line.sl = 1;
+    line.djlx = QStringLiteral("出库单");
+    WorkingNote working(dm);
+    working.AddLine(line, QString());
+    working.OpenLines();
+    TraceCodes(dm).add(TraceCodes::LineOf(dm.qsplsb), *ReadTraceCode(QStringLiteral("81234560000000000001")).code);
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    in.readLine();
+    NoteArchive::Header header;
+    header.djh = line.djh;
+    header.khmc = line.khmc;
+    header.drq = line.drq;
+    header.djlx = line.djlx;
+    try {
+        std::printf("saved %s\n", qPrintable(NoteArchive(dm).Save(header, -1, false, true)));
+    } catch (const PelloraError &e) {
+        std::printf("refused %s\n", qPrintable(e.message()));
+    }
+    QSqlQuery q(dm.democnn.database());
+    q.exec(QStringLiteral("select (select count(*) from x_djmxlsb), (select count(*) from x_zsmlsb)"));
+    q.next();
+    std::printf("working %d %d\n", q.value(0).toInt(), q.value(1).toInt());
     DemoDM = nullptr;
     return 0;
 }
@@ -101,6 +149,48 @@ private slots:
         QCOMPARE(NoteArchive(*env.dm).Save(header, -1, true, true), saved);
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{"2"});
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djmxb")), QStringList{"2"});
+    }
+
+    // Two workstations scan one code into two notes and save at once: one save takes it out, the other is refused
+    // with that note and its customer, its note kept whole on its form.
+    void twoWorkstationsRaceForOneCode()
+    {
+        DataEnv env;
+        env.open();
+        QList<QProcess *> stations;
+        for (int id = 1; id <= 2; ++id) {
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--scanning-workstation"), QString::number(id), env.server->name});
+            stations << p;
+        }
+        for (QProcess *p : stations) {
+            while (p->state() == QProcess::Running && !p->canReadLine())
+                p->waitForReadyRead(100);
+            QCOMPARE(p->readLine(), QByteArray("ready\n"));
+        }
+        for (QProcess *p : stations)
+            p->write("go\n");
+        QStringList saved, refused;
+        for (QProcess *p : stations) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            const QStringList out = QString::fromUtf8(p->readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            QCOMPARE(out.size(), 2);
+            if (out[0].startsWith(QLatin1String("saved "))) {
+                saved << out[0].mid(6);
+                QCOMPARE(out[1], QStringLiteral("working 0 0"));
+            } else {
+                refused << out[0];
+                QCOMPARE(out[1], QStringLiteral("working 1 1"));
+            }
+        }
+        QCOMPARE(saved.size(), 1);
+        QCOMPARE(refused.size(), 1);
+        const QString customer = env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(saved[0])).value(0);
+        QVERIFY2(refused[0].contains(QStringLiteral("已随出库单 %1（客户：%2）").arg(saved[0], customer)), qPrintable(refused[0]));
+        QCOMPARE(env.column(QStringLiteral("select djh from x_zsmb")), saved);
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("1")});
     }
 
     void fourWorkstationsAtOnce()
@@ -186,6 +276,10 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return RunWorkstation(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]),
                               QString::fromLocal8Bit(argv[4]).toInt());
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--scanning-workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunScanningWorkstation(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]));
     }
     QCoreApplication app(argc, argv);
     TestWorkstations test;
