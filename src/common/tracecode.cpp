@@ -284,13 +284,19 @@ QString TraceCodeFormName(TraceCode::Form form)
 
 std::optional<int> CaseUnits(const QString &packaging)
 {
-    static const QRegularExpression number(QStringLiteral("\\d+"));
+    // No case holds a million packages: larger counts are no packaging, and never overflow.
+    constexpr qint64 Largest = 1000000;
+    static const QRegularExpression number(QStringLiteral("[0-9]+"));
     qint64 units = 1;
     bool any = false;
     for (auto it = number.globalMatch(Normalized(packaging)); it.hasNext();) {
-        units *= it.next().captured().toLongLong();
+        const QString digits = it.next().captured();
+        const qint64 count = digits.size() > 7 ? Largest + 1 : digits.toLongLong();
+        if (count > Largest)
+            return {};
+        units *= count;
         any = true;
-        if (units > 1000000)
+        if (units > Largest)
             return {};
     }
     if (!any || units < 1)

@@ -114,7 +114,13 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
         Run(q, statement);
 
     ServerCopyReport report;
+    // A file of a version before the traceability codes lacks their tables: on the server they start empty.
+    const QStringList inFileTables = source.tables();
     for (const QString &table : ServerSchema::Tables()) {
+        if (!inFileTables.contains(table)) {
+            report.rows.append({table, 0});
+            continue;
+        }
         const qint64 copied = CopyTable(source, server, table);
         const qint64 inFile = qint64(Scalar(source, QStringLiteral("select count(*) from %1").arg(table)));
         const qint64 onServer = qint64(Scalar(server, QStringLiteral("select count(*) from public.%1").arg(table)));

@@ -36,7 +36,7 @@ void TestTraceCode::scansRead_data()
          QStringLiteral("8123456"), {}, {}, {}, {}},
         {"blanks and line end around", QStringLiteral("  81234560000012345678\r\n"),
          QStringLiteral("81234560000012345678"), QStringLiteral("8123456"), {}, {}, {}, {}},
-        {"full-width digits", QStringLiteral("８１２３４５６００００００１２３４５６７８　"),
+        {"full-width digits", QStringLiteral("８１２３４５６０００００１２３４５６７８　"),
          QStringLiteral("81234560000012345678"), QStringLiteral("8123456"), {}, {}, {}, {}},
         {"short", QStringLiteral("8123456000001234567"), {}, {}, {}, {}, {}, QStringLiteral("20位数字，扫入的是19位")},
         {"long", QStringLiteral("812345600000123456789"), {}, {}, {}, {}, {}, QStringLiteral("扫入的是21位")},

@@ -105,7 +105,7 @@ private slots:
     void codesGoWithTheirLines()
     {
         WorkingNote note(*env->dm);
-        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 12), QStringLiteral("1*10"));
+        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 11), QStringLiteral("1*10"));
         note.AddLine(Line(First, QStringLiteral("阿莫西林"), 1), QString());
         TraceCodes codes(*env->dm);
         const TraceCodes::Line first = WorkingLine(0);

@@ -6,6 +6,7 @@
 
 #include "app/formmain.h"
 #include "entry/entrypage.h"
+#include "widgets/dbgrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

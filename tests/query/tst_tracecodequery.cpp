@@ -9,6 +9,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
 
+#include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
