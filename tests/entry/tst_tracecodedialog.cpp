@@ -88,6 +88,10 @@ class TestTraceCodeDialog : public QObject
             if (dialog->isVisible())
                 QTest::keyClick(Child<QLineEdit>(dialog, "edtScan"), Qt::Key_Escape);
         });
+        // The window is active again after an earlier dialog, with the focus on the page, as the clerk's is.
+        program->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program->main.get()));
+        page->DBGrid1->setFocus();
         QTest::keyClick(page->DBGrid1, Qt::Key_F8);
         QVERIFY(ran);
     }

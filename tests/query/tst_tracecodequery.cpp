@@ -9,7 +9,9 @@
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -21,6 +23,7 @@
 namespace {
 const QString Code = QStringLiteral("81234560000000000001");
 const QString Gtin = QStringLiteral("06901234567892");
+const QString Gs1Key = QStringLiteral("01") + Gtin + QStringLiteral("21S9");
 
 // The first sheet of an .xls workbook as FreeXL reads it, a row's cells joined by "|".
 QStringList ReadXls(const QString &file)
@@ -89,8 +92,8 @@ private slots:
                                 "('20240509000001','人民医院','2024-05-09','布洛芬片','0.1g','B01','2026-12-31',1,'入库单',5)"),
                  QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm) values"
                                 "('20240501000001',1,'2024-05-01','出库单','%1','国家码',1,0,'8123456'),"
-                                "('20240501000001',1,'2024-05-01','出库单','01%221S9','GS1',1,0,'%2'),"
-                                "('20240509000001',5,'2024-05-09','入库单','%1','国家码',1,0,'8123456')").arg(Code, Gtin)}) {
+                                "('20240501000001',1,'2024-05-01','出库单','%2','GS1',1,0,'%3'),"
+                                "('20240509000001',5,'2024-05-09','入库单','%1','国家码',1,0,'8123456')").arg(Code, Gs1Key, Gtin)}) {
             QVERIFY2(program->env.exec(sql), qPrintable(sql));
         }
     }
@@ -103,7 +106,15 @@ private slots:
             auto *grid = dialog->findChild<DbGrid *>(QStringLiteral("grdCodes"));
             auto *code = dialog->findChild<QLineEdit *>(QStringLiteral("edtCode"));
             // Scanned, with the blanks and full-width digits an input method leaves.
-            QTest::keyClicks(code, QStringLiteral(" ８１２３４５６") + Code.mid(7));
+            for (const QChar c : QStringLiteral(" ８１２３４５６") + Code.mid(7)) {
+                if (c.unicode() < 128) {
+                    QTest::keyClick(code, c.toLatin1());
+                } else {
+                    QInputMethodEvent typed;
+                    typed.setCommitString(QString(c));
+                    QApplication::sendEvent(code, &typed);
+                }
+            }
             QTest::keyClick(code, Qt::Key_Return);
             QCOMPARE(GridRows(grid, {0, 1, 2, 3, 5, 6, 7, 9}),
                      (QStringList{QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|B01|2026-12-31|%1|出库单").arg(Code),
@@ -112,7 +123,7 @@ private slots:
             code->clear();
             QTest::keyClicks(code, QStringLiteral("01") + Gtin + QStringLiteral("17261231<GS>21S9"));
             QTest::keyClick(code, Qt::Key_Return);
-            QCOMPARE(GridRows(grid, {0, 7}), QStringList{QStringLiteral("20240501000001|01%1") .arg(Gtin) + QStringLiteral("21S9")});
+            QCOMPARE(GridRows(grid, {0, 7}), QStringList{QStringLiteral("20240501000001|") + Gs1Key});
 
             dialog->findChild<QLineEdit *>(QStringLiteral("edtProduct"))->setText(QStringLiteral("布洛芬片"));
             dialog->findChild<QLineEdit *>(QStringLiteral("edtBatch"))->setText(QStringLiteral("B01"));
@@ -144,7 +155,7 @@ private slots:
         const QStringList expected{
             QStringLiteral("单据号|日期|客户名称|药品名称|规格|批号|有效期|追溯码|件数|单据类型"),
             QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|0.1g|B01|2026-12-31|%1|1|出库单").arg(Code),
-            QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|0.1g|B01|2026-12-31|01%121S9|1|出库单").arg(Gtin)};
+            QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|0.1g|B01|2026-12-31|%1|1|出库单").arg(Gs1Key)};
         if (name.endsWith(QLatin1String(".xls"))) {
             QCOMPARE(ReadXls(file), expected);
             return;
