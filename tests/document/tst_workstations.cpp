@@ -165,9 +165,10 @@ private slots:
             stations << p;
         }
         for (QProcess *p : stations) {
+            p->waitForStarted();
             while (p->state() == QProcess::Running && !p->canReadLine())
                 p->waitForReadyRead(100);
-            QCOMPARE(p->readLine(), QByteArray("ready\n"));
+            QVERIFY2(p->readLine() == "ready\n", p->readAllStandardError().constData());
         }
         for (QProcess *p : stations)
             p->write("go\n");
