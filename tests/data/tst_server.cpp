@@ -181,7 +181,7 @@ private slots:
             a.connection.requireOwnTables();
             QFAIL("the shared working tables were accepted");
         } catch (const ServerRefused &e) {
-            QVERIFY2(e.message().startsWith(QStringLiteral("本工作站的单据工作表（x_djmxlsb, tb_khb, tb_mxb）指向了各工作站共用的表")),
+            QVERIFY2(e.message().startsWith(QStringLiteral("本工作站的单据工作表（x_djmxlsb, tb_khb, tb_mxb, x_zsmlsb）指向了各工作站共用的表")),
                      qPrintable(e.message()));
         }
     }
