@@ -7,6 +7,7 @@
 #include "common/global.h"
 #include "data/backgroundread.h"
 #include "widgets/queryprogress.h"
+#include "widgets/reconnectdialog.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "entry/entrypage.h"
@@ -99,11 +100,14 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     });
     // Long queries show their progress over this window and can be cancelled there.
     BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, this); });
+    // So does the wait for a lost server connection.
+    Connection::setReconnectWait([this] { return std::make_unique<ReconnectDialog>(this); });
 }
 
 TFormmain::~TFormmain()
 {
     BackgroundRead::setWaiter({});
+    Connection::setReconnectWait({});
 }
 
 void TFormmain::SelectPage(QWidget *page)

@@ -60,7 +60,10 @@ bool OpenDatabase(QWidget *parent)
             return Refused(e);
         } catch (const PelloraError &) {
         }
-        Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase());
+        QString text = QStringLiteral("data error\n") + DemoDM->describeDatabase();
+        if (DemoDM->onServer())
+            text += QStringLiteral("\n请检查网络连接，以及数据库服务器是否已启动。");
+        Messages::show(text);
         return false;
     }
 }

@@ -5,12 +5,19 @@
 #include "data/readingconnection.h"
 #include "data/schemaupgrade.h"
 #include "data/serverchoice.h"
+#include "data/serverlink.h"
 #include "data/serverschema.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlRecord>
+#include <QThread>
+
+#include <future>
 
 namespace {
 
@@ -22,11 +29,68 @@ bool AsksForPassword(const QString &why)
 {
     return why.contains(QLatin1String("no password supplied")) || why.contains(QLatin1String("password authentication failed"));
 }
+
+// The first key of Pellora's locks, telling them from any other program's on the same server; the second one
+// of a workstation's session lock is its slot.
+constexpr int LockKey = 7301;
+constexpr int SlotKey = 7302;
+// A lost session the server still runs is ended and waited for this long.
+constexpr int SessionEndMs = 10000;
+constexpr int FirstPauseMs = 250;
+constexpr int LongestPauseMs = 2000;
+
+QHash<QString, Connection *> &Connections()
+{
+    static QHash<QString, Connection *> connections;
+    return connections;
+}
+
+Connection::WaitFactory &TheWaitFactory()
+{
+    static Connection::WaitFactory factory;
+    return factory;
+}
+
+// Without the program's dialog the time passes on the calling thread.
+class PlainWait : public ReconnectWait
+{
+public:
+    bool pass(int ms, const std::function<bool()> &ready) override
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!ready() && clock.elapsed() < ms)
+            QThread::msleep(20);
+        return true;
+    }
+};
+
+QString LostText()
+{
+    return QStringLiteral("与服务器的连接断开了。");
+}
+
+QString GoneFileText(const QString &file)
+{
+    return QStringLiteral("数据库文件“%1”不见了（U盘被拔出，或者网络共享断开了）。请把它接好后再操作；刚才的操作没有保存。")
+        .arg(QDir::toNativeSeparators(file));
+}
 } // namespace
 
 Connection::Connection(const QString &name) : m_name(name)
 {
     QSqlDatabase::addDatabase(SqliteDriver, m_name);
+    Connections().insert(m_name, this);
+}
+
+Connection *Connection::named(const QString &name)
+{
+    return Connections().value(name);
+}
+
+void Connection::setReconnectWait(WaitFactory factory)
+{
+    TheWaitFactory() = std::move(factory);
 }
 
 void Connection::useDriver(const QString &driver)
@@ -40,6 +104,7 @@ void Connection::useDriver(const QString &driver)
 Connection::~Connection()
 {
     close();
+    Connections().remove(m_name);
     QSqlDatabase::removeDatabase(m_name);
 }
 
@@ -79,75 +144,109 @@ void Connection::open(const QString &file)
     }
     m_file = file;
     m_server = false;
+    m_lost = false;
 }
 
 void Connection::openServer(const ServerChoice &server, const QString &password)
 {
     close();
+    m_choice = server;
+    m_password = password;
+    openSession(false);
+}
+
+void Connection::exec(const QString &statement)
+{
+    QSqlQuery q(database());
+    if (!q.exec(statement))
+        fail(q.lastError());
+}
+
+void Connection::openSession(bool again)
+{
     useDriver(ServerDriver);
     QSqlDatabase db = database();
-    db.setHostName(server.host);
-    db.setPort(server.port);
-    db.setDatabaseName(server.database);
-    db.setUserName(server.user);
-    db.setPassword(password);
-    QString options = QStringLiteral("connect_timeout=10;application_name=Pellora");
-    if (!server.service.isEmpty())
-        options += QStringLiteral(";service=") + server.service;
-    db.setConnectOptions(options);
+    db.setHostName(m_choice.host);
+    db.setPort(m_choice.port);
+    db.setDatabaseName(m_choice.database);
+    db.setUserName(m_choice.user);
+    db.setPassword(m_password);
+    db.setConnectOptions(ServerLink::ConnectOptions(m_choice));
     if (!db.open()) {
         const QString why = db.lastError().text();
         if (AsksForPassword(why))
             throw PasswordRequired(why);
         throw PelloraError(why);
     }
-    QSqlQuery q(db);
-    const auto fail = [&](const QString &why) {
-        q.finish();
-        db.close();
-        throw PelloraError(why);
-    };
-    if (!q.exec(QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename='x_djmxlsb'"))
-        || !q.next())
-        fail(q.lastError().text());
-    if (q.value(0).toInt() != 1) {
-        q.finish();
-        db.close();
-        throw ServerRefused(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(server.database));
-    }
-    q.finish();
-    try {
-        UpgradeServerSchema(db);
-    } catch (const PelloraError &) {
-        db.close();
-        throw;
-    }
-    for (const QString &statement : ServerSchema::SessionStatements()) {
-        if (!q.exec(statement))
-            fail(q.lastError().text());
-    }
-    q.finish();
-    try {
-        requireOwnTables();
-    } catch (const PelloraError &) {
-        db.close();
-        throw;
-    }
-    m_file.clear();
     m_server = true;
+    m_file.clear();
+    m_watch = std::make_unique<StatementWatch>(ServerLink::ProbeInfo(m_choice));
+    try {
+        Busy busy(*this);
+        QSqlQuery q(db);
+        const auto value = [&](const QString &statement) {
+            if (!q.exec(statement) || !q.next())
+                fail(q.lastError());
+            return q.value(0);
+        };
+        if (!again) {
+            if (value(QStringLiteral("select count(*) from pg_tables where schemaname='public' and tablename='x_djmxlsb'"))
+                    .toInt()
+                != 1)
+                throw ServerRefused(QStringLiteral("数据库 %1 中没有 Pellora 的数据表。").arg(m_choice.database));
+            q.finish();
+            UpgradeServerSchema(db);
+            // The first free slot; a slot stays taken for as long as its session runs.
+            for (m_slot = 1; !value(QStringLiteral("select pg_try_advisory_lock(%1, %2)").arg(SlotKey).arg(m_slot)).toBool();)
+                ++m_slot;
+        } else {
+            endLostSession();
+            QElapsedTimer clock;
+            clock.start();
+            while (!value(QStringLiteral("select pg_try_advisory_lock(%1, %2)").arg(SlotKey).arg(m_slot)).toBool()) {
+                if (clock.elapsed() > SessionEndMs)
+                    throw PelloraError(QStringLiteral("断开前的连接还占着本工作站的位置。"));
+                QThread::msleep(100);
+            }
+        }
+        const QString schema = ServerSchema::WorkstationSchema(m_slot);
+        for (const QString &statement : ServerSchema::SessionStatements(schema))
+            exec(statement);
+        if (!again) {
+            exec(QStringLiteral("create schema if not exists %1").arg(schema));
+            // Made afresh at every start, so that they always have the columns of the shared tables.
+            for (const QString &table : ServerSchema::SessionTables()) {
+                exec(QStringLiteral("drop table if exists %1.%2").arg(schema, table));
+                exec(QStringLiteral("create table %1.%2 (like public.%2 including all)").arg(schema, table));
+            }
+        }
+        requireOwnTables();
+        const QSqlRecord session = [&] {
+            if (!q.exec(QStringLiteral("select pid::text, backend_start::text from pg_stat_activity where pid=pg_backend_pid()"))
+                || !q.next())
+                fail(q.lastError());
+            return q.record();
+        }();
+        m_backendPid = session.value(0).toString();
+        m_backendStart = session.value(1).toString();
+        q.finish();
+    } catch (...) {
+        closeLink();
+        throw;
+    }
 }
 
 void Connection::requireOwnTables()
 {
     QSqlQuery q(database());
-    // Each name resolved as an unqualified statement resolves it: the tables that land outside the session's
-    // temporary schema.
+    // Each name resolved as an unqualified statement resolves it: the tables that land outside the workstation's
+    // schema.
     if (!q.exec(QStringLiteral("select string_agg(tbl, ', ' order by n) from unnest(array['%1']) with ordinality as t(tbl, n) "
                                "where coalesce((select relnamespace from pg_class where oid=to_regclass(tbl)), 0::oid) "
-                               "<> pg_my_temp_schema()")
-                    .arg(ServerSchema::SessionTables().join(QStringLiteral("','"))))
+                               "<> coalesce((select oid from pg_namespace where nspname='%2'), 0::oid)")
+                    .arg(ServerSchema::SessionTables().join(QStringLiteral("','")), ServerSchema::WorkstationSchema(m_slot)))
         || !q.next())
-        throw PelloraError(q.lastError().text());
+        fail(q.lastError());
     const QString shared = q.value(0).toString();
     q.finish();
     if (!shared.isEmpty())
@@ -156,15 +255,45 @@ void Connection::requireOwnTables()
                                 .arg(shared));
 }
 
-void Connection::close()
+void Connection::endLostSession()
+{
+    // The server may not have noticed yet that the lost session's workstation is gone (a silent network); it is
+    // ended now, and its open transaction rolled back, before the new session takes over its slot and looks at
+    // what was committed.
+    QSqlQuery q(database());
+    const QString alive = QStringLiteral("from pg_stat_activity where pid=%1 and backend_start::text='%2'")
+                              .arg(m_backendPid.toLongLong())
+                              .arg(QString(m_backendStart).replace(QLatin1Char('\''), QStringLiteral("''")));
+    if (!q.exec(QStringLiteral("select pg_terminate_backend(pid) ") + alive))
+        fail(q.lastError());
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!q.exec(QStringLiteral("select count(*) ") + alive) || !q.next())
+            fail(q.lastError());
+        if (q.value(0).toInt() == 0 || clock.elapsed() > SessionEndMs)
+            break;
+        QThread::msleep(50);
+    }
+}
+
+void Connection::closeLink()
 {
     // The background reads' idle connection goes with it, so that none reads a file copied or replaced now.
     ReadingConnection::closeIdle();
     QSqlDatabase db = database();
     if (db.isOpen())
         db.close();
+    m_watch.reset();
     m_depth = 0;
     m_failed = false;
+}
+
+void Connection::close()
+{
+    closeLink();
+    m_lost = false;
+    m_pendingXid.reset();
 }
 
 bool Connection::isOpen() const
@@ -174,22 +303,25 @@ bool Connection::isOpen() const
 
 void Connection::beginTransaction()
 {
-    if (m_depth++ > 0)
+    if (m_depth > 0) {
+        ++m_depth;
         return;
+    }
+    ensureConnected();
     m_failed = false;
+    m_pendingXid.reset();
     QSqlDatabase db = database();
     if (m_server) {
-        if (!db.transaction()) {
-            m_depth = 0;
-            throw PelloraError(DatabaseErrorText(db.lastError()));
-        }
+        Busy busy(*this);
+        if (!db.transaction())
+            fail(db.lastError());
+        m_depth = 1;
         return;
     }
     QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("begin immediate"))) {
-        m_depth = 0;
-        throw PelloraError(begin.lastError().text());
-    }
+    if (!begin.exec(QStringLiteral("begin immediate")))
+        fail(begin.lastError());
+    m_depth = 1;
 }
 
 void Connection::waitForTurn(Turn turn)
@@ -198,12 +330,12 @@ void Connection::waitForTurn(Turn turn)
         return;
     if (m_depth == 0)
         throw PelloraError(QStringLiteral("waitForTurn outside a transaction"));
+    Busy busy(*this);
     QSqlQuery q(database());
-    // The first key tells Pellora's locks from any other program's on the same server.
-    q.prepare(QStringLiteral("select pg_advisory_xact_lock(7301, ?)"));
+    q.prepare(QStringLiteral("select pg_advisory_xact_lock(%1, ?)").arg(LockKey));
     q.addBindValue(int(turn));
     if (!q.exec())
-        throw PelloraError(q.lastError().text());
+        fail(q.lastError());
 }
 
 void Connection::commit()
@@ -215,13 +347,30 @@ void Connection::commit()
     QSqlDatabase db = database();
     if (m_failed) {
         db.rollback();
+        // A lost connection took the transaction with it, whoever caught the error on the way.
+        if (m_lost)
+            throw ConnectionLost(LostText());
         throw PelloraError(QStringLiteral("操作没有完成，它所做的修改已全部撤销。"));
     }
-    if (!db.commit()) {
-        const QString why = DatabaseErrorText(db.lastError());
-        db.rollback();
-        throw PelloraError(why);
+    if (m_server) {
+        // The transaction's id tells afterwards whether a commit whose answer was lost was stored.
+        Busy busy(*this);
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("select pg_current_xact_id()::text")) || !q.next())
+            fail(q.lastError());
+        m_pendingXid = q.value(0).toString();
+        q.finish();
     }
+    Busy busy(*this);
+    if (!db.commit()) {
+        const QSqlError error = db.lastError();
+        if (linkGone())
+            fail(error);
+        m_pendingXid.reset();
+        db.rollback();
+        throw PelloraError(DatabaseErrorText(error));
+    }
+    m_pendingXid.reset();
 }
 
 void Connection::rollback()
@@ -235,4 +384,189 @@ void Connection::rollback()
     }
     database().rollback();
     m_failed = false;
+}
+
+void Connection::runTransaction(const std::function<void()> &steps)
+{
+    if (m_depth > 0) {
+        beginTransaction();
+        try {
+            steps();
+        } catch (...) {
+            rollback();
+            throw;
+        }
+        commit();
+        return;
+    }
+    for (int attempt = 1;; ++attempt) {
+        try {
+            beginTransaction();
+            try {
+                steps();
+            } catch (...) {
+                rollback();
+                throw;
+            }
+            commit();
+            return;
+        } catch (const ConnectionLost &) {
+            reconnect();
+            if (pendingCommitStored())
+                return;
+            if (attempt == 2)
+                throw PelloraError(QStringLiteral("与服务器的连接又断开了，刚才的操作没有完成。已录入的内容都还在，请稍后再做一次。"));
+        }
+    }
+}
+
+void Connection::runRead(const std::function<void()> &reading)
+{
+    if (m_depth > 0) {
+        Busy busy(*this);
+        reading();
+        return;
+    }
+    ensureConnected();
+    try {
+        Busy busy(*this);
+        reading();
+    } catch (const ConnectionLost &) {
+        reconnect();
+        Busy busy(*this);
+        reading();
+    }
+}
+
+void Connection::ensureConnected()
+{
+    // Inside a transaction a lost connection fails every statement up to the outermost level, which connects.
+    if (m_depth > 0)
+        return;
+    // A database file that went away is noticed before anything is written to it: the engine would go on
+    // writing to a removed file as if nothing had happened.
+    if (!m_lost && !m_server && !m_file.isEmpty() && !QFileInfo(m_file).isFile() && isOpen())
+        m_lost = true;
+    if (!m_lost)
+        return;
+    reconnect();
+    if (pendingCommitStored())
+        throw PelloraError(QStringLiteral("与服务器的连接已经恢复。连接断开前的那次保存或删除已经完成，请核对单据后再继续。"));
+}
+
+bool Connection::linkGone() const
+{
+    if (m_server)
+        return ServerLink::IsGone(database());
+    return !m_file.isEmpty() && !QFileInfo(m_file).isFile();
+}
+
+void Connection::lose()
+{
+    // A transaction under way is doomed: every statement up to its outermost level fails, and that level learns
+    // why.
+    m_lost = true;
+    m_failed = m_depth > 0;
+    throw ConnectionLost(m_server ? LostText() : GoneFileText(m_file));
+}
+
+void Connection::fail(const QSqlError &error)
+{
+    if (linkGone()) {
+        // The engine's words stay in the log; the user is told what happened in the program's.
+        qInfo("database connection lost: %s", qPrintable(error.text()));
+        lose();
+    }
+    throw PelloraError(DatabaseErrorText(error));
+}
+
+void Connection::Fail(const QSqlDatabase &db, const QSqlError &error)
+{
+    if (Connection *connection = named(db.connectionName()))
+        connection->fail(error);
+    throw PelloraError(DatabaseErrorText(error));
+}
+
+Connection::Busy::Busy(Connection &connection) : m_watch(connection.m_watch.get())
+{
+    if (m_watch)
+        m_watch->begin(ServerLink::SocketOf(connection.database()));
+}
+
+Connection::Busy::~Busy()
+{
+    if (m_watch)
+        m_watch->end();
+}
+
+void Connection::reconnect()
+{
+    m_lost = true;
+    if (!m_server) {
+        closeLink();
+        if (m_file.isEmpty() || !QFileInfo(m_file).isFile())
+            throw PelloraError(GoneFileText(m_file));
+        open(m_file);
+        return;
+    }
+    closeLink();
+    const QString unreachable =
+        QStringLiteral("连不上%1。请检查网络，或请管理员检查数据库服务器。已录入的内容都还在，稍后再操作时程序会再连接。")
+            .arg(m_choice.describe());
+    std::unique_ptr<ReconnectWait> wait = TheWaitFactory() ? TheWaitFactory()() : std::make_unique<PlainWait>();
+    const QByteArray probeInfo = ServerLink::ProbeInfo(m_choice);
+    QElapsedTimer clock;
+    clock.start();
+    for (int pause = FirstPauseMs;; pause = std::min(2 * pause, LongestPauseMs)) {
+        // The probe runs on a thread of its own, so that the wait takes the operator's cancel meanwhile.
+        std::future<bool> probe = std::async(std::launch::async, [&probeInfo] { return ServerLink::Answers(probeInfo); });
+        const auto probed = [&probe] { return probe.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        bool cancelled = false;
+        while (!cancelled && !probed())
+            cancelled = !wait->pass(LongestPauseMs, probed);
+        if (cancelled) {
+            wait.reset();
+            probe.wait();
+            throw PelloraError(unreachable);
+        }
+        if (probe.get()) {
+            try {
+                openSession(true);
+                m_lost = false;
+                qInfo("connected to the server again after %lld ms", clock.elapsed());
+                return;
+            } catch (const PelloraError &e) {
+                qInfo("reconnecting: %s", qPrintable(e.message()));
+            }
+        }
+        if (clock.elapsed() + pause > ReconnectSeconds * 1000 || !wait->pass(pause, [] { return false; }))
+            throw PelloraError(unreachable);
+    }
+}
+
+bool Connection::pendingCommitStored()
+{
+    const std::optional<QString> xid = std::exchange(m_pendingXid, std::nullopt);
+    if (!xid)
+        return false;
+    QSqlQuery q(database());
+    q.prepare(QStringLiteral("select pg_xact_status(?::xid8)"));
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        q.addBindValue(*xid);
+        if (!q.exec() || !q.next()) {
+            m_pendingXid = xid;
+            fail(q.lastError());
+        }
+        const QString status = q.value(0).toString();
+        if (status != QLatin1String("in progress"))
+            return status == QLatin1String("committed");
+        // Still running in a session the server has not let go of: only its end tells.
+        if (clock.elapsed() > ReconnectSeconds * 1000) {
+            m_pendingXid = xid;
+            throw PelloraError(QStringLiteral("服务器还没有结束断开前的那次操作，暂时不能确定它是否已完成。请稍后再操作，不要重复录入。"));
+        }
+        QThread::msleep(100);
+    }
 }

@@ -5,6 +5,7 @@
 #include "common/leftovers.h"
 #include "data/datamod.h"
 #include "data/schemaupgrade.h"
+#include "data/serverschema.h"
 
 #include <QDir>
 #include <QFile>
@@ -94,6 +95,7 @@ bool DumpServer(const TDemoDM &dm, const QString &backupFile)
         environment.insert(QStringLiteral("PGPASSWORD"), password);
     dump.setProcessEnvironment(environment);
     dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
+                                           QStringLiteral("--exclude-schema=") + ServerSchema::WorkstationSchemaPattern(),
                                            QStringLiteral("--dbname=") + ConnectionString(dm.server())});
     if (!dump.waitForStarted())
         return false;

@@ -1,7 +1,7 @@
 #include "data/qtsqlreader.h"
 
 #include "common/error.h"
-#include "data/databaseerror.h"
+#include "data/connection.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -55,11 +55,11 @@ QSqlQuery QtSqlReader::exec(const QSqlDatabase &db, const QString &sql, const Bi
     QSqlQuery q(db);
     q.setForwardOnly(true);
     if (!q.prepare(sql))
-        throw PelloraError(DatabaseErrorText(q.lastError()));
+        Connection::Fail(db, q.lastError());
     for (const auto &[name, value] : bindings)
         q.bindValue(QLatin1Char(':') + name, value);
     if (!q.exec())
-        throw PelloraError(DatabaseErrorText(q.lastError()));
+        Connection::Fail(db, q.lastError());
     return q;
 }
 

@@ -2,7 +2,7 @@
 
 #include "common/convert.h"
 #include "common/error.h"
-#include "data/databaseerror.h"
+#include "data/connection.h"
 #include "data/backgroundread.h"
 #include "data/qtsqlreader.h"
 #include "data/resultstore.h"
@@ -97,10 +97,21 @@ void Query::show(std::shared_ptr<const ResultRows> rows, int row)
 
 std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRows> previous, int previousRow)
 {
+    Connection *connection = Connection::named(m_connectionName);
+    if (connection)
+        connection->ensureConnected();
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     sqlite3 *handle = SqliteReader::handleOf(db);
-    if (!handle)
-        return std::make_shared<const ResultStore>(QtSqlReader::read(db, m_sql, m_bindings));
+    if (!handle) {
+        if (!connection)
+            return std::make_shared<const ResultStore>(QtSqlReader::read(db, m_sql, m_bindings));
+        std::shared_ptr<const ResultRows> rows;
+        connection->runRead([&] {
+            rows = std::make_shared<const ResultStore>(
+                QtSqlReader::read(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings));
+        });
+        return rows;
+    }
     // Inside a transaction only the program's own connection sees what the transaction wrote; a file-less
     // database has no second connection.
     const char *file = sqlite3_db_filename(handle, "main");
@@ -140,9 +151,25 @@ void Query::open()
 
 int Query::execute()
 {
-    QSqlQuery q = QtSqlReader::exec(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
-    const int affected = q.numRowsAffected();
-    q.finish();
+    int affected = 0;
+    const auto run = [&] {
+        QSqlQuery q = QtSqlReader::exec(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
+        affected = q.numRowsAffected();
+        q.finish();
+    };
+    Connection *connection = Connection::named(m_connectionName);
+    if (!connection) {
+        run();
+        return affected;
+    }
+    connection->ensureConnected();
+    // On the server a write runs in a transaction of its own, whose commit can be told apart after a lost answer.
+    if (connection->isServer() && !connection->inTransaction()) {
+        connection->runTransaction(run);
+        return affected;
+    }
+    Connection::Busy busy(*connection);
+    run();
     return affected;
 }
 

@@ -121,21 +121,32 @@ QStringList TraceCodeTableStatements()
     return list;
 }
 
-QStringList SessionStatements()
-{
-    // A role's or database's search path may name the shared schema before pg_temp ("public, pg_temp"), which
-    // would let the shared tables hide the workstation's own; pg_temp comes first for this session whatever it
-    // names, the rest of the path staying as the server's administrator set it.
-    QStringList list{QStringLiteral("select set_config('search_path', "
-                                    "concat_ws(', ', 'pg_temp', nullif(current_setting('search_path'), '')), false)")};
-    for (const QString &table : SessionTables())
-        list << QStringLiteral("create temporary table %1 (like public.%1 including all)").arg(table);
-    return list;
-}
-
 QStringList SessionTables()
 {
     return {QStringLiteral("x_djmxlsb"), QStringLiteral("tb_khb"), QStringLiteral("tb_mxb"), QStringLiteral("x_zsmlsb")};
+}
+
+QString WorkstationSchema(int slot)
+{
+    return QStringLiteral("pellora_ws_%1").arg(slot);
+}
+
+QString WorkstationSchemaPattern()
+{
+    return QStringLiteral("pellora_ws_*");
+}
+
+QStringList SessionStatements(const QString &schema)
+{
+    // A role's or database's search path may name the shared schema first ("public, pg_temp"), which would let the
+    // shared tables hide the workstation's own; its schema comes first for this session whatever the path names,
+    // the rest of the path staying as the server's administrator set it.
+    return {QStringLiteral("select set_config('search_path', concat_ws(', ', '%1', "
+                           "nullif(current_setting('search_path'), '')), false)")
+                .arg(schema),
+            QStringLiteral("set client_min_messages = warning"), QStringLiteral("set tcp_keepalives_idle = 5"),
+            QStringLiteral("set tcp_keepalives_interval = 2"), QStringLiteral("set tcp_keepalives_count = 3"),
+            QStringLiteral("set tcp_user_timeout = 10000")};
 }
 
 QStringList Tables()

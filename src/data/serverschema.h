@@ -13,16 +13,22 @@ QStringList CreateStatements();
 // The statements that create the traceability codes' tables, which a server database made before them lacks.
 QStringList TraceCodeTableStatements();
 
-// The tables a workstation keeps to itself for the length of its connection: the working lines, their
-// traceability codes and the print staging tables. Temporary tables of the same names hide the shared ones (the
-// session's search path names pg_temp first), so every statement, "insert ... select *" included, stays as it is
-// on SQLite, and two workstations never see each other's lines. The working lines still draw their iid from the
-// one shared sequence, so that a line keyed after a saved note is loaded gets a larger iid than every line of that
+// The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
+// tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same
+// names, so every statement, "insert ... select *" included, stays as it is on SQLite, and two workstations never
+// see each other's lines. Being ordinary tables they outlast a lost connection or a server restart, and the
+// workstation finds its lines again on its next connection. The working lines still draw their iid from the one
+// shared sequence, so that a line keyed after a saved note is loaded gets a larger iid than every line of that
 // note.
-QStringList SessionStatements();
-
-// The names of those tables.
 QStringList SessionTables();
+// The schema of the workstation in a slot, and pg_dump's pattern of them all: a backup holds no working lines.
+QString WorkstationSchema(int slot);
+QString WorkstationSchemaPattern();
+
+// The settings of a workstation's session, its tables' schema given: its schema first in the search path, no
+// notices, and keepalives from the server's side, so that the server soon ends the session of a workstation that
+// vanished from the network and with it the locks it held.
+QStringList SessionStatements(const QString &schema);
 
 // The tables in the order the copy to a server writes them.
 QStringList Tables();

@@ -17,6 +17,10 @@
 #include <QRadioButton>
 #include <QtTest>
 
+namespace {
+const QString Hint = QStringLiteral("\n请检查网络连接，以及数据库服务器是否已启动。");
+}
+
 class TestServerScreens : public QObject
 {
     Q_OBJECT
@@ -33,7 +37,7 @@ private slots:
         TFormdl dl;
         dl.FormShow();
         QCOMPARE(env.texts().size(), 1);
-        QCOMPARE(env.texts().first(), QStringLiteral("data error\n") + server.describe());
+        QCOMPARE(env.texts().first(), QStringLiteral("data error\n") + server.describe() + Hint);
     }
 
     // A server database that answers but holds no tables of the program: the start-up says why it ends.
@@ -75,7 +79,7 @@ private slots:
         env.dm->setServerPassword(QString());
         dl.FormShow();
         QCOMPARE(asked.size(), 3);
-        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + server.describe()});
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + server.describe() + Hint});
         SetPasswordPrompt({});
         qunsetenv("PGPASSFILE");
     }

@@ -154,8 +154,9 @@ private slots:
             TestServerDatabase::admin(QStringLiteral("alter role %1 in database %2 set search_path = %3")
                                           .arg(TestServerDatabase::server().user, env.server->name, searchPath));
         Workstation a(env.server->choice(), QStringLiteral("a")), b(env.server->choice(), QStringLiteral("b"));
+        // The program's own connection holds the first slot, a the second.
         QCOMPARE(a.one(QStringLiteral("select current_setting('search_path')")),
-                 QStringLiteral("pg_temp, ") + (searchPath.isEmpty() ? QStringLiteral("\"$user\", public") : searchPath));
+                 QStringLiteral("pellora_ws_2, ") + (searchPath.isEmpty() ? QStringLiteral("\"$user\", public") : searchPath));
         QVERIFY(a.exec(QStringLiteral("insert into x_djmxlsb(djh,spmc,sl) values('20240101000001','甲药',1)")));
         QVERIFY(a.exec(QStringLiteral("insert into tb_khb(zdjh) values('20240101000001_1')")));
         QCOMPARE(b.one(QStringLiteral("select count(*) from x_djmxlsb")), QStringLiteral("0"));

@@ -11,6 +11,8 @@
 #include "document/noteline.h"
 #include "document/workingnote.h"
 
+#include <QDir>
+#include <QFile>
 #include <QtTest>
 
 #include <memory>
@@ -184,6 +186,31 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PelloraError, note.Load(First));
         QCOMPARE(rows(QStringLiteral("select * from x_djmxlsb")), before);
         QCOMPARE(env->dm->qsplsb.text(QStringLiteral("djh")), Second); // the grid shows the note kept
+    }
+
+    // A database file that went away (a USB stick pulled out, a network share gone) is said so in plain words at
+    // every action, nothing is written to it, and once it is back the next action works on it again.
+    void aDatabaseFileThatWentAwayIsSaidSo()
+    {
+        if (DataEnv::onServer)
+            QSKIP("a database file only");
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, 10, 25), QString());
+        const QString file = env->databaseFile(), away = file + QStringLiteral(".away");
+        QVERIFY(QFile::rename(file, away));
+        for (int action = 0; action < 2; ++action) {
+            try {
+                note.AddLine(Line(First, 1, 2), QString());
+                QFAIL("a line written to a file that is gone");
+            } catch (const PelloraError &e) {
+                QVERIFY2(e.message().startsWith(QStringLiteral("数据库文件“%1”不见了").arg(QDir::toNativeSeparators(file))),
+                         qPrintable(e.message()));
+            }
+        }
+        QVERIFY(QFile::rename(away, file));
+        note.AddLine(Line(First, 1, 2), QString());
+        QCOMPARE(rows(QStringLiteral("select sl from x_djmxlsb order by iid")),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("1")}));
     }
 
     void oneBatchHowEverItsDateIsTyped_data()

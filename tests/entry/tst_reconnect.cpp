@@ -1,0 +1,227 @@
+// A workstation whose server connection is lost while a note is keyed: the session ended by an administrator, the
+// server restarted or stopped for a few seconds, a network that stops answering, a commit or its answer lost. The
+// note's lines stay, the program connects again by itself, and the note is saved once with the stock moved once.
+// The tests stop and start a throwaway server of their own.
+
+#include "../support/program.h"
+#include "../support/relay.h"
+#include "../support/testcluster.h"
+
+#include "entry/entrypage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPointer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <thread>
+
+namespace {
+
+enum class Break {
+    SessionEnded,       // pg_terminate_backend of the workstation's session
+    ServerRestarted,    // pg_ctl restart
+    ServerStopped,      // stopped, started again a few seconds later
+    LinkFrozen,         // the network stops answering
+    CommitAnswerLost,   // the commit is stored, its answer never arrives
+    CommitLost,         // the commit never reaches the server
+};
+} // namespace
+
+Q_DECLARE_METATYPE(Break)
+
+class TestReconnect : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<TestCluster> cluster;
+    std::unique_ptr<Program> program;
+    std::unique_ptr<Relay> relay;
+    EntryPage *page = nullptr;
+    int dialogs = 0;
+
+    void confirmLine(const QString &quantity)
+    {
+        page->Edit3->setText(QStringLiteral("人民医院"));
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->Edit32->setText(QStringLiteral("甲厂"));
+        page->ComboBox1->setEditText(QStringLiteral("盒"));
+        page->Edit56->setText(QStringLiteral("片剂"));
+        page->Edit9->setText(quantity);
+        page->Edit8->setText(QStringLiteral("2"));
+        page->BitBtn5->click();
+    }
+
+    QStringList rows(const QString &sql) const { return program->rows(sql); }
+
+    // The workstation's session as the server sees it.
+    QString sessionPid() const { return rows(QStringLiteral("select pg_backend_pid()")).value(0); }
+
+    // Counts the reconnection boxes that come up, and cancels the next one when asked to.
+    QTimer boxes;
+    QPointer<QWidget> lastBox;
+    bool cancelNext = false;
+
+    void lookForTheBox()
+    {
+        QWidget *box = QApplication::activeModalWidget();
+        if (!box || box->objectName() != QLatin1String("ReconnectDialog") || box == lastBox)
+            return;
+        lastBox = box;
+        ++dialogs;
+        QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("正在重新连接服务器……"));
+        if (std::exchange(cancelNext, false))
+            box->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+    }
+
+    // No message shows the engine's own words.
+    void checkPlainMessages() const
+    {
+        for (const QString &text : program->env.texts()) {
+            for (const char *engine : {"FATAL", "QPSQL", "server", "connection", "terminating", "ERROR"})
+                QVERIFY2(!text.contains(QLatin1String(engine)), qPrintable(text));
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        DataEnv::ServerOnly();
+        connect(&boxes, &QTimer::timeout, this, &TestReconnect::lookForTheBox);
+        boxes.setInterval(20);
+        cluster = std::make_unique<TestCluster>();
+        qputenv("PELLORA_TEST_SERVER", cluster->connInfo().toLocal8Bit());
+    }
+
+    void cleanupTestCase() { cluster.reset(); }
+
+    void init()
+    {
+        program = std::make_unique<Program>();
+        page = program->main->entry;
+        dialogs = 0;
+        cancelNext = false;
+        boxes.start();
+    }
+
+    void cleanup()
+    {
+        boxes.stop();
+        page = nullptr;
+        program.reset();
+        relay.reset();
+    }
+
+    void aBreakCostsNothingKeyed_data()
+    {
+        QTest::addColumn<Break>("what");
+        QTest::addColumn<bool>("atSave");
+        QTest::newRow("session ended between lines") << Break::SessionEnded << false;
+        QTest::newRow("server restarted between lines") << Break::ServerRestarted << false;
+        QTest::newRow("server stopped at the save") << Break::ServerStopped << true;
+        QTest::newRow("link frozen at a line") << Break::LinkFrozen << false;
+        QTest::newRow("commit answer lost") << Break::CommitAnswerLost << true;
+        QTest::newRow("commit lost") << Break::CommitLost << true;
+    }
+
+    // Two lines keyed, the connection lost, a third line and the save: one note of three lines, the stock moved
+    // once, nothing asked of the clerk but a short wait.
+    void aBreakCostsNothingKeyed()
+    {
+        QFETCH(Break, what);
+        QFETCH(bool, atSave);
+        const bool relayed = what == Break::LinkFrozen || what == Break::CommitAnswerLost || what == Break::CommitLost;
+        if (relayed) {
+            relay = std::make_unique<Relay>(cluster->socket());
+            ServerChoice server = DemoDM->server();
+            server.host = QStringLiteral("127.0.0.1");
+            server.port = relay->port();
+            DemoDM->setServer(server);
+            DemoDM->OpenConnection();
+        }
+        confirmLine(QStringLiteral("10"));
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=200 where spmc='布洛芬片'")));
+        confirmLine(QStringLiteral("2"));
+        const QString before = sessionPid();
+
+        const auto interrupt = [&] {
+            switch (what) {
+            case Break::SessionEnded:
+                TestServerDatabase::admin(QStringLiteral("select pg_terminate_backend(%1)").arg(before));
+                break;
+            case Break::ServerRestarted:
+                cluster->restart();
+                break;
+            case Break::ServerStopped:
+                cluster->stop();
+                break;
+            case Break::LinkFrozen:
+                relay->setMode(Relay::Mode::Freeze);
+                break;
+            case Break::CommitAnswerLost:
+                relay->setMode(Relay::Mode::LoseCommitAnswer);
+                break;
+            case Break::CommitLost:
+                relay->setMode(Relay::Mode::LoseCommit);
+                break;
+            }
+        };
+        if (!atSave)
+            interrupt();
+        confirmLine(QStringLiteral("3"));
+        std::thread restart;
+        if (atSave) {
+            interrupt();
+            // The server comes back while the program waits for it.
+            if (what == Break::ServerStopped)
+                restart = std::thread([this] {
+                    std::this_thread::sleep_for(std::chrono::seconds(3));
+                    cluster->start();
+                });
+        }
+        page->BitBtn2->click();
+        if (restart.joinable())
+            restart.join();
+
+        QVERIFY2(program->env.shown.isEmpty(), qPrintable(program->env.texts().join(QLatin1Char('\n'))));
+        QVERIFY(sessionPid() != before);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("1")});
+        QCOMPARE(rows(QStringLiteral("select sl from x_djmxb order by iid")),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(rows(QStringLiteral("select sl from x_jxcb where spmc='布洛芬片'")), QStringList{QStringLiteral("85")});
+        // The form moved on to a new note.
+        QVERIFY(rows(QStringLiteral("select * from x_djmxlsb")).isEmpty());
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 0);
+        if (what == Break::LinkFrozen)
+            QVERIFY(relay->gaveUp()); // the program let go of the silent link, not the relay
+    }
+
+    // The operator cancels the wait: the program stays, says so in plain words, keeps the lines, and connects at
+    // the next action.
+    void cancelledWaitKeepsTheLines()
+    {
+        confirmLine(QStringLiteral("10"));
+        confirmLine(QStringLiteral("2"));
+        cluster->stop();
+        cancelNext = true;
+        confirmLine(QStringLiteral("3"));
+        QCOMPARE(dialogs, 1);
+        QCOMPARE(program->env.texts().size(), 1);
+        QVERIFY(program->env.texts().first().startsWith(QStringLiteral("连不上") + DemoDM->server().describe()));
+        checkPlainMessages();
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 2);
+        cluster->start();
+        program->env.shown.clear();
+        confirmLine(QStringLiteral("3"));
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(rows(QStringLiteral("select sl from x_djmxlsb order by iid")),
+                 (QStringList{QStringLiteral("10"), QStringLiteral("2"), QStringLiteral("3")}));
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 3);
+    }
+};
+
+QTEST_MAIN(TestReconnect)
+#include "tst_reconnect.moc"
