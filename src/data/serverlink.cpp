@@ -12,7 +12,7 @@
 
 namespace {
 // libpq waits this long for each address of the server; its own lower bound is two seconds.
-constexpr int ConnectSeconds = 4;
+constexpr int ConnectSeconds = 3;
 constexpr int ProbeSeconds = 3;
 
 // A value of a libpq connection string, quoted.
