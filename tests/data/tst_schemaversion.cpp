@@ -118,8 +118,10 @@ private slots:
             connection.openServer(earlier.choice(), QString());
         }
         QCOMPARE(OnServer(earlier.name, {mark}), Version);
+        // The shared table; the workstation's own copy of it was made from it after the upgrade.
         QCOMPARE(OnServer(earlier.name, {QStringLiteral("select count(*) from information_schema.columns where "
-                                                        "table_name='tb_khb' and column_name='djlx'")}),
+                                                        "table_schema='public' and table_name='tb_khb' and "
+                                                        "column_name='djlx'")}),
                  QStringLiteral("1"));
 
         TestServerDatabase newer;
