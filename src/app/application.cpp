@@ -12,7 +12,10 @@ PelloraApplication::PelloraApplication(int &argc, char **argv) : QApplication(ar
     // The interface is Chinese whatever the desktop's language: the Yes/No of question boxes, the preview's
     // toolbar and the file and print dialogs read as on a Chinese desktop. Without the translations installed
     // they stay English, which is no reason not to start.
-    if (m_qtTranslations.load(QLocale(QLocale::Chinese, QLocale::China), QStringLiteral("qt"), QStringLiteral("_"),
+    // The locale as well: the calendar's weekday and month names and the dialogs' own texts follow it.
+    const QLocale chinese(QLocale::Chinese, QLocale::China);
+    QLocale::setDefault(chinese);
+    if (m_qtTranslations.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslations);
 }

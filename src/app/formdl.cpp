@@ -6,6 +6,7 @@
 #include "data/statements.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
+#include "widgets/formwidgets.h"
 #include "widgets/messages.h"
 
 #include <QComboBox>
@@ -51,9 +52,11 @@ TFormdl::TFormdl(QWidget *parent)
     BitBtn1 = new QPushButton(QStringLiteral("确定"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setAutoDefault(false);
+    PressedByEnter(BitBtn1);
     BitBtn2 = new QPushButton(QStringLiteral("退出"), this);
     BitBtn2->setObjectName(QStringLiteral("BitBtn2"));
     BitBtn2->setAutoDefault(false);
+    PressedByEnter(BitBtn2);
 
     Label3 = new QLabel(QStringLiteral("提示：每位用户的初始密码为%1，登录后请及时修改。").arg(DefaultPassword), this);
     Label3->setObjectName(QStringLiteral("Label3"));

@@ -23,12 +23,14 @@
 #include "widgets/datefield.h"
 #include "widgets/messages.h"
 
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDate>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QScreen>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -89,6 +91,7 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
         SelectPage(TabSheet1);
         entry->ReopenSavedDocument(savedLine);
     });
+    connect(stock, &StockPage::noteSaved, entry, &EntryPage::NumberTaken);
     connect(lists, &ListsPanel::warehousesChanged, entry, &EntryPage::LoadWarehouses);
     connect(lists, &ListsPanel::approvalNumbersChanged, entry, &EntryPage::LoadApprovalNumbers);
     connect(master, &MasterDataPage::employeesChanged, entry, &EntryPage::LoadClerks);
@@ -98,6 +101,16 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
         if (!m_programSelectsPage)
             RunAction([this] { pg1Change(); });
     });
+    // Ctrl+Tab and Ctrl+Shift+Tab change the page from anywhere in the window, a grid or a field included.
+    const auto turnPage = [this](int step) {
+        pg1->setCurrentIndex((pg1->currentIndex() + step + pg1->count()) % pg1->count());
+    };
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab), this), &QShortcut::activated, this,
+            [turnPage] { turnPage(1); });
+    // Shift turns Tab into Backtab.
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
+            [turnPage] { turnPage(-1); });
+
     // Long queries show their progress over this window and can be cancelled there.
     BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, this); });
     // So does the wait for a lost server connection.
@@ -148,6 +161,20 @@ void TFormmain::AfterLogin()
     lists->StartUp();
 }
 
+void TFormmain::closeEvent(QCloseEvent *event)
+{
+    // Lines keyed and not saved are lost at the next start: closing asks first.
+    bool leave = true;
+    RunAction([&] {
+        leave = !entry->HasUnsavedLines()
+            || Messages::ask(QStringLiteral("当前单据尚未保存，确定要退出吗？"), QStringLiteral("询问"));
+    });
+    if (leave)
+        event->accept();
+    else
+        event->ignore();
+}
+
 void TFormmain::pg1Change()
 {
     QWidget *page = pg1->currentWidget();
@@ -156,6 +183,8 @@ void TFormmain::pg1Change()
         date->FollowCalendar();
     if (page == TabSheet2)
         detail->Refresh();
+    else if (page == TabSheet3)
+        summary->Refresh();
     else if (page == TabSheet7)
         stock->Refresh();
     else if (page == TabSheet4)

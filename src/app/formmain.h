@@ -45,6 +45,9 @@ public:
     ListsPanel *lists;
     MaintenancePanel *maintenance;
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     bool m_programSelectsPage = false;
 };

@@ -15,7 +15,7 @@ double StrToFloat(const QString &text)
     const bool plain = number.match(text).hasMatch();
     const double value = plain ? text.trimmed().toDouble() : 0.0;
     if (!plain || !std::isfinite(value))
-        throw PelloraError(QStringLiteral("'%1' is not a valid floating point value").arg(text));
+        throw PelloraError(QStringLiteral("“%1”不是有效的数字").arg(text));
     return value;
 }
 
@@ -24,7 +24,7 @@ int StrToInt(const QString &text)
     bool ok = false;
     const int value = text.trimmed().toInt(&ok);
     if (!ok)
-        throw PelloraError(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        throw PelloraError(QStringLiteral("“%1”不是有效的整数").arg(text));
     return value;
 }
 
@@ -47,7 +47,25 @@ QDate StrToDate(const QString &text)
         if (date.isValid())
             return date;
     }
-    throw PelloraError(QStringLiteral("'%1' is not a valid date and time").arg(text));
+    throw PelloraError(QStringLiteral("“%1”不是有效的日期（年-月-日）").arg(text));
+}
+
+double FieldNumber(const QString &text, const QString &field)
+{
+    try {
+        return StrToFloat(text);
+    } catch (const PelloraError &) {
+        throw PelloraError(QStringLiteral("%1必须是数字，例如 4.2").arg(field));
+    }
+}
+
+QDate FieldDate(const QString &text, const QString &field)
+{
+    try {
+        return StrToDate(text);
+    } catch (const PelloraError &) {
+        throw PelloraError(QStringLiteral("%1必须是年-月-日形式的日期，例如 2026-03-05").arg(field));
+    }
 }
 
 QString ShownText(const QVariant &value)

@@ -5,11 +5,14 @@
 #include <QVariant>
 
 // Conversions between texts and values, in the program's one format: dates yyyy-MM-dd, times H:mm:ss,
-// numbers in the general format. A text that does not convert raises PelloraError with the familiar message.
+// numbers in the general format. A text that does not convert raises PelloraError saying so.
 
 double StrToFloat(const QString &text);
 int StrToInt(const QString &text);
 QDate StrToDate(const QString &text);
+// A field's text as a number or a date; a refusal names the field and what it expects ("单价必须是数字，例如 4.2").
+double FieldNumber(const QString &text, const QString &field);
+QDate FieldDate(const QString &text, const QString &field);
 
 // General number format: up to 15 significant digits, no thousands separator, no trailing zeros.
 QString FloatToStr(double value);

@@ -45,6 +45,7 @@ const QList<Key> &keys()
         {"strqyjy", &TGlobal::strqyjy, QStringLiteral("Y")},
         {"strxqts", &TGlobal::strxqts, QStringLiteral("180")},
         {"strbxsm", &TGlobal::strbxsm, QStringLiteral("N")},
+        {"strrkd", &TGlobal::strrkd, QStringLiteral("N")},
     };
     return list;
 }

@@ -33,6 +33,8 @@ public:
     QString strxqts;
     // "Y" when every package of an outbound note must be scanned ("出库必须扫码").
     QString strbxsm;
+    // "Y": every operator may key inbound notes and opening stock, not only the super-user.
+    QString strrkd;
 
 private:
     QString m_fileName;

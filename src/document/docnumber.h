@@ -10,6 +10,6 @@ class TDemoDM;
 QString NewDocumentNumber(TDemoDM &dm);
 // The decimal text of n padded with zeros to six characters; six or more digits unchanged.
 QString PadSequence(qint64 n);
-// Today's date followed by the sequence of current (characters 9-14) moved by step. Raises PelloraError
-// "'%s' is not a valid integer value" when those characters are no integer.
+// Today's date followed by the sequence of current (characters 9-14) moved by step. Raises PelloraError when
+// those characters are no integer.
 QString StepDocumentNumber(const QString &current, int step);

@@ -37,10 +37,11 @@ ExpiryWatch::State ExpiryWatch::StateOf(const QString &expiryText) const
 
 void ExpiryWatch::Open(Query &q) const
 {
-    // Batch records keep the expiry date as text; the lower bound leaves out those without one.
+    // Batch records keep the expiry date as text; the lower bound leaves out those without one. A line confirmed
+    // without a batch number leaves a record too, but no batch to watch.
     Prepare(q, {QStringLiteral("select case when yxrq< :today then '已过期' else '近效期' end as zt,"
                                "yxrq,spmc,xhgg,sccj,ph,pzwj from x_jyb "),
-                QStringLiteral(" where yxrq>= :rq0 and yxrq<= :rq1 order by yxrq,spmc,xhgg,ph ")});
+                QStringLiteral(" where yxrq>= :rq0 and yxrq<= :rq1 and ph<>'' order by yxrq,spmc,xhgg,ph ")});
     q.bindDate(QStringLiteral("today"), m_today);
     q.bindDate(QStringLiteral("rq0"), QDate(1900, 1, 1));
     q.bindDate(QStringLiteral("rq1"), lastDay());

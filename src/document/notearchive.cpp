@@ -4,6 +4,7 @@
 #include "data/statements.h"
 #include "data/transaction.h"
 #include "document/docnumber.h"
+#include "document/noteline.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
 
@@ -79,6 +80,35 @@ void NoteArchive::Renumber(const QString &from, const QString &to)
     up.execute();
 }
 
+void NoteArchive::InsertHeader(const QString &number, const Header &header)
+{
+    Query &in = Prepare(m_dm.qin, {QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,"
+                                                  "ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,djzs,psfs,dbfs )"),
+                                   QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:zsl,:zje ,:ylk,"
+                                                  ":ywy,:djlx,:zl,:sgdh,:dflxr,:zjs,:zpzs,:djzs,:psfs,:dbfs )")});
+    in.bindText(QStringLiteral("djh"), number);
+    in.bindText(QStringLiteral("khmc"), header.khmc);
+    in.bindText(QStringLiteral("khzjh"), header.khzjh);
+    in.bindText(QStringLiteral("khdh"), header.khdh);
+    in.bindText(QStringLiteral("khdz"), header.khdz);
+    in.bindDate(QStringLiteral("drq"), header.drq);
+    in.bindText(QStringLiteral("jsr"), header.jsr);
+    in.bindNumber(QStringLiteral("zsl"), header.zsl);
+    in.bindNumber(QStringLiteral("zje"), header.zje);
+    in.bindText(QStringLiteral("ylk"), header.ylk);
+    in.bindText(QStringLiteral("ywy"), header.ywy);
+    in.bindText(QStringLiteral("djlx"), header.djlx);
+    in.bindText(QStringLiteral("zl"), header.zl);
+    in.bindText(QStringLiteral("sgdh"), header.sgdh);
+    in.bindText(QStringLiteral("dflxr"), header.dflxr);
+    in.bindNumber(QStringLiteral("zjs"), header.zjs);
+    in.bindNumber(QStringLiteral("zpzs"), header.zpzs);
+    in.bindText(QStringLiteral("djzs"), header.djzs);
+    in.bindText(QStringLiteral("psfs"), header.psfs);
+    in.bindText(QStringLiteral("dbfs"), header.dbfs);
+    in.execute();
+}
+
 QString NoteArchive::Save(const Header &header, std::optional<double> direction, bool replacing,
                           bool emptyWorkingTable)
 {
@@ -108,31 +138,7 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
                 MoveStock(saved, *direction);
         }
 
-        Query &in = Prepare(m_dm.qin, {QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,khdh,khdz,drq,jsr,zsl,zje,ylk,"
-                                                      "ywy,djlx,zl,sgdh,dflxr,zjs,zpzs,djzs,psfs,dbfs )"),
-                                       QStringLiteral(" values(:djh,:khmc,:khzjh,:khdh,:khdz,:drq,:jsr,:zsl,:zje ,:ylk,"
-                                                      ":ywy,:djlx,:zl,:sgdh,:dflxr,:zjs,:zpzs,:djzs,:psfs,:dbfs )")});
-        in.bindText(QStringLiteral("djh"), number);
-        in.bindText(QStringLiteral("khmc"), header.khmc);
-        in.bindText(QStringLiteral("khzjh"), header.khzjh);
-        in.bindText(QStringLiteral("khdh"), header.khdh);
-        in.bindText(QStringLiteral("khdz"), header.khdz);
-        in.bindDate(QStringLiteral("drq"), header.drq);
-        in.bindText(QStringLiteral("jsr"), header.jsr);
-        in.bindNumber(QStringLiteral("zsl"), header.zsl);
-        in.bindNumber(QStringLiteral("zje"), header.zje);
-        in.bindText(QStringLiteral("ylk"), header.ylk);
-        in.bindText(QStringLiteral("ywy"), header.ywy);
-        in.bindText(QStringLiteral("djlx"), header.djlx);
-        in.bindText(QStringLiteral("zl"), header.zl);
-        in.bindText(QStringLiteral("sgdh"), header.sgdh);
-        in.bindText(QStringLiteral("dflxr"), header.dflxr);
-        in.bindNumber(QStringLiteral("zjs"), header.zjs);
-        in.bindNumber(QStringLiteral("zpzs"), header.zpzs);
-        in.bindText(QStringLiteral("djzs"), header.djzs);
-        in.bindText(QStringLiteral("psfs"), header.psfs);
-        in.bindText(QStringLiteral("dbfs"), header.dbfs);
-        in.execute();
+        InsertHeader(number, header);
         TraceCodes(m_dm).save(number, header.drq, header.djlx);
         if (emptyWorkingTable)
             WorkingNote(m_dm).Clear();
@@ -148,4 +154,51 @@ void NoteArchive::Delete(const QString &number)
         RemoveSaved(number);
         WorkingNote(m_dm).Clear();
     });
+}
+
+QString NoteArchive::SaveInboundLine(NoteLine line)
+{
+    QString number;
+    InTransaction(m_dm.democnn, [&] {
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        number = NewDocumentNumber(m_dm);
+        // The note being keyed will be saved under the number its lines carry.
+        if (WorkingNote(m_dm).greatestNumber(number) == number)
+            number = StepDocumentNumber(number, 1);
+        line.djh = number;
+        line.djlx = Inbound;
+        // The line passes through the working table, which gives it its line number as every saved line has one.
+        Query &in = Prepare(m_dm.qin, InsertLineStatement());
+        BindLine(in, line);
+        in.execute();
+        Query &last = Prepare(m_dm.qcx, QStringLiteral("select max(iid) as expr1001 from x_djmxlsb "));
+        last.open();
+        const qint64 iid = last.integer(QStringLiteral("expr1001"));
+        last.close();
+        for (const QString &statement : {QStringLiteral("insert into x_djmxb select * from x_djmxlsb where iid= :iid "),
+                                         QStringLiteral("delete from x_djmxlsb where iid= :iid ")}) {
+            Query &move = Prepare(m_dm.qin, statement);
+            move.bindInteger(QStringLiteral("iid"), iid);
+            move.execute();
+        }
+        Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
+        saved.bindText(QStringLiteral("djh"), number);
+        saved.open();
+        MoveStock(saved, 1);
+
+        Header header;
+        header.khmc = line.khmc;
+        header.khzjh = saved.text(QStringLiteral("khzjh"));
+        header.drq = line.drq;
+        header.jsr = line.jsr;
+        header.zsl = line.sl;
+        header.zje = line.je;
+        header.djlx = Inbound;
+        header.zl = line.zl;
+        header.zjs = 1;
+        header.zpzs = 1;
+        header.djzs = QStringLiteral("1");
+        InsertHeader(number, header);
+    });
+    return number;
 }

@@ -7,6 +7,7 @@
 
 class TDemoDM;
 class Query;
+struct NoteLine;
 
 // The saved notes (lines x_djmxb, headers x_djhzb) and the stock ledger x_jxcb they move: each saved note counts
 // once in the ledger, outbound notes lowering and inbound notes raising the stock of every ledger row whose name,
@@ -40,8 +41,13 @@ public:
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.
     void UndoStockOfSavedDocument(const QString &number);
+    // Saves one line as an inbound note of its own under the next free number of today (never the number the
+    // working lines carry), its header summing the line, and raises the ledger by it, all at once or not at all.
+    // The working lines stay as they are. Returns the note's number.
+    QString SaveInboundLine(NoteLine line);
 
 private:
+    void InsertHeader(const QString &number, const Header &header);
     // Moves every ledger row of the line's product form by sign times the line's quantity and amount.
     void MoveStock(const Query &line, double sign);
     void RemoveSaved(const QString &number);

@@ -41,6 +41,12 @@ const QHash<QString, QString NoteLine::*> &textColumns()
 }
 } // namespace
 
+QString InsertLineStatement()
+{
+    return QStringLiteral("insert into x_djmxlsb(%1) values(:%2)")
+        .arg(NoteLine::Columns.join(QLatin1Char(',')), NoteLine::Columns.join(QStringLiteral(",:")));
+}
+
 void BindLine(Query &q, const NoteLine &line, const QStringList &columns)
 {
     for (const QString &column : columns) {

@@ -26,6 +26,9 @@ struct NoteLine
     static const QStringList ChangedColumns;
 };
 
+// The statement that inserts a line into the working table x_djmxlsb, bound by BindLine.
+QString InsertLineStatement();
+
 // Binds the named parameters of the given columns (":djh", ":khzjh", ...) to the line's values, the way every
 // statement that writes a line binds them.
 void BindLine(Query &q, const NoteLine &line, const QStringList &columns = NoteLine::Columns);

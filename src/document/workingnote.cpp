@@ -10,12 +10,6 @@
 namespace {
 const QString WorkingLines = QStringLiteral("select * from x_djmxlsb order by iid ");
 
-QString InsertStatement()
-{
-    return QStringLiteral("insert into x_djmxlsb(%1) values(:%2)")
-        .arg(NoteLine::Columns.join(QLatin1Char(',')), NoteLine::Columns.join(QStringLiteral(",:")));
-}
-
 QString UpdateStatement()
 {
     QStringList assignments;
@@ -28,7 +22,7 @@ QString UpdateStatement()
 void WorkingNote::AddLine(const NoteLine &line, const QString &bz)
 {
     InTransaction(m_dm.democnn, [&] {
-        Query &in = Prepare(m_dm.qin, InsertStatement());
+        Query &in = Prepare(m_dm.qin, InsertLineStatement());
         BindLine(in, line);
         in.execute();
         MasterDataUpkeep(m_dm).Keep(line, bz);

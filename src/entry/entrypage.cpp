@@ -11,6 +11,7 @@
 #include "document/mastersearch.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
+#include "document/openingstock.h"
 #include "entry/formxgyh.h"
 #include "entry/tracecodedialog.h"
 #include "master/formdccj.h"
@@ -72,8 +73,12 @@ QString Today()
 // A package count: an empty field counts as 0.
 double PackageCount(const QString &text)
 {
-    return text.isEmpty() ? 0 : StrToFloat(text);
+    return text.isEmpty() ? 0 : FieldNumber(text, QStringLiteral("件数"));
 }
+
+const QString PriceField = QStringLiteral("单价");
+const QString QuantityField = QStringLiteral("数量");
+const QString AmountField = QStringLiteral("金额");
 
 WorkingNote Working()
 {
@@ -144,8 +149,9 @@ void EntryPage::buildHeader()
     Edit59 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit59"), QStringLiteral("配送方式"));
     Edit60 = Hidden(GroupBox1, NewLineEdit(GroupBox1, "Edit60"), QStringLiteral("打包方式"));
 
-    // The document type: every new document is an outbound note unless an inbound one was loaded.
-    GroupBox15 = new QGroupBox(GroupBox1);
+    // The document type: every new document is an outbound note unless an inbound one was loaded or, by an operator
+    // who may key inbound notes, chosen. Only such an operator is shown the choice.
+    GroupBox15 = new QGroupBox(QStringLiteral("单据类型"), GroupBox1);
     GroupBox15->setObjectName(QStringLiteral("GroupBox15"));
     rrb7 = new QRadioButton(QStringLiteral("出库单(销售单)"), GroupBox15);
     rrb7->setObjectName(QStringLiteral("rrb7"));
@@ -172,6 +178,7 @@ void EntryPage::buildHeader()
     grid->addWidget(ComboBox2, 2, 5);
     grid->addWidget(NewHint(GroupBox1, QStringLiteral("(可以不用提前录入基础数据)整张单据录入好后点“保存整张单据”按钮")),
                     3, 0, 1, 6);
+    grid->addWidget(GroupBox15, 4, 0, 1, 6);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(3, 1);
     grid->setColumnStretch(5, 2);
@@ -347,7 +354,7 @@ void EntryPage::connectHandlers()
     for (QObject *field : m_enterOrder.keys())
         field->installEventFilter(this);
     for (QObject *field : {static_cast<QObject *>(Edit3), static_cast<QObject *>(Edit6),
-                           static_cast<QObject *>(BitBtn5)})
+                           static_cast<QObject *>(BitBtn5), static_cast<QObject *>(DBGrid1)})
         field->installEventFilter(this);
 
     connect(Edit8, &QLineEdit::textChanged, this, &EntryPage::comjeClick);
@@ -390,6 +397,17 @@ void EntryPage::connectHandlers()
     ConnectAction(BitBtn11, &QPushButton::clicked, this, &EntryPage::BitBtn11Click);
     ConnectAction(DBGrid1, &QAbstractItemView::clicked, this, &EntryPage::DBGrid1CellClick);
     ConnectAction(DBGrid1, &QAbstractItemView::doubleClicked, this, &EntryPage::DBGrid1DblClick);
+    connect(rrb8, &QRadioButton::toggled, this, &EntryPage::ShowDocumentType);
+}
+
+void EntryPage::ShowDocumentType()
+{
+    // An inbound note raises the stock: the form must not be mistaken for the usual outbound note.
+    const bool inbound = rrb8->isChecked();
+    GroupBox1->setTitle(inbound ? QStringLiteral("入库单：保存后增加库存") : QString());
+    setStyleSheet(inbound ? QStringLiteral("QGroupBox#GroupBox1, QGroupBox#GroupBox2 { background-color: #ffe4b5; }"
+                                           " QGroupBox#GroupBox1::title { color: #b00000; font-weight: bold; }")
+                          : QString());
 }
 
 bool EntryPage::eventFilter(QObject *watched, QEvent *event)
@@ -413,6 +431,10 @@ void EntryPage::EnterPressed(QObject *field)
         ProductLookup();
     } else if (field == BitBtn5) {
         BitBtn5Click();
+    } else if (field == DBGrid1) {
+        // The line under the keyboard opens for correction as a double-clicked one does.
+        DBGrid1CellClick();
+        DBGrid1DblClick();
     } else if (QWidget *next = m_enterOrder.value(field)) {
         Focus(next);
     }
@@ -420,6 +442,7 @@ void EntryPage::EnterPressed(QObject *field)
 
 void EntryPage::StartUp()
 {
+    GroupBox15->setVisible(InboundAllowed(*Global, CurrentOperatorNo));
     BitBtn9Click();
     m_expiryDate->StartDefault(0);
     ComboBox6->setEditText(QString());
@@ -672,7 +695,7 @@ NoteLine EntryPage::HeaderOfLine() const
 {
     // Every conversion comes before the first write, so a text that is no date writes nothing.
     NoteLine line;
-    line.drq = StrToDate(Edit1->text());
+    line.drq = FieldDate(Edit1->text(), QStringLiteral("填单日期"));
     line.djh = Edit2->text();
     line.khmc = Edit3->text();
     line.khdh = Edit4->text();
@@ -724,9 +747,9 @@ void EntryPage::BitBtn5Click()
     Global->str_ywy = ComboBox4->currentText();
 
     NoteLine line = HeaderOfLine();
-    line.dj = StrToFloat(Edit8->text());
-    line.sl = StrToFloat(Edit9->text());
-    line.je = StrToFloat(Edit10->text());
+    line.dj = FieldNumber(Edit8->text(), PriceField);
+    line.sl = FieldNumber(Edit9->text(), QuantityField);
+    line.je = FieldNumber(Edit10->text(), AmountField);
     line.js = PackageCount(Edit55->text());
     line.spmc = Edit7->text();
     line.xhgg = Edit6->text();
@@ -742,6 +765,7 @@ void EntryPage::BitBtn5Click()
     line.ckdj = Edit58->text();
     line.ckmc = ckmc->currentText();
     Working().AddLine(line, Edit33->text());
+    m_unsaved = true;
 
     RefreshTotals();
     BitBtn1Click();
@@ -811,22 +835,9 @@ void EntryPage::DBGrid1DblClick()
     Edit4->setText(text("khdh"));
     Edit5->setText(text("khdz"));
     ComboBox2->setEditText(text("jsr"));
-    Edit6->setText(text("xhgg"));
-    Edit7->setText(text("spmc"));
-    ComboBox1->setEditText(text("dw"));
-    Edit8->setText(text("dj"));
-    Edit9->setText(text("sl"));
-    // After price and quantity, so that the stored amount stands.
-    Edit10->setText(text("je"));
+    ShowLineFields();
     ComboBox4->setEditText(text("ywy"));
     ComboBox5->setEditText(text("ylk"));
-    Edit32->setText(text("sccj"));
-    Edit56->setText(text("jx"));
-    Edit36->setText(text("ph"));
-    Edit58->setText(text("ckdj"));
-    ComboBox8->setEditText(text("pzwj"));
-    m_expiryDate->Take(text("yxrq"));
-    ComboBox6->setEditText(text("zl"));
     SelectDocumentType(text("djlx"));
     // A document saved before brings back its header's hidden fields and clerk.
     WorkingNote::Loaded::Header header;
@@ -834,6 +845,26 @@ void EntryPage::DBGrid1DblClick()
         ShowSavedHeader(header);
 
     BitBtn12Click();
+}
+
+void EntryPage::ShowLineFields()
+{
+    const Query &lines = DemoDM->qsplsb;
+    auto text = [&lines](const char *field) { return lines.text(QLatin1String(field)); };
+    Edit6->setText(text("xhgg"));
+    Edit7->setText(text("spmc"));
+    ComboBox1->setEditText(text("dw"));
+    Edit8->setText(text("dj"));
+    Edit9->setText(text("sl"));
+    // After price and quantity, so that the stored amount stands.
+    Edit10->setText(text("je"));
+    Edit32->setText(text("sccj"));
+    Edit56->setText(text("jx"));
+    Edit36->setText(text("ph"));
+    Edit58->setText(text("ckdj"));
+    ComboBox8->setEditText(text("pzwj"));
+    m_expiryDate->Take(text("yxrq"));
+    ComboBox6->setEditText(text("zl"));
 }
 
 void EntryPage::BitBtn12Click()
@@ -852,6 +883,7 @@ void EntryPage::BitBtn12Click()
     if (Edit9->text().isEmpty())
         Edit9->setText(QStringLiteral("0"));
 
+    std::optional<qint64> changed;
     {
         TFormxgyh dialog(this);
         FillList(dialog.ComboBox1, ApprovalNumbers(*DemoDM));
@@ -876,9 +908,9 @@ void EntryPage::BitBtn12Click()
 
         if (dialog.exec() == 6) {
             NoteLine line = HeaderOfLine();
-            line.dj = StrToFloat(dialog.Edit4->text());
-            line.sl = StrToFloat(dialog.Edit5->text());
-            line.je = StrToFloat(dialog.Edit6->text());
+            line.dj = FieldNumber(dialog.Edit4->text(), PriceField);
+            line.sl = FieldNumber(dialog.Edit5->text(), QuantityField);
+            line.je = FieldNumber(dialog.Edit6->text(), AmountField);
             line.js = PackageCount(dialog.Edit11->text());
             line.spmc = dialog.Edit2->text();
             line.xhgg = dialog.Edit1->text();
@@ -892,10 +924,15 @@ void EntryPage::BitBtn12Click()
             line.ckdj = dialog.Edit12->text();
             line.ckmc = dialog.Edit13->text();
             Working().ChangeLine(iid, line);
+            m_unsaved = true;
+            changed = iid;
         }
     }
 
     Working().ReloadLinesAt(SelectedLineId);
+    // The line fields show the line as it now stands, so that they never offer its old values again.
+    if (changed && lines.hasRows() && lines.integer(QStringLiteral("iid")) == *changed)
+        ShowLineFields();
     RefreshTotals();
     RefreshLineCounts();
 }
@@ -909,6 +946,7 @@ void EntryPage::BitBtn13Click()
                        + QStringLiteral("的一行记录吗？"), QStringLiteral("询问")))
         return;
     Working().DeleteLine(lines.integer(QStringLiteral("iid")));
+    m_unsaved = true;
     BitBtn1Click();
     RefreshTotals();
 }
@@ -936,8 +974,8 @@ void EntryPage::BitBtn2Click()
     header.drq = StrToDate(lines.text(QStringLiteral("drq")));
     header.zl = lines.text(QStringLiteral("zl"));
     header.jsr = ComboBox2->currentText();
-    header.zsl = StrToFloat(sb1Panel(1));
-    header.zje = StrToFloat(sb1Panel(3));
+    header.zsl = FieldNumber(sb1Panel(1), QStringLiteral("总数量"));
+    header.zje = FieldNumber(sb1Panel(3), QStringLiteral("总金额"));
     header.ylk = ComboBox5->currentText();
     header.ywy = ComboBox4->currentText();
     header.djlx = DocumentType();
@@ -985,6 +1023,7 @@ void EntryPage::BitBtn4Click()
     // The note of the working lines is the one undone and removed, whatever the number field shows.
     NoteArchive(*DemoDM).Delete(lines.text(QStringLiteral("djh")));
     m_loadedNumber.clear();
+    m_unsaved = false;
 
     Edit2->setText(NewDocumentNumber(*DemoDM));
     Edit1->setText(Today());
@@ -1003,6 +1042,10 @@ void EntryPage::BitBtn4Click()
 void EntryPage::NewDocumentForm()
 {
     m_loadedNumber.clear();
+    m_unsaved = false;
+    // Only an operator who may key inbound notes keeps the inbound type for the next note.
+    if (!InboundAllowed(*Global, CurrentOperatorNo))
+        rrb7->setChecked(true);
     LoadUnits();
     LoadEmployees();
     Edit2->setText(NewDocumentNumber(*DemoDM));
@@ -1033,6 +1076,7 @@ void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
 {
     // Only a number with saved lines is one this form may save over.
     m_loadedNumber = DemoDM->qsplsb.hasRows() ? loaded.number : QString();
+    m_unsaved = false;
     Edit2->setText(loaded.number);
     Edit1->setText(loaded.drq);
     Edit3->setText(loaded.khmc);
@@ -1164,4 +1208,16 @@ void EntryPage::ShowSavedHeader(const WorkingNote::Loaded::Header &header)
     Edit54->setText(header.zpzs);
     Edit59->setText(header.psfs);
     Edit60->setText(header.dbfs);
+}
+
+bool EntryPage::HasUnsavedLines() const
+{
+    return m_unsaved && DemoDM->qsplsb.hasRows();
+}
+
+void EntryPage::NumberTaken(const QString &number)
+{
+    // A note booked elsewhere took the number this empty form offers: it offers the next one.
+    if (Edit2->text() == number && !DemoDM->qsplsb.hasRows())
+        Edit2->setText(NewDocumentNumber(*DemoDM));
 }

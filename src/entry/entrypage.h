@@ -77,6 +77,10 @@ public:
     void BitBtn3Click();   // "打印预览"
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
     void BitBtn31Click();  // "报表设计"
+    // Lines confirmed, changed or deleted since the note was started, loaded or saved, with lines left to lose.
+    bool HasUnsavedLines() const;
+    // A note saved elsewhere took number: an empty form that offers it draws the next free one.
+    void NumberTaken(const QString &number);
     // Numbers the working lines into sheets; false when there are none, which ends the preview or print quietly.
     bool btnfhClick();
 
@@ -131,6 +135,10 @@ private:
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.
     void RefreshLineCounts();
+    // The line fields from the current working line.
+    void ShowLineFields();
+    // The form shows by caption and colour that an inbound note is keyed.
+    void ShowDocumentType();
     // The line's expiry date, as the clerk gave it, against the watched days: an expired batch going out is asked
     // about, one near its date gets a hint; the untouched start-up default gets neither. False when the operator
     // keeps the line back.
@@ -145,6 +153,7 @@ private:
     // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another
     // workstation's.
     QString m_loadedNumber;
+    bool m_unsaved = false;
     DateField *m_documentDate = nullptr;
     DateField *m_expiryDate = nullptr;
     FieldButton *m_customerButton = nullptr;

@@ -102,8 +102,8 @@ void TFormxgyh::comjeClick()
 {
     if (Edit4->text().isEmpty() || Edit5->text().isEmpty())
         return;
-    const long double price = StrToFloat(Edit4->text());
-    const long double quantity = StrToFloat(Edit5->text());
+    const long double price = FieldNumber(Edit4->text(), QStringLiteral("单价"));
+    const long double quantity = FieldNumber(Edit5->text(), QStringLiteral("数量"));
     Edit6->setText(FloatToStr(static_cast<double>(price * quantity)));
 }
 

@@ -268,7 +268,10 @@ void TFormxtbf::spb1Click()
     const QString file = DemoDM->onServer() ? ServerBackupFileIn(folder, DemoDM->server()) : BackupFileIn(folder);
     switch (BackupDatabase(*DemoDM, file)) {
     case BackupOutcome::BackedUp:
-        Messages::notice(QStringLiteral("数据备份完毕"), Hint);
+        // The operator is told where the copy is, to find it again on the day it is needed.
+        Messages::notice(QStringLiteral("数据备份完毕\n文件夹：%1\n文件：%2")
+                             .arg(QDir::toNativeSeparators(QFileInfo(file).absolutePath()), QFileInfo(file).fileName()),
+                         Hint);
         accept();
         return;
     case BackupOutcome::Damaged:

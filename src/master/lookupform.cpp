@@ -4,6 +4,7 @@
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
+#include "widgets/formwidgets.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -45,6 +46,7 @@ QPushButton *LookupForm::PanelButton(const QString &caption, const QString &name
     auto *button = new QPushButton(caption, this);
     button->setObjectName(name);
     button->setAutoDefault(false);
+    PressedByEnter(button);
     return button;
 }
 

@@ -17,6 +17,8 @@ SearchLookupForm::SearchLookupForm(const QString &name, const QString &caption, 
     Edit1 = new QLineEdit(this);
     Edit1->setObjectName(QStringLiteral("Edit1"));
     Label1->setBuddy(Edit1);
+    // Room for a name or a mnemonic code, whatever the font.
+    Edit1->setMinimumWidth(Edit1->fontMetrics().horizontalAdvance(QStringLiteral("中")) * 12);
     BitBtn3 = PanelButton(QStringLiteral("查询"), QStringLiteral("BitBtn3"));
     Label2 = new QLabel(QStringLiteral("提示：可以用键盘方向键选择记录后，直接回车！"), this);
     Label2->setObjectName(QStringLiteral("Label2"));

@@ -2,6 +2,7 @@
 
 #include "common/global.h"
 #include "widgets/action.h"
+#include "widgets/formwidgets.h"
 #include "widgets/messages.h"
 
 #include <QButtonGroup>
@@ -30,8 +31,7 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司
     Edit29 = field("Edit29", QStringLiteral("公司名称"));
     Edit30 = field("Edit30", QStringLiteral("公司电话"));
     Edit31 = field("Edit31", QStringLiteral("公司地址"));
-    BitBtn30 = new QPushButton(QStringLiteral("保存"), this);
-    BitBtn30->setObjectName(QStringLiteral("BitBtn30"));
+    BitBtn30 = NewButton(this, "BitBtn30", QStringLiteral("保存"));
 
     cbdy = new QCheckBox(QStringLiteral("在单据录入时点保存按钮直接打印单据"), this);
     cbdy->setObjectName(QStringLiteral("cbdy"));

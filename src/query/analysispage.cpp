@@ -123,6 +123,8 @@ AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn34, &QPushButton::clicked, this, &AnalysisPage::BitBtn34Click);
     ConnectAction(BitBtn35, &QPushButton::clicked, this, &AnalysisPage::BitBtn35Click);
     ConnectAction(BitBtn56, &QPushButton::clicked, this, &AnalysisPage::BitBtn56Click);
+    for (QLineEdit *criterion : {Edit34, Edit35})
+        ConnectAction(criterion, &QLineEdit::returnPressed, this, &AnalysisPage::BitBtn32Click);
     // A choice acts when it becomes selected; clicking the selected one again changes nothing.
     connect(rb1, &QRadioButton::toggled, this, [this](bool selected) {
         if (selected)

@@ -106,6 +106,8 @@ DetailQueryPage::DetailQueryPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn18, &QPushButton::clicked, this, &DetailQueryPage::BitBtn18Click);
     ConnectAction(BitBtn19, &QPushButton::clicked, this, &DetailQueryPage::BitBtn19Click);
     ConnectAction(DBGrid2, &QAbstractItemView::clicked, this, &DetailQueryPage::DBGrid2CellClick);
+    for (QLineEdit *criterion : {Edit11, Edit12, Edit13, Edit14, Edit15})
+        ConnectAction(criterion, &QLineEdit::returnPressed, this, &DetailQueryPage::BitBtn14Click);
 }
 
 void DetailQueryPage::StartUp()
@@ -162,11 +164,11 @@ void DetailQueryPage::BitBtn14Click()
     }
     if (!Edit14->text().isEmpty()) {
         add(QStringLiteral(" and drq>= :rq0 "));
-        bindDate(QStringLiteral("rq0"), StrToDate(Edit14->text()));
+        bindDate(QStringLiteral("rq0"), FieldDate(Edit14->text(), QStringLiteral("日期从")));
     }
     if (!Edit15->text().isEmpty()) {
         add(QStringLiteral(" and drq<= :rq1 "));
-        bindDate(QStringLiteral("rq1"), StrToDate(Edit15->text()));
+        bindDate(QStringLiteral("rq1"), FieldDate(Edit15->text(), QStringLiteral("日期到")));
     }
     // The page lists outbound notes only.
     add(QStringLiteral(" and djlx= :djlx "));

@@ -1,19 +1,25 @@
 #include "query/stockpage.h"
 
+#include "common/convert.h"
 #include "common/global.h"
 #include "common/today.h"
 #include "data/datamod.h"
 #include "document/expirywatch.h"
+#include "document/openingstock.h"
 #include "document/stockledger.h"
 #include "query/totalsbar.h"
 #include "query/tracecodequerydialog.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
+#include "widgets/messages.h"
+#include "widgets/numerickeyfilter.h"
 #include "widgets/rowmarker.h"
 #include "widgets/spreadsheet.h"
 
 #include <QDate>
+#include <QDialog>
+#include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -40,6 +46,9 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     BitBtn52 = NewButton(stock, "BitBtn52", QStringLiteral("查询"));
     BitBtn53 = NewButton(stock, "BitBtn53", QStringLiteral("导出到Excel"));
     btnZsmcx = NewButton(stock, "btnZsmcx", QStringLiteral("追溯码查询"));
+    BitBtn57 = NewButton(stock, "BitBtn57", QStringLiteral("期初库存"));
+    BitBtn57->setToolTip(QStringLiteral("为选中的药品录入期初库存数量和金额，记作一张入库单"));
+    BitBtn57->hide();
     DBGrid14 = new DbGrid(stock);
     DBGrid14->setObjectName(QStringLiteral("DBGrid14"));
     DBGrid14->setColumns({
@@ -62,6 +71,7 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     stockCriteria->addWidget(BitBtn52);
     stockCriteria->addWidget(BitBtn53);
     stockCriteria->addWidget(btnZsmcx);
+    stockCriteria->addWidget(BitBtn57);
     auto *stockLayout = new QVBoxLayout(stock);
     stockLayout->addLayout(stockCriteria);
     stockLayout->addWidget(DBGrid14, 1);
@@ -118,6 +128,7 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     ConnectAction(Edit62, &QLineEdit::returnPressed, this, &StockPage::BitBtn52Click);
     ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
     ConnectAction(btnZsmcx, &QPushButton::clicked, this, &StockPage::btnZsmcxClick);
+    ConnectAction(BitBtn57, &QPushButton::clicked, this, &StockPage::BitBtn57Click);
     ConnectAction(BitBtn54, &QPushButton::clicked, this, &StockPage::BitBtn54Click);
     ConnectAction(BitBtn55, &QPushButton::clicked, this, &StockPage::BitBtn55Click);
     ConnectAction(spXqts, &QSpinBox::valueChanged, this, &StockPage::spXqtsChange);
@@ -130,6 +141,7 @@ void StockPage::StartUp()
         DBGrid14->setQuery(&DemoDM->qkc);
         DBGrid15->setQuery(&DemoDM->qxq);
     }
+    BitBtn57->setVisible(InboundAllowed(*Global, CurrentOperatorNo));
     const QSignalBlocker quiet(spXqts);
     spXqts->setValue(Global->strxqts.toInt());
 }
@@ -172,4 +184,57 @@ void StockPage::spXqtsChange()
 {
     Global->strxqts = QString::number(spXqts->value());
     BitBtn54Click();
+}
+
+void StockPage::BitBtn57Click()
+{
+    Query &stock = DemoDM->qkc;
+    if (!stock.hasRows() || !InboundAllowed(*Global, CurrentOperatorNo))
+        return;
+    OpeningStock opening;
+    opening.spmc = stock.text(QStringLiteral("spmc"));
+    opening.xhgg = stock.text(QStringLiteral("xhgg"));
+    opening.dw = stock.text(QStringLiteral("dw"));
+    opening.jx = stock.text(QStringLiteral("jx"));
+
+    QDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("FormQckc"));
+    dialog.setWindowTitle(QStringLiteral("期初库存"));
+    auto *quantity = NewLineEdit(&dialog, "EditSl");
+    auto *amount = NewLineEdit(&dialog, "EditJe");
+    for (QLineEdit *number : {quantity, amount})
+        number->installEventFilter(new NumericKeyFilterObject(number));
+    auto *ok = NewButton(&dialog, "BitBtnOk", QStringLiteral("确定"));
+    auto *cancel = NewButton(&dialog, "BitBtnCancel", QStringLiteral("取消"));
+    auto *form = new QFormLayout(&dialog);
+    form->addRow(new QLabel(QStringLiteral("%1　%2　%3　%4").arg(opening.spmc, opening.xhgg, opening.dw, opening.jx),
+                            &dialog));
+    form->addRow(NewLabel(&dialog, QStringLiteral("期初数量"), quantity), quantity);
+    form->addRow(NewLabel(&dialog, QStringLiteral("期初金额"), amount), amount);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    form->addRow(buttons);
+    connect(quantity, &QLineEdit::returnPressed, amount, [amount] { amount->setFocus(Qt::TabFocusReason); });
+    connect(amount, &QLineEdit::returnPressed, ok, [ok] { ok->setFocus(Qt::TabFocusReason); });
+    // The numbers are read while the dialog is up, so that a refusal leaves them there to be mended.
+    connect(ok, &QPushButton::clicked, &dialog, [&] {
+        RunAction([&] {
+            opening.sl = FieldNumber(quantity->text(), QStringLiteral("期初数量"));
+            opening.je = FieldNumber(amount->text(), QStringLiteral("期初金额"));
+            dialog.accept();
+        });
+    });
+    connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    opening.drq = QDate::currentDate();
+    opening.jsr = CurrentOperatorName;
+    const QString number = opening.Book(*DemoDM);
+    emit noteSaved(number);
+    Messages::show(QStringLiteral("期初库存已记作入库单%1。").arg(number));
+    BitBtn52Click();
+    stock.locate(QStringLiteral("spmc"), opening.spmc);
 }

@@ -10,7 +10,8 @@ class QSpinBox;
 class TotalsBar;
 
 // The page "库存查询": the stock on hand of every product, found by name, specification or mnemonic code, and the
-// batches whose expiry date is past or comes within the watched number of days. It only reads.
+// batches whose expiry date is past or comes within the watched number of days. An operator who may key inbound
+// notes gives a product its opening stock here.
 class StockPage : public QWidget
 {
     Q_OBJECT
@@ -30,9 +31,17 @@ public:
     void BitBtn55Click(); // "导出到Excel" of the expiry watch
     // The watched days changed: remembered in the settings and the watch run again.
     void spXqtsChange();
+    // "期初库存": the opening quantity and amount of the selected product, booked as an inbound note of its own.
+    void BitBtn57Click();
+
+signals:
+    // A note was saved under number from this page.
+    void noteSaved(const QString &number);
+
+public:
 
     QLineEdit *Edit62;
-    QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55, *btnZsmcx;
+    QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55, *btnZsmcx, *BitBtn57;
     DbGrid *DBGrid14, *DBGrid15;
     TotalsBar *sb5;
     QSpinBox *spXqts;

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "data/datamod.h"
+#include "data/query.h"
 #include "data/statements.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
@@ -104,13 +105,18 @@ SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn24, &QPushButton::clicked, this, &SummaryPage::BitBtn24Click);
     ConnectAction(BitBtn25, &QPushButton::clicked, this, &SummaryPage::BitBtn25Click);
     ConnectAction(DBGrid3, &QAbstractItemView::clicked, this, &SummaryPage::DBGrid3CellClick);
+    for (QLineEdit *criterion : {Edit17, Edit16, Edit19, Edit20})
+        ConnectAction(criterion, &QLineEdit::returnPressed, this, &SummaryPage::BitBtn20Click);
 }
 
 void SummaryPage::StartUp()
 {
     // The data module is created after the main window, so the grids meet their queries here.
-    if (DBGrid3->query() != &DemoDM->qdjhz)
+    if (DBGrid3->query() != &DemoDM->qdjhz) {
         DBGrid3->setQuery(&DemoDM->qdjhz);
+        // Moving through the documents by keyboard shows their lines as a click does.
+        connect(&DemoDM->qdjhz, &Query::currentRowChanged, this, [this] { RunAction([this] { DBGrid3CellClick(); }); });
+    }
     if (DBGrid4->query() != &DemoDM->qdjcx)
         DBGrid4->setQuery(&DemoDM->qdjcx);
     m_from->StartDefault(-30);
@@ -150,11 +156,11 @@ void SummaryPage::BitBtn20Click()
     }
     if (!Edit19->text().isEmpty()) {
         add(QStringLiteral(" and drq>= :rq0 "));
-        bindDate(QStringLiteral("rq0"), StrToDate(Edit19->text()));
+        bindDate(QStringLiteral("rq0"), FieldDate(Edit19->text(), QStringLiteral("日期从")));
     }
     if (!Edit20->text().isEmpty()) {
         add(QStringLiteral(" and drq<= :rq1 "));
-        bindDate(QStringLiteral("rq1"), StrToDate(Edit20->text()));
+        bindDate(QStringLiteral("rq1"), FieldDate(Edit20->text(), QStringLiteral("日期到")));
     }
     // The page lists outbound notes only.
     add(QStringLiteral(" and djlx= :djlx "));
@@ -165,13 +171,20 @@ void SummaryPage::BitBtn20Click()
     sb3->ShowTotals(totals);
 }
 
+void SummaryPage::Refresh()
+{
+    DBGrid3CellClick();
+}
+
 void SummaryPage::DBGrid3CellClick()
 {
     Query &documents = DemoDM->qdjhz;
-    if (!documents.hasRows())
-        return;
     // The lines share their query with the detail query page, which runs its own query again when entered.
     Query &lines = DemoDM->qdjcx;
+    if (!documents.hasRows() || documents.row() < 0) {
+        lines.close();
+        return;
+    }
     Prepare(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
     lines.bindText(QStringLiteral("djh"), documents.text(QStringLiteral("djh")));
     lines.open();

@@ -9,7 +9,7 @@ class QPushButton;
 class TotalsBar;
 
 // The page "单据汇总": saved outbound documents, one row per document with its quantity and amount, and the
-// grand totals; a click on a document shows its lines below.
+// grand totals; the lines of the selected document show below, however the selection moved.
 class SummaryPage : public QWidget
 {
     Q_OBJECT
@@ -21,7 +21,11 @@ public:
     void StartUp();
 
     void BitBtn20Click(); // "查询"
+    // The lines of the selected document, or none without one.
     void DBGrid3CellClick();
+    // When the page is brought to the front: the lines grid shares its query with the detail query page, so it is
+    // filled again for the selected document.
+    void Refresh();
     void BitBtn23Click(); // "导出汇总到Excel"
     void BitBtn24Click(); // date picker of the first date
     void BitBtn25Click(); // date picker of the last date

@@ -4,6 +4,7 @@
 #include "widgets/gridcolumns.h"
 
 #include <QHeaderView>
+#include <QScrollBar>
 
 int SelectedLineId = 0;
 
@@ -17,7 +18,52 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_columns(new GridColumns(
     horizontalHeader()->setHighlightSections(false);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    setTabKeyNavigation(false);
     setModel(m_columns);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (m_sizing || column >= m_widths.size())
+            return;
+        m_widths[column] = width;
+        m_sizedByHand[column] = true;
+    });
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &DbGrid::widenToRowsInView);
+}
+
+void DbGrid::resizeEvent(QResizeEvent *event)
+{
+    QTableView::resizeEvent(event);
+    // A taller grid shows more rows.
+    widenToRowsInView();
+}
+
+void DbGrid::widenToRowsInView()
+{
+    const int columns = m_columns->columnCount();
+    if (m_widths.size() != columns)
+        return;
+    // Only the rows in view are measured, so that a grid of a million rows sizes as fast as one of ten.
+    const int rows = m_columns->rowCount();
+    int first = -1, last = -1;
+    if (rows > 0) {
+        first = qMax(0, rowAt(0));
+        last = rowAt(viewport()->height() - 1);
+        if (last < 0)
+            last = qMin(rows - 1, first + viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
+    }
+    const int gridLine = showGrid() ? 1 : 0;
+    m_sizing = true;
+    for (int c = 0; c < columns; ++c) {
+        if (m_sizedByHand[c] || isColumnHidden(c))
+            continue;
+        int needed = horizontalHeader()->sectionSizeHint(c);
+        for (int r = first; r >= 0 && r <= last; ++r)
+            needed = qMax(needed, sizeHintForIndex(m_columns->index(r, c)).width() + gridLine);
+        if (needed > m_widths[c]) {
+            m_widths[c] = needed;
+            setColumnWidth(c, needed);
+        }
+    }
+    m_sizing = false;
 }
 
 void DbGrid::setColumns(const QList<QPair<QString, QString>> &columns)
@@ -37,26 +83,24 @@ void DbGrid::setQuery(Query *query)
     m_query = query;
     m_columns->setQuery(query);
     connect(query, &Query::currentRowChanged, this, &DbGrid::followQuery);
-    // A reset puts every column back to the default width: the widths are carried over it, and sized to the
-    // contents only on the first rows of a column layout, so that reloading never recomputes them.
-    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] {
-        if (!m_widths.isEmpty() && m_widthFields == visibleFields()) {
-            for (int c = 0; c < m_widths.size(); ++c)
-                m_widths[c] = columnWidth(c);
-        }
-    });
+    // A reset puts every column back to the default width: the widths are carried over it, and widened to the
+    // new rows in view. Another column layout starts from its titles.
+    connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sizing = true; });
     connect(query, &QAbstractItemModel::modelReset, this, [this] {
         const QStringList fields = visibleFields();
-        if (!m_widths.isEmpty() && fields == m_widthFields) {
-            for (int c = 0; c < m_widths.size(); ++c)
-                setColumnWidth(c, m_widths[c]);
-        } else if (!fields.isEmpty() && m_columns->rowCount() > 0) {
-            resizeColumnsToContents();
+        // A closed query shows no columns; the widths wait for its next result.
+        if (!fields.isEmpty() && (fields != m_widthFields || m_widths.size() != m_columns->columnCount())) {
             m_widthFields = fields;
-            m_widths.clear();
-            for (int c = 0; c < fields.size(); ++c)
-                m_widths.append(columnWidth(c));
+            m_widths = QList<int>(m_columns->columnCount(), 0);
+            m_sizedByHand = QList<bool>(m_widths.size(), false);
         }
+        m_sizing = true;
+        for (int c = 0; c < m_widths.size(); ++c) {
+            if (m_widths[c] > 0)
+                setColumnWidth(c, m_widths[c]);
+        }
+        m_sizing = false;
+        widenToRowsInView();
         followQuery(m_query->row());
     });
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,

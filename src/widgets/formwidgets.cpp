@@ -1,9 +1,38 @@
 #include "widgets/formwidgets.h"
 
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+
+namespace {
+// Enter on a focused button presses it, as Space does; buttons that are no dialog's default need this.
+class EnterPresses : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            auto *button = static_cast<QAbstractButton *>(watched);
+            if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+                && !(key->modifiers() & ~Qt::KeypadModifier) && button->isEnabled()) {
+                button->click();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+} // namespace
+
+void PressedByEnter(QAbstractButton *button)
+{
+    button->installEventFilter(new EnterPresses(button));
+}
 
 QLineEdit *NewLineEdit(QWidget *parent, const char *name)
 {
@@ -30,6 +59,7 @@ QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption
     auto *button = new QPushButton(caption, parent);
     button->setObjectName(QLatin1String(name));
     button->setAutoDefault(false);
+    PressedByEnter(button);
     return button;
 }
 

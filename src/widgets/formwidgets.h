@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -13,7 +14,10 @@ class QWidget;
 QLineEdit *NewLineEdit(QWidget *parent, const char *name);
 // An editable drop-down that neither completes typed text nor adds it to its list.
 QComboBox *NewComboBox(QWidget *parent, const char *name, int rows = 10);
-// A button that Enter in a field never presses: the forms move the focus with Enter instead.
+// Enter on the focused button presses it, whether or not it is its dialog's default.
+void PressedByEnter(QAbstractButton *button);
+// A button that Enter in a field never presses (the forms move the focus with Enter instead), but Enter on the
+// focused button does.
 QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption);
 // A field's caption, its buddy, so that the field is found and reached by its label.
 QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy);

@@ -1,7 +1,9 @@
 #include "widgets/messages.h"
 
 #include <QApplication>
+#include <QGridLayout>
 #include <QMessageBox>
+#include <QSpacerItem>
 
 namespace {
 Messages::Responder &responder()
@@ -22,19 +24,31 @@ bool Messages::dispatch(Kind kind, const QString &caption, const QString &text)
         return responder()(kind, caption, text);
 
     QWidget *parent = QApplication::activeWindow();
+    QMessageBox box(parent);
+    box.setWindowTitle(caption);
+    box.setText(text);
     switch (kind) {
     case Kind::Question:
-        return QMessageBox::question(parent, caption, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-            == QMessageBox::Yes;
+        box.setIcon(QMessageBox::Question);
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::No);
+        break;
     case Kind::Error:
-        QMessageBox::critical(parent, caption, text);
-        return true;
+        box.setIcon(QMessageBox::Critical);
+        break;
     case Kind::Notice:
     case Kind::Message:
-        QMessageBox::information(parent, caption, text);
-        return true;
+        box.setIcon(QMessageBox::Information);
+        break;
     }
-    return true;
+    // A window manager cuts a title that is wider than its box ("P…"): the box is made wide enough for the title
+    // and the title bar's buttons.
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(caption) + 8 * box.fontMetrics().height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+    return box.exec() != QMessageBox::No;
 }
 
 void Messages::show(const QString &text)

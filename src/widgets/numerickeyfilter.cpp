@@ -15,17 +15,26 @@ bool NumericKeyFilterObject::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
+        // Pasting would bring in any text at all.
+        if (key->matches(QKeySequence::Paste))
+            return true;
         switch (key->key()) {
         case Qt::Key_Tab:
         case Qt::Key_Backtab:
         case Qt::Key_Delete:
         case Qt::Key_Escape:
             return false;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            return true;
         default:
             break;
         }
-        // Keys without text (arrows, Home, End) pass; a key with text passes only when all of it does, so
-        // control characters such as Enter or Ctrl+V are swallowed as well.
+        // The field's own editing keys (Ctrl+A, Ctrl+Z, Ctrl+C, word moves) type nothing.
+        if (key->modifiers() & Qt::ControlModifier)
+            return false;
+        // Keys without text (arrows, Home, End, Shift-selection) pass; a key with text passes only when all of it
+        // does.
         for (const QChar c : key->text()) {
             if (!NumericKeyFilter(c))
                 return true;

@@ -3,7 +3,8 @@
 #include <QObject>
 
 // The key filter of price, quantity and package-count fields: digits, "-", "." and Backspace pass, every other
-// character key is swallowed (navigation keys such as the arrows, Delete and Tab are not characters and pass).
+// character key is swallowed (navigation keys such as the arrows, Delete and Tab are not characters and pass, and
+// so do the field's Ctrl editing keys; pasting is refused).
 bool NumericKeyFilter(QChar key);
 
 // The filter as an event filter of a line edit: field->installEventFilter(new NumericKeyFilterObject(field)).

@@ -1,6 +1,8 @@
 #include "widgets/shell.h"
 
 #include <QDesktopServices>
+#include <QMimeDatabase>
+#include <QProcess>
 #include <QUrl>
 
 namespace {
@@ -16,10 +18,18 @@ void Shell::setOpener(Opener o)
     opener() = std::move(o);
 }
 
-void Shell::open(const QString &file)
+bool Shell::open(const QString &file)
 {
     if (opener())
-        opener()(file);
-    else
-        QDesktopServices::openUrl(QUrl::fromLocalFile(file));
+        return opener()(file);
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The desktop's opener starts in the background and reports nothing: its own database says whether any
+    // program takes this type of file.
+    const QString type = QMimeDatabase().mimeTypeForFile(file).name();
+    QProcess query;
+    query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"), type});
+    if (!query.waitForFinished(3000) || query.readAllStandardOutput().trimmed().isEmpty())
+        return false;
+#endif
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(file));
 }

@@ -11,6 +11,7 @@
 #include "widgets/shell.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QScopeGuard>
@@ -164,5 +165,7 @@ void ExportGridToSpreadsheet(DbGrid *grid)
         Messages::error(e.message());
         return;
     }
-    Shell::open(fileName);
+    if (!Shell::open(fileName))
+        Messages::notice(QStringLiteral("已导出到文件：%1\n本机没有能打开它的电子表格程序，请到该文件夹中取用。")
+                             .arg(QDir::toNativeSeparators(fileName)));
 }

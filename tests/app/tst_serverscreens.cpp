@@ -96,8 +96,10 @@ private slots:
         QVERIFY(!dialog.rb3->isVisible());
         QVERIFY(dialog.Label2->text().contains(QLatin1String("pg_restore")));
         dialog.spb1->click();
-        QCOMPARE(env.texts(), QStringList{QStringLiteral("数据备份完毕")});
         const QString archive = QDir(dialog.DefaultBackupFolder()).filePath(env.server->name + QStringLiteral(".dump"));
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("数据备份完毕\n文件夹：%1\n文件：%2")
+                                              .arg(QDir::toNativeSeparators(dialog.DefaultBackupFolder()),
+                                                   env.server->name + QStringLiteral(".dump"))});
         // The archive as pg_restore reads it: the tables and the row just written.
         QProcess restore;
         restore.start(QStringLiteral("pg_restore"), {QStringLiteral("--data-only"), QStringLiteral("--table=x_ckmcb"),

@@ -1,5 +1,6 @@
 #include "app/application.h"
 
+#include <QCalendarWidget>
 #include <QDialogButtonBox>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
@@ -28,6 +29,13 @@ private slots:
         box.show();
         for (const auto button : {QMessageBox::Yes, QMessageBox::No})
             QVERIFY2(chinese(box.button(button)->text()), qPrintable(box.button(button)->text()));
+    }
+
+    void calendarNamesReadChinese()
+    {
+        QCalendarWidget calendar;
+        QCOMPARE(calendar.locale().dayName(7, QLocale::ShortFormat), QStringLiteral("周日"));
+        QVERIFY2(chinese(calendar.locale().monthName(3)), qPrintable(calendar.locale().monthName(3)));
     }
 
     void fileAndPrintButtonsReadChinese()

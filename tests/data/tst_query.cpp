@@ -301,16 +301,16 @@ private slots:
         QTest::addColumn<QString>("result");
         QTest::newRow("float") << "2.5" << "float" << "2.5";
         QTest::newRow("float negative") << "-3" << "float" << "-3";
-        QTest::newRow("float bad") << "1.2.3" << "float" << "'1.2.3' is not a valid floating point value";
-        QTest::newRow("float empty") << "" << "float" << "'' is not a valid floating point value";
+        QTest::newRow("float bad") << "1.2.3" << "float" << "“1.2.3”不是有效的数字";
+        QTest::newRow("float empty") << "" << "float" << "“”不是有效的数字";
         QTest::newRow("float large") << "1.5e300" << "float" << "1.5E+300";
         QTest::newRow("float underflow") << "1e-999" << "float" << "0";
-        QTest::newRow("float overflow") << "1e999" << "float" << "'1e999' is not a valid floating point value";
-        QTest::newRow("float negative overflow") << " -9e400 " << "float" << "' -9e400 ' is not a valid floating point value";
+        QTest::newRow("float overflow") << "1e999" << "float" << "“1e999”不是有效的数字";
+        QTest::newRow("float negative overflow") << " -9e400 " << "float" << "“ -9e400 ”不是有效的数字";
         QTest::newRow("int") << "000012" << "int" << "12";
-        QTest::newRow("int bad") << "12a" << "int" << "'12a' is not a valid integer value";
+        QTest::newRow("int bad") << "12a" << "int" << "“12a”不是有效的整数";
         QTest::newRow("date") << "2024-3-5" << "date" << "2024-03-05";
-        QTest::newRow("date bad") << "2024-02-30" << "date" << "'2024-02-30' is not a valid date and time";
+        QTest::newRow("date bad") << "2024-02-30" << "date" << "“2024-02-30”不是有效的日期（年-月-日）";
         // Short years fall in the century nearest today, 50 years back to 49 ahead; three digits are no year.
         const int year = QDate::currentDate().year();
         const auto shortYear = [](int y) { return QStringLiteral("%1").arg(y % 100, 2, 10, QLatin1Char('0')); };
@@ -318,7 +318,7 @@ private slots:
         QTest::newRow("two-digit year 49 ahead") << shortYear(year + 49) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year + 49);
         QTest::newRow("two-digit year 50 back") << shortYear(year - 50) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year - 50);
         QTest::newRow("two-digit year 51 back") << shortYear(year - 51) + "-3-5" << "date" << QStringLiteral("%1-03-05").arg(year + 49);
-        QTest::newRow("three-digit year") << "024-3-5" << "date" << "'024-3-5' is not a valid date and time";
+        QTest::newRow("three-digit year") << "024-3-5" << "date" << "“024-3-5”不是有效的日期（年-月-日）";
         QTest::newRow("four-digit year as typed") << "0024-3-5" << "date" << "0024-03-05";
     }
 

@@ -106,7 +106,7 @@ void TestDocNumber::newNumberStopsOnASequenceThatIsNoInteger()
         NewDocumentNumber(*DemoDM);
         QFAIL("a sequence that is no integer gave a number");
     } catch (const PelloraError &e) {
-        QCOMPARE(e.message(), QStringLiteral("'00001x' is not a valid integer value"));
+        QCOMPARE(e.message(), QStringLiteral("“00001x”不是有效的整数"));
     }
 }
 
@@ -152,8 +152,8 @@ void TestDocNumber::steppingLandsOnToday()
 
 void TestDocNumber::steppingStopsOnASequenceThatIsNoInteger()
 {
-    for (const auto &[current, shown] : {std::pair{"2024030100000a", "'00000a' is not a valid integer value"},
-                                         std::pair{"20240301", "'' is not a valid integer value"}}) {
+    for (const auto &[current, shown] : {std::pair{"2024030100000a", "“00000a”不是有效的整数"},
+                                         std::pair{"20240301", "“”不是有效的整数"}}) {
         try {
             StepDocumentNumber(QString::fromLatin1(current), 1);
             QFAIL("a sequence that is no integer gave a number");

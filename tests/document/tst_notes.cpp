@@ -9,6 +9,7 @@
 #include "document/batchrecords.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
+#include "document/openingstock.h"
 #include "document/workingnote.h"
 
 #include <QDir>
@@ -173,6 +174,51 @@ private slots:
         QCOMPARE(ledger(), QStringLiteral("100|250"));
         NoteArchive(*env->dm).UndoStockOfSavedDocument(Second); // never saved: nothing moves
         QCOMPARE(ledger(), QStringLiteral("100|250"));
+    }
+
+    // Opening stock is an inbound note of its own: the ledger moves by it, the note being keyed keeps its lines and
+    // its number, and a failure writes nothing.
+    void openingStockIsAnInboundNoteOfItsOwn()
+    {
+        const QString keyed = TodayCompact() + QStringLiteral("000001");
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(keyed, 10, 25), QString());
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=-10, je=-25")));
+        OpeningStock opening;
+        opening.spmc = QStringLiteral("布洛芬片");
+        opening.xhgg = QStringLiteral("0.1g");
+        opening.dw = QStringLiteral("盒");
+        opening.jx = QStringLiteral("片剂");
+        opening.sl = 100;
+        opening.je = 250;
+        opening.drq = QDate(2024, 5, 1);
+        opening.jsr = QStringLiteral("张三");
+
+        const QString number = opening.Book(*env->dm);
+        QCOMPARE(number, TodayCompact() + QStringLiteral("000002")); // the keyed note's number stays its own
+        QCOMPARE(ledger(), QStringLiteral("90|225"));
+        QCOMPARE(rows(QStringLiteral("select djh, khmc, djlx, spmc, dj, sl, je, drq, jsr from x_djmxb")),
+                 QStringList{QStringLiteral("%1|期初库存|入库单|布洛芬片|2.5|100|250|2024-05-01|张三").arg(number)});
+        QCOMPARE(rows(QStringLiteral("select djh, khmc, djlx, zsl, zje from x_djhzb")),
+                 QStringList{QStringLiteral("%1|期初库存|入库单|100|250").arg(number)});
+        QCOMPARE(rows(QStringLiteral("select djh from x_djmxlsb")), QStringList{keyed});
+        QVERIFY(rows(QStringLiteral("select iid from x_djmxb")) != rows(QStringLiteral("select iid from x_djmxlsb")));
+
+        // A second booking that fails half-way leaves everything as it was.
+        const auto all = [this] {
+            QStringList tables;
+            for (const char *table : {"x_jxcb", "x_djmxb", "x_djhzb", "x_djmxlsb"})
+                tables << rows(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+            return tables;
+        };
+        const QStringList kept = all();
+        QVERIFY(env->refuseInserts(QStringLiteral("x_djhzb")));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, opening.Book(*env->dm));
+        QCOMPARE(all(), kept);
+
+        // Undone as any inbound note is.
+        NoteArchive(*env->dm).UndoStockOfSavedDocument(number);
+        QCOMPARE(ledger(), QStringLiteral("-10|-25"));
     }
 
     void aFailedLoadKeepsTheWorkingNote()

@@ -100,7 +100,7 @@ private slots:
             NumberSubDocuments(*DemoDM, *Global);
             QFAIL("no error raised");
         } catch (const PelloraError &e) {
-            QCOMPARE(e.message(), QStringLiteral("'6行' is not a valid integer value"));
+            QCOMPARE(e.message(), QStringLiteral("“6行”不是有效的整数"));
         }
         // All or nothing: the earlier numbering stands, and the grid shows it.
         QCOMPARE(sheets(env), expected(QStringLiteral("1,2,3")));
@@ -254,7 +254,7 @@ private slots:
             FillPrintStaging(*DemoDM, *Global, f);
             QFAIL("no error raised");
         } catch (const PelloraError &e) {
-            QCOMPARE(e.message(), QStringLiteral("'abc' is not a valid floating point value"));
+            QCOMPARE(e.message(), QStringLiteral("“abc”不是有效的数字"));
         }
         QCOMPARE(env.column(QStringLiteral("select count(*) from tb_mxb")).value(0), QStringLiteral("3"));
         QCOMPARE(env.column(QStringLiteral("select count(*) from tb_khb")).value(0), QStringLiteral("1"));

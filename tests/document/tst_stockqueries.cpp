@@ -131,6 +131,11 @@ private slots:
             exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('维生素C片','100片','','P%1','','%2')")
                      .arg(yxrq.isEmpty() ? QStringLiteral("0") : yxrq.right(5), yxrq));
         exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('维生素C片','100片','','NULL','',null)"));
+        // Lines confirmed without a batch number leave records that are no batch.
+        exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('维生素C片','100片','','','','%1')")
+                 .arg(Day(0)));
+        exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('维生素C片','100片','',null,'','%1')")
+                 .arg(Day(-1)));
         Query &q = DemoDM->qxq;
         ExpiryWatch(QDate::currentDate(), 180).Open(q);
         QCOMPARE(Rows(q, {"zt", "yxrq"}),

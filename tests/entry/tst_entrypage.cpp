@@ -447,8 +447,9 @@ private slots:
         QTest::newRow("specification") << "Edit6" << QStringLiteral("自编码不能为空！");
         QTest::newRow("name") << "Edit7" << QStringLiteral("商品名称不能为空！");
         QTest::newRow("unit") << "ComboBox1" << QStringLiteral("商品单位不能为空！");
-        QTest::newRow("right after a reset") << "BitBtn1" << QStringLiteral("'' is not a valid floating point value");
-        QTest::newRow("no date") << "date" << QStringLiteral("'2024-02-30' is not a valid date and time");
+        QTest::newRow("right after a reset") << "BitBtn1" << QStringLiteral("金额必须是数字，例如 4.2");
+        QTest::newRow("no date") << "date" << QStringLiteral("填单日期必须是年-月-日形式的日期，例如 2026-03-05");
+        QTest::newRow("price no number") << "price" << QStringLiteral("单价必须是数字，例如 4.2");
     }
 
     void lineRefused()
@@ -469,6 +470,8 @@ private slots:
             page->ComboBox1->setEditText(QStringLiteral("盒"));
         } else if (field == QStringLiteral("date")) {
             page->Edit1->setText(QStringLiteral("2024-02-30"));
+        } else if (field == QStringLiteral("price")) {
+            page->Edit8->setText(QStringLiteral("4.2x"));
         } else if (auto *edit = page->findChild<QLineEdit *>(field)) {
             edit->clear();
         } else {
@@ -615,7 +618,7 @@ private slots:
         dialog.Edit5->setText(quantity);
         QCOMPARE(dialog.Edit6->text(), dialogAmount);
         QCOMPARE(program->env.texts(), quantity == QStringLiteral("-")
-                     ? QStringList{QStringLiteral("'-' is not a valid floating point value")} : QStringList());
+                     ? QStringList{QStringLiteral("数量必须是数字，例如 4.2")} : QStringList());
     }
 
     void keysTheFieldsRefuse()

@@ -227,7 +227,8 @@ private slots:
         QVERIFY(!dialog.Edit1->isEnabled());
         QCOMPARE(dialog.Edit1->text(), QDir::toNativeSeparators(path(QStringLiteral("backup"))));
         dialog.spb1->click();
-        QCOMPARE(env->texts(), QStringList{QStringLiteral("数据备份完毕")});
+        QCOMPARE(env->texts(), QStringList{QStringLiteral("数据备份完毕\n文件夹：%1\n文件：vrndemo.mdb")
+                                               .arg(QDir::toNativeSeparators(path(QStringLiteral("backup"))))});
         QCOMPARE(env->shown.first().caption, QStringLiteral("提示"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         const QString backup = path(QStringLiteral("backup/vrndemo.mdb"));
@@ -623,9 +624,9 @@ private slots:
         QTest::newRow("last date empty") << Day(-30) << "" << true << QStringList{empty};
         QTest::newRow("answered No") << Day(-30) << Day(0) << false << QStringList{ClearQuestion};
         QTest::newRow("no date") << "2024-13-01" << Day(0) << true
-                                 << QStringList{ClearQuestion, "'2024-13-01' is not a valid date and time"};
+                                 << QStringList{ClearQuestion, "“2024-13-01”不是有效的日期（年-月-日）"};
         QTest::newRow("last date no date") << Day(-30) << "today" << true
-                                           << QStringList{ClearQuestion, "'today' is not a valid date and time"};
+                                           << QStringList{ClearQuestion, "“today”不是有效的日期（年-月-日）"};
     }
 
     void clearingStopsOnItsChecks()

@@ -103,7 +103,10 @@ void TestImport::init()
     dialog = std::make_unique<TFormdyzl>();
     opened.clear();
     dialogs = 0;
-    Shell::setOpener([this](const QString &file) { opened << file; });
+    Shell::setOpener([this](const QString &file) {
+        opened << file;
+        return true;
+    });
 }
 
 void TestImport::cleanup()

@@ -205,7 +205,7 @@ private slots:
         QTest::newRow("no specification") << QStringLiteral("维C") << QString() << QStringLiteral("1") << QStringLiteral("自编码不能为空！") << false;
         // The stored product with this key and its ledger row must survive a price that is no number.
         QTest::newRow("price no number") << QStringLiteral("维C") << QStringLiteral("10mg") << QStringLiteral("1,5")
-                                         << QStringLiteral("'1,5' is not a valid floating point value") << false;
+                                         << QStringLiteral("“1,5”不是有效的数字") << false;
         // A save that fails after the old product was deleted leaves everything as it was.
         QTest::newRow("ledger write fails") << QStringLiteral("维C") << QStringLiteral("10mg") << QStringLiteral("4")
                                             << QStringLiteral("ledger full") << true;

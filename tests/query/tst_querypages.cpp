@@ -338,11 +338,12 @@ private slots:
         QTest::addColumn<QString>("page");
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("text");
-        QTest::newRow("detail, first date") << "DetailQueryPage" << "Edit14" << "2024-02-30";
-        QTest::newRow("detail, last date") << "DetailQueryPage" << "Edit15" << "yesterday";
-        QTest::newRow("detail, blank") << "DetailQueryPage" << "Edit15" << " ";
-        QTest::newRow("summary, first date") << "SummaryPage" << "Edit19" << "2024/01/05";
-        QTest::newRow("summary, last date") << "SummaryPage" << "Edit20" << "2024-13-01";
+        QTest::addColumn<QString>("label");
+        QTest::newRow("detail, first date") << "DetailQueryPage" << "Edit14" << "2024-02-30" << "日期从";
+        QTest::newRow("detail, last date") << "DetailQueryPage" << "Edit15" << "yesterday" << "日期到";
+        QTest::newRow("detail, blank") << "DetailQueryPage" << "Edit15" << " " << "日期到";
+        QTest::newRow("summary, first date") << "SummaryPage" << "Edit19" << "2024/01/05" << "日期从";
+        QTest::newRow("summary, last date") << "SummaryPage" << "Edit20" << "2024-13-01" << "日期到";
     }
 
     void badDateStopsTheQuery()
@@ -350,6 +351,7 @@ private slots:
         QFETCH(QString, page);
         QFETCH(QString, field);
         QFETCH(QString, text);
+        QFETCH(QString, label);
         const bool isDetail = page == QLatin1String("DetailQueryPage");
         QWidget *shown = isDetail ? static_cast<QWidget *>(detail) : summary;
         show(shown->parentWidget());
@@ -361,7 +363,7 @@ private slots:
 
         shown->findChild<QLineEdit *>(field)->setText(text);
         QTest::mouseClick(run, Qt::LeftButton);
-        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("'%1' is not a valid date and time").arg(text)});
+        QCOMPARE(program->env.texts(), QStringList{label + QStringLiteral("必须是年-月-日形式的日期，例如 2026-03-05")});
         QCOMPARE(program->env.shown.first().kind, Messages::Kind::Error);
         QVERIFY(!list.isActive());
         QCOMPARE(totals(bar), (QStringList{"24", "112.5"}));
@@ -737,7 +739,10 @@ private slots:
             return file;
         });
         QStringList opened;
-        Shell::setOpener([&opened](const QString &name) { opened << name; });
+        Shell::setOpener([&opened](const QString &name) {
+            opened << name;
+            return true;
+        });
         QWidget *shown = program->main->findChild<QWidget *>(page);
         show(shown->parentWidget());
         if (byName)

@@ -1,6 +1,7 @@
 #include "../support/gridrows.h"
 #include "../support/program.h"
 
+#include "entry/entrypage.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
 #include "query/stockpage.h"
@@ -8,6 +9,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSettings>
 #include <QSpinBox>
 #include <QTabBar>
@@ -100,6 +102,54 @@ private slots:
         QCOMPARE((QStringList{page->sb5->panel(1), page->sb5->panel(3)}), (QStringList{"0", "0"}));
         QVERIFY(program->env.shown.isEmpty());
         QCOMPARE(program->dump(), before);
+    }
+
+    // The super-user gives a product its opening stock by keyboard: one inbound note of its own moves the ledger; a
+    // refused number keeps the dialog up with what was typed.
+    void openingStockByTheSuperUser()
+    {
+        QVERIFY(!page->BitBtn57->isVisibleTo(page)); // not the clerk's
+        CurrentOperatorNo = QStringLiteral("005");
+        page->StartUp();
+        enterPage();
+        QVERIFY(page->BitBtn57->isVisibleTo(page));
+        page->DBGrid14->setFocus();
+        QTest::keyClick(page->DBGrid14, Qt::Key_End, Qt::ControlModifier); // 阿莫西林胶囊 0.5g*12粒 at -4
+        page->BitBtn57->setFocus();
+        bool keptUp = false;
+        WhenModal([this, &keptUp](QWidget *modal) {
+            auto *quantity = modal->findChild<QLineEdit *>(QStringLiteral("EditSl"));
+            auto *amount = modal->findChild<QLineEdit *>(QStringLiteral("EditJe"));
+            auto *ok = modal->findChild<QPushButton *>(QStringLiteral("BitBtnOk"));
+            // A failed check must not leave the dialog up for ever.
+            const auto close = qScopeGuard([modal] { modal->close(); });
+            QCOMPARE(modal->windowTitle(), QStringLiteral("期初库存"));
+            QTRY_COMPARE(QApplication::focusWidget(), quantity);
+            Type(QStringLiteral("1.2.3"));
+            Enter();
+            QCOMPARE(QApplication::focusWidget(), amount);
+            Type(QStringLiteral("500"));
+            Enter();
+            QCOMPARE(QApplication::focusWidget(), ok);
+            Enter();
+            keptUp = modal->isVisible();
+            QCOMPARE(program->env.texts(), QStringList{QStringLiteral("期初数量必须是数字，例如 4.2")});
+            quantity->setText(QStringLiteral("100"));
+            QTest::keyClick(ok, Qt::Key_Return);
+        });
+        const QStringList notesBefore = program->rows(QStringLiteral("select djh from x_djhzb"));
+        QVERIFY(notesBefore.isEmpty());
+        Enter(); // on the focused button
+        QVERIFY(keptUp);
+        const QString number = TodayCompact() + QStringLiteral("000001");
+        QCOMPARE(program->env.texts().last(), QStringLiteral("期初库存已记作入库单%1。").arg(number));
+        QCOMPARE(program->rows(QStringLiteral("select sl, je from x_jxcb where xhgg='0.5g*12粒'")),
+                 QStringList{QStringLiteral("96|480")});
+        QCOMPARE(program->rows(QStringLiteral("select djh, khmc, djlx, zsl, zje from x_djhzb")),
+                 QStringList{QStringLiteral("%1|期初库存|入库单|100|500").arg(number)});
+        QCOMPARE(GridRows(page->DBGrid14, {1, 4}).last(), QStringLiteral("0.5g*12粒|96"));
+        // The entry page, empty, no longer offers the number the opening stock took.
+        QCOMPARE(program->main->entry->Edit2->text(), TodayCompact() + QStringLiteral("000002"));
     }
 
     void exportWritesTheShownRows()

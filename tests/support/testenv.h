@@ -24,7 +24,10 @@ public:
             return answer;
         });
         // Documents the program would open on the desktop are only noted.
-        Shell::setOpener([this](const QString &file) { opened << file; });
+        Shell::setOpener([this](const QString &file) {
+            opened << file;
+            return true;
+        });
     }
 
     ~TestEnv()

@@ -100,23 +100,45 @@ private slots:
         QVERIFY(!shown);
     }
 
-    // Columns are sized to their contents once; a width the operator set survives the next result.
-    void columnWidthsAreSizedOnce()
+    // Columns are as wide as their title and the values in view, grow as wider values come into view or arrive
+    // with a new result, and never narrow by themselves; a width the operator set survives every result.
+    void columnsWidenToWhatComesIntoView()
     {
         TestEnv env;
         env.open();
         DbGrid grid;
+        grid.resize(400, 300);
         Query &q = DemoDM->qcx;
         grid.setQuery(&q);
         grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto fits = [&grid](int column, const QString &text) {
+            return grid.columnWidth(column) > grid.fontMetrics().horizontalAdvance(text);
+        };
         prepare(q, QStringLiteral("select '' as a, 'x' as b"));
         q.open();
         QVERIFY(grid.columnWidth(0) > 0);
         grid.setColumnWidth(1, 300);
-        prepare(q, QStringLiteral("select '一个很长很长很长很长很长很长很长很长很长很长的名称' as a, 'x' as b"));
+        const QString wide = QStringLiteral("一个很长很长很长很长很长很长很长很长很长很长的名称");
+        prepare(q, QStringLiteral("select '%1' as a, 'x' as b").arg(wide));
         q.open();
         QCOMPARE(grid.columnWidth(1), 300);
-        QVERIFY(grid.columnWidth(0) < grid.fontMetrics().horizontalAdvance(q.text(QStringLiteral("a"))));
+        QVERIFY(fits(0, wide));
+        const int widened = grid.columnWidth(0);
+        prepare(q, QStringLiteral("select '' as a, 'x' as b"));
+        q.open();
+        QCOMPARE(grid.columnWidth(0), widened);
+
+        // Another column layout starts afresh. Of a thousand rows only those in view are measured: the wide figure
+        // far below widens its column once it is scrolled to.
+        prepare(q, QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < 1000) "
+                                  "select x as n, case when x=900 then 12345678.125 else 1.5 end as v from c"));
+        q.open();
+        const int narrow = grid.columnWidth(1);
+        QVERIFY(!fits(1, QStringLiteral("12345678.125")));
+        grid.scrollTo(grid.model()->index(899, 1));
+        QVERIFY(fits(1, QStringLiteral("12345678.125")));
+        QVERIFY(grid.columnWidth(1) > narrow);
     }
 
 private:

@@ -89,6 +89,7 @@ private slots:
     void fileNameGetsItsExtension_data();
     void fileNameGetsItsExtension();
     void cancelOrNoWritesNothing();
+    void withoutASpreadsheetProgramTheFileIsNamed();
     void yesReplacesTheFile();
     void closedOrEmptyQueryDoesNothing();
     void writeFailureIsShown();
@@ -123,7 +124,10 @@ void TestSpreadsheet::init()
     grid->setQuery(query.get());
     opened.clear();
     dialogs = 0;
-    Shell::setOpener([this](const QString &file) { opened << file; });
+    Shell::setOpener([this](const QString &file) {
+        opened << file;
+        return true;
+    });
 }
 
 void TestSpreadsheet::cleanup()
@@ -191,6 +195,19 @@ void TestSpreadsheet::writesVisibleColumnsInGridOrder()
 
     QCOMPARE(query->row(), 6);
     QCOMPARE(grid->currentIndex().row(), 6);
+}
+
+void TestSpreadsheet::withoutASpreadsheetProgramTheFileIsNamed()
+{
+    fillRecords(2);
+    query->open();
+    answerSave(QStringLiteral("list"));
+    Shell::setOpener([](const QString &) { return false; });
+    ExportGridToSpreadsheet(grid.get());
+    const QString file = env->dir.filePath(QStringLiteral("list.xls"));
+    QVERIFY(QFile::exists(file));
+    QCOMPARE(env->texts(), QStringList{QStringLiteral("已导出到文件：%1\n本机没有能打开它的电子表格程序，请到该文件夹中取用。")
+                                           .arg(QDir::toNativeSeparators(file))});
 }
 
 void TestSpreadsheet::fileNameGetsItsExtension_data()
