@@ -334,6 +334,7 @@ void EntryPage::buildStatusBar()
         sb1Panels[i] = new QLabel(sb1);
         sb1Panels[i]->setObjectName(QStringLiteral("sb1Panel%1").arg(i));
         sb1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        FitTextHeight(sb1Panels[i]);
         layout->addWidget(sb1Panels[i], 1);
     }
     sb1Panels[0]->setText(QStringLiteral("总数量"));
@@ -479,8 +480,12 @@ void EntryPage::RefreshTotals()
 void EntryPage::ShowWorkingLines()
 {
     // The data module is created after the main window, so the grid meets its query here.
-    if (DBGrid1->query() != &DemoDM->qsplsb)
+    if (DBGrid1->query() != &DemoDM->qsplsb) {
         DBGrid1->setQuery(&DemoDM->qsplsb);
+        // The type is chosen before the first line: the lines carry it, and a saved note is undone by it.
+        connect(&DemoDM->qsplsb, &QAbstractItemModel::modelReset, GroupBox15,
+                [this] { GroupBox15->setEnabled(!DemoDM->qsplsb.hasRows()); });
+    }
 }
 
 void EntryPage::ReloadWorkingLines()

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "data/query.h"
+#include "widgets/formwidgets.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -16,6 +17,7 @@ TotalsBar::TotalsBar(QWidget *parent, const char *name) : QFrame(parent)
         m_panels[i] = new QLabel(this);
         m_panels[i]->setObjectName(QStringLiteral("%1Panel%2").arg(objectName()).arg(i));
         m_panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        FitTextHeight(m_panels[i]);
         layout->addWidget(m_panels[i], 1);
     }
     m_panels[0]->setText(QStringLiteral("总数量"));

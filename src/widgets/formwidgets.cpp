@@ -63,6 +63,12 @@ QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption
     return button;
 }
 
+void FitTextHeight(QLabel *label)
+{
+    const int text = label->fontMetrics().boundingRect(QStringLiteral("总金额数量")).height();
+    label->setMinimumHeight(qMax(text, label->fontMetrics().height()) + 2 * label->frameWidth() + 2);
+}
+
 QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy)
 {
     auto *label = new QLabel(caption, parent);

@@ -19,5 +19,7 @@ void PressedByEnter(QAbstractButton *button);
 // A button that Enter in a field never presses (the forms move the focus with Enter instead), but Enter on the
 // focused button does.
 QPushButton *NewButton(QWidget *parent, const char *name, const QString &caption);
+// A label at least as high as Chinese text needs in its font, glyphs of a fallback font included, and its frame.
+void FitTextHeight(QLabel *label);
 // A field's caption, its buddy, so that the field is found and reached by its label.
 QLabel *NewLabel(QWidget *parent, const QString &caption, QWidget *buddy);

@@ -278,8 +278,10 @@ private slots:
         QVERIFY(page->GroupBox1->title().contains(QStringLiteral("入库单")));
         QVERIFY(page->styleSheet().contains(QStringLiteral("background-color")));
         confirmLine(QStringLiteral("0.1g"), QStringLiteral("30"), QStringLiteral("2"));
+        QVERIFY(!page->GroupBox15->isEnabled()); // the lines carry the type chosen before them
         QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=5, je=10")));
         page->BitBtn2->click();
+        QVERIFY(page->GroupBox15->isEnabled());
         QCOMPARE(program->rows(QStringLiteral("select sl, je from x_jxcb")), QStringList{QStringLiteral("35|70")});
         QCOMPARE(program->rows(QStringLiteral("select djlx from x_djhzb")), QStringList{QStringLiteral("入库单")});
         page->rrb7->setChecked(true);

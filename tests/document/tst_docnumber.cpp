@@ -158,7 +158,7 @@ void TestDocNumber::steppingStopsOnASequenceThatIsNoInteger()
             StepDocumentNumber(QString::fromLatin1(current), 1);
             QFAIL("a sequence that is no integer gave a number");
         } catch (const PelloraError &e) {
-            QCOMPARE(e.message(), QString::fromLatin1(shown));
+            QCOMPARE(e.message(), QString::fromUtf8(shown));
         }
     }
 }

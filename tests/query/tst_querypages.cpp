@@ -373,7 +373,9 @@ private slots:
     {
         show(program->main->TabSheet3);
         QTest::mouseClick(summary->BitBtn20, Qt::LeftButton);
-        QVERIFY(!DemoDM->qdjcx.isActive());
+        // The first note is the selected one: its lines show.
+        QVERIFY(DemoDM->qdjcx.hasRows());
+        QCOMPARE(DemoDM->qdjcx.text(QStringLiteral("djh")), DemoDM->qdjhz.text(QStringLiteral("djh")));
         ClickRow(summary->DBGrid3, 1);
         QCOMPARE(GridRows(summary->DBGrid4, {0, 2, 6, 9}),
                  (QStringList{Note(5) + '|' + Amoxicillin + "|10|25", Note(5) + '|' + Banlangen + "|5|40"}));
