@@ -216,8 +216,8 @@ void StockPage::BitBtn57Click()
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     form->addRow(buttons);
-    connect(quantity, &QLineEdit::returnPressed, amount, [amount] { amount->setFocus(Qt::TabFocusReason); });
-    connect(amount, &QLineEdit::returnPressed, ok, [ok] { ok->setFocus(Qt::TabFocusReason); });
+    EnterMovesTo(quantity, amount);
+    EnterMovesTo(amount, ok);
     // The numbers are read while the dialog is up, so that a refusal leaves them there to be mended.
     connect(ok, &QPushButton::clicked, &dialog, [&] {
         RunAction([&] {

@@ -27,7 +27,34 @@ public:
         return QObject::eventFilter(watched, event);
     }
 };
+
+// Enter in a field moves the focus on, as the forms do.
+class EnterMoves : public QObject
+{
+public:
+    EnterMoves(QWidget *field, QWidget *next) : QObject(field), m_next(next) {}
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                m_next->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget *m_next;
+};
 } // namespace
+
+void EnterMovesTo(QWidget *field, QWidget *next)
+{
+    field->installEventFilter(new EnterMoves(field, next));
+}
 
 void PressedByEnter(QAbstractButton *button)
 {

@@ -14,6 +14,8 @@ class QWidget;
 QLineEdit *NewLineEdit(QWidget *parent, const char *name);
 // An editable drop-down that neither completes typed text nor adds it to its list.
 QComboBox *NewComboBox(QWidget *parent, const char *name, int rows = 10);
+// Enter in field moves the focus to next. Installed after a key filter, it sees Enter first.
+void EnterMovesTo(QWidget *field, QWidget *next);
 // Enter on the focused button presses it, whether or not it is its dialog's default.
 void PressedByEnter(QAbstractButton *button);
 // A button that Enter in a field never presses (the forms move the focus with Enter instead), but Enter on the
