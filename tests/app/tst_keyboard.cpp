@@ -247,6 +247,15 @@ private slots:
         QCOMPARE(program->main->isVisible(), !closed);
     }
 
+    // A line keyed without a batch number leaves no batch in the expiry watch.
+    void noPhantomBatchesInTheWatch()
+    {
+        confirmLine(QStringLiteral("0.1g"), QStringLiteral("2"), QStringLiteral("3"));
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_jyb")), QStringList{QStringLiteral("1")});
+        program->main->pg1->setCurrentWidget(program->main->TabSheet7);
+        QCOMPARE(program->main->stock->DBGrid15->model()->rowCount(), 0);
+    }
+
     // The inbound choice is the super-user's (or everyone's by the setting); while chosen the form says so.
     void inboundNotesForTheRightOperator_data()
     {
