@@ -765,7 +765,8 @@ void EntryPage::BitBtn5Click()
     line.jx = Edit56->text();
     line.ph = Edit36->text();
     line.zl = ComboBox6->currentText();
-    line.yxrq = Edit37->text();
+    // The untouched start-up default is no batch's expiry date: the line, and its batch record, get none.
+    line.yxrq = m_expiryDate->Given();
     line.pzwj = ComboBox8->currentText();
     line.ckdj = Edit58->text();
     line.ckmc = ckmc->currentText();

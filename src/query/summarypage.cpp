@@ -173,18 +173,20 @@ void SummaryPage::BitBtn20Click()
 
 void SummaryPage::Refresh()
 {
-    DBGrid3CellClick();
+    // Before any query of this page the lines grid shows nothing, not what the detail query left in it.
+    if (!DemoDM->qdjhz.isActive())
+        DemoDM->qdjcx.close();
+    else
+        DBGrid3CellClick();
 }
 
 void SummaryPage::DBGrid3CellClick()
 {
     Query &documents = DemoDM->qdjhz;
+    if (!documents.hasRows() || documents.row() < 0)
+        return;
     // The lines share their query with the detail query page, which runs its own query again when entered.
     Query &lines = DemoDM->qdjcx;
-    if (!documents.hasRows() || documents.row() < 0) {
-        lines.close();
-        return;
-    }
     Prepare(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
     lines.bindText(QStringLiteral("djh"), documents.text(QStringLiteral("djh")));
     lines.open();

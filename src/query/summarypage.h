@@ -21,10 +21,10 @@ public:
     void StartUp();
 
     void BitBtn20Click(); // "查询"
-    // The lines of the selected document, or none without one.
+    // The lines of the selected document.
     void DBGrid3CellClick();
     // When the page is brought to the front: the lines grid shares its query with the detail query page, so it is
-    // filled again for the selected document.
+    // filled again for the selected document, or emptied before this page's first query.
     void Refresh();
     void BitBtn23Click(); // "导出汇总到Excel"
     void BitBtn24Click(); // date picker of the first date

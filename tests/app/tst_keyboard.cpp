@@ -247,13 +247,25 @@ private slots:
         QCOMPARE(program->main->isVisible(), !closed);
     }
 
-    // A line keyed without a batch number leaves no batch in the expiry watch.
+    // Lines keyed without a batch number, or with the untouched start-up expiry default, leave no batch in the
+    // expiry watch; an expiry the clerk typed is watched.
     void noPhantomBatchesInTheWatch()
     {
+        QCOMPARE(page->Edit37->text(), Today());
         confirmLine(QStringLiteral("0.1g"), QStringLiteral("2"), QStringLiteral("3"));
-        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_jyb")), QStringList{QStringLiteral("1")});
+        page->Edit36->setText(QStringLiteral("B1"));
+        confirmLine(QStringLiteral("5ml"), QStringLiteral("2"), QStringLiteral("3"));
+        QCOMPARE(program->rows(QStringLiteral("select ph, coalesce(yxrq, 'none') from x_jyb order by iid")),
+                 (QStringList{QStringLiteral("|none"), QStringLiteral("B1|none")}));
+        QCOMPARE(program->rows(QStringLiteral("select coalesce(yxrq, 'none') from x_djmxlsb")),
+                 (QStringList{QStringLiteral("none"), QStringLiteral("none")}));
+        page->Edit37->setFocus();
+        page->Edit37->selectAll();
+        Type(Today());
+        page->Edit36->setText(QStringLiteral("B2"));
+        confirmLine(QStringLiteral("10ml"), QStringLiteral("2"), QStringLiteral("3"));
         program->main->pg1->setCurrentWidget(program->main->TabSheet7);
-        QCOMPARE(program->main->stock->DBGrid15->model()->rowCount(), 0);
+        QCOMPARE(GridRows(program->main->stock->DBGrid15, {5}), QStringList{QStringLiteral("B2")});
     }
 
     // The inbound choice is the super-user's (or everyone's by the setting); while chosen the form says so.

@@ -448,12 +448,14 @@ private slots:
             QCOMPARE(program->main->pg1->currentWidget(), sheet);
         };
         EntryPage *entry = program->main->entry;
-        for (QWidget *sheet : {program->main->TabSheet2, program->main->TabSheet3, program->main->TabSheet6})
+        bringToFront(program->main->TabSheet2);
+        QVERIFY(detailRows().contains(Note(-1) + QLatin1Char('|') + VitaminC));
+        // The summary's lines share the detail's query: its page, brought up before any query of its own, shows none.
+        for (QWidget *sheet : {program->main->TabSheet3, program->main->TabSheet6})
             bringToFront(sheet);
         QVERIFY(program->env.shown.isEmpty());
         QCOMPARE(detail->Edit14->text(), Day(29));
         QCOMPARE(detail->Edit15->text(), Day(-1));
-        QVERIFY(detailRows().contains(Note(-1) + QLatin1Char('|') + VitaminC));
         QCOMPARE(summary->Edit19->text(), Day(40));
         QCOMPARE(summary->Edit20->text(), Day(-1));
         QCOMPARE(analysis->Edit34->text(), Day(29));
