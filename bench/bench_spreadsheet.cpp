@@ -34,7 +34,7 @@ void Measure(const char *what, const std::function<void()> &action)
 } // namespace
 
 // The spreadsheet work of a busy day at its largest: a full .xls sheet of 65,535 records in 18 columns of mixed
-// Chinese text and numbers exported to either file type, and 10,000 products imported from either.
+// Chinese text and numbers exported to either file type and read back, and 10,000 products imported from either.
 class BenchSpreadsheet : public QObject
 {
     Q_OBJECT
@@ -116,7 +116,9 @@ void BenchSpreadsheet::exportGrid()
     const QString file = env->dir.filePath(name);
     FileDialogs::setResponder([file](FileDialogs::Kind, const QString &, const QString &) { return file; });
     Measure(qPrintable(QStringLiteral("export to ") + name), [this] { ExportGridToSpreadsheet(grid.get()); });
-    const SheetCells sheet = ReadSheetFile(file);
+    SheetCells sheet;
+    // The full sheet read back as the import reads a workbook.
+    Measure(qPrintable(QStringLiteral("read ") + name), [&sheet, &file] { sheet = ReadSheetFile(file); });
     QCOMPARE(sheet.rowCount(), 65536);
     QCOMPARE(sheet.text(65535, 0), QStringLiteral("阿莫西林胶囊65535号华康制药"));
     qInfo("%s: %lld bytes", qPrintable(name), QFileInfo(file).size());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace {
 
@@ -47,19 +48,11 @@ void put32(QByteArray &out, quint32 v)
     out.append(b, 4);
 }
 
-void putDouble(QByteArray &out, double v)
-{
-    quint64 bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char b[8];
-    qToLittleEndian(bits, b);
-    out.append(b, 8);
-}
-
 void putUtf16(QByteArray &out, const QString &text, qsizetype from, qsizetype count)
 {
-    for (qsizetype i = from; i < from + count; ++i)
-        put16(out, text.at(i).unicode());
+    const qsizetype at = out.size();
+    out.resize(at + count * 2);
+    qToLittleEndian<quint16>(text.utf16() + from, count, out.data() + at);
 }
 
 void patch16(QByteArray &out, qsizetype at, quint16 v)
@@ -143,8 +136,9 @@ QByteArray xf(bool style)
     return b;
 }
 
-// The shared string table, split into CONTINUE records where it outgrows one record, and its index for readers.
-void putStrings(QByteArray &out, const QStringList &strings, quint32 textCells)
+// The shared string table, split into CONTINUE records where it outgrows one record, and its index for readers,
+// which counts positions from streamStart.
+void putStrings(QByteArray &out, qsizetype streamStart, const QStringList &strings, quint32 textCells)
 {
     const int unique = int(strings.size());
     const int perBucket = std::max(8, (unique + 127) / 128);
@@ -165,7 +159,7 @@ void putStrings(QByteArray &out, const QStringList &strings, quint32 textCells)
         if (room() < 3 + (s.isEmpty() ? 0 : 2))
             continueRecord();
         if (i % perBucket == 0)
-            buckets.append({quint32(out.size()), quint16(out.size() - start)});
+            buckets.append({quint32(out.size() - streamStart), quint16(out.size() - start)});
         put16(out, quint16(s.size()));
         put8(out, 0x01);
         qsizetype done = 0;
@@ -193,12 +187,14 @@ void putStrings(QByteArray &out, const QStringList &strings, quint32 textCells)
 }
 
 // The workbook stream wrapped in a compound document: stream sectors, one directory sector, the allocation table
-// and, for large files, the extra sectors that list the allocation table's sectors.
-QByteArray compoundDocument(QByteArray stream)
+// and, for large files, the extra sectors that list the allocation table's sectors. The stream comes after one
+// sector left free for the document's header, so that a sheet of many megabytes is wrapped where it lies.
+QByteArray compoundDocument(QByteArray out)
 {
-    if (stream.size() < MiniStreamCutoff)
-        stream.append(QByteArray(MiniStreamCutoff - stream.size(), '\0'));
-    const quint32 streamSectors = quint32((stream.size() + SectorSize - 1) / SectorSize);
+    if (out.size() - SectorSize < MiniStreamCutoff)
+        out.append(QByteArray(MiniStreamCutoff - (out.size() - SectorSize), '\0'));
+    const qsizetype streamSize = out.size() - SectorSize;
+    const quint32 streamSectors = quint32((streamSize + SectorSize - 1) / SectorSize);
     quint32 fatSectors = 0;
     quint32 difatSectors = 0;
     for (;;) {
@@ -223,30 +219,30 @@ QByteArray compoundDocument(QByteArray stream)
     for (quint32 i = 0; i < difatSectors; ++i)
         fat[firstDifat + i] = DifatSector;
 
-    QByteArray out;
-    out.reserve(SectorSize * (1 + streamSectors + 1 + fatSectors + difatSectors));
-    out.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
-    out.append(QByteArray(16, '\0'));
-    put16(out, 0x003E);
-    put16(out, 0x0003);
-    put16(out, 0xFFFE);
-    put16(out, 9); // 512-byte sectors
-    put16(out, 6); // 64-byte mini sectors
-    out.append(QByteArray(6, '\0'));
-    put32(out, 0);
-    put32(out, fatSectors);
-    put32(out, directorySector);
-    put32(out, 0);
-    put32(out, MiniStreamCutoff);
-    put32(out, EndOfChain);
-    put32(out, 0);
-    put32(out, difatSectors ? firstDifat : EndOfChain);
-    put32(out, difatSectors);
+    QByteArray header;
+    header.append("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+    header.append(QByteArray(16, '\0'));
+    put16(header, 0x003E);
+    put16(header, 0x0003);
+    put16(header, 0xFFFE);
+    put16(header, 9); // 512-byte sectors
+    put16(header, 6); // 64-byte mini sectors
+    header.append(QByteArray(6, '\0'));
+    put32(header, 0);
+    put32(header, fatSectors);
+    put32(header, directorySector);
+    put32(header, 0);
+    put32(header, MiniStreamCutoff);
+    put32(header, EndOfChain);
+    put32(header, 0);
+    put32(header, difatSectors ? firstDifat : EndOfChain);
+    put32(header, difatSectors);
     for (quint32 i = 0; i < HeaderDifatEntries; ++i)
-        put32(out, i < fatSectors ? firstFat + i : FreeSector);
+        put32(header, i < fatSectors ? firstFat + i : FreeSector);
+    std::memcpy(out.data(), header.constData(), SectorSize);
 
-    out.append(stream);
-    out.append(QByteArray(qsizetype(streamSectors) * SectorSize - stream.size(), '\0'));
+    out.reserve(SectorSize * (1 + streamSectors + 1 + fatSectors + difatSectors));
+    out.append(QByteArray(qsizetype(streamSectors) * SectorSize - streamSize, '\0'));
 
     const auto entry = [&out](const QString &name, quint8 type, quint32 child, quint32 start, quint32 size) {
         const qsizetype at = out.size();
@@ -264,12 +260,13 @@ QByteArray compoundDocument(QByteArray stream)
         put32(out, 0);
     };
     entry(QStringLiteral("Root Entry"), 5, 1, EndOfChain, 0);
-    entry(QStringLiteral("Workbook"), 2, NoStream, 0, quint32(stream.size()));
+    entry(QStringLiteral("Workbook"), 2, NoStream, 0, quint32(streamSize));
     entry(QString(), 0, NoStream, 0, 0);
     entry(QString(), 0, NoStream, 0, 0);
 
-    for (quint32 v : fat)
-        put32(out, v);
+    const qsizetype fatAt = out.size();
+    out.resize(fatAt + fat.size() * 4);
+    qToLittleEndian<quint32>(fat.constData(), fat.size(), out.data() + fatAt);
 
     for (quint32 d = 0; d < difatSectors; ++d) {
         for (quint32 i = 0; i < 127; ++i) {
@@ -285,10 +282,12 @@ QByteArray compoundDocument(QByteArray stream)
 
 XlsWriter::XlsWriter(const QString &sheetName) : m_sheetName(sheetName.left(31)) {}
 
-void XlsWriter::add(const Cell &cell)
+void XlsWriter::add(int row, int column, Cell cell)
 {
-    if (cell.row < 0 || cell.row >= MaxRows || cell.column < 0 || cell.column >= MaxColumns)
-        throw PelloraError(QStringLiteral("第%1行第%2列超出了工作表的范围").arg(cell.row + 1).arg(cell.column + 1));
+    if (row < 0 || row >= MaxRows || column < 0 || column >= MaxColumns)
+        throw PelloraError(QStringLiteral("第%1行第%2列超出了工作表的范围").arg(row + 1).arg(column + 1));
+    cell.row = row;
+    cell.column = quint16(column);
     m_cells.append(cell);
 }
 
@@ -301,31 +300,36 @@ void XlsWriter::setText(int row, int column, const QString &text)
         found = m_stringIndex.insert(kept, int(m_strings.size()));
         m_strings.append(kept);
     }
-    add({row, column, true, 0, found.value()});
+    Cell cell{0, 0, true, {}};
+    cell.string = found.value();
+    add(row, column, cell);
 }
 
 void XlsWriter::setNumber(int row, int column, double value)
 {
-    add({row, column, false, value, 0});
+    add(row, column, {0, 0, false, {value}});
 }
 
 QByteArray XlsWriter::workbook() const
 {
-    // Cells go out row by row, left to right; of a cell written twice the last value stays.
-    QVector<Cell> cells = m_cells;
+    // Cells go out row by row, left to right; of a cell written twice the last value stays. The grid export gives
+    // them in order and once each, and then they are written as they stand, without a copy.
     const auto before = [](const Cell &a, const Cell &b) {
         return a.row != b.row ? a.row < b.row : a.column < b.column;
     };
-    // The grid export gives them in order already.
-    if (!std::is_sorted(cells.cbegin(), cells.cend(), before))
-        std::stable_sort(cells.begin(), cells.end(), before);
     QVector<Cell> unique;
-    unique.reserve(cells.size());
-    for (const Cell &c : cells) {
-        if (!unique.isEmpty() && unique.last().row == c.row && unique.last().column == c.column)
-            unique.last() = c;
-        else
-            unique.append(c);
+    if (std::adjacent_find(m_cells.cbegin(), m_cells.cend(), std::not_fn(before)) == m_cells.cend()) {
+        unique = m_cells;
+    } else {
+        QVector<Cell> cells = m_cells;
+        std::stable_sort(cells.begin(), cells.end(), before);
+        unique.reserve(cells.size());
+        for (const Cell &c : std::as_const(cells)) {
+            if (!unique.isEmpty() && unique.last().row == c.row && unique.last().column == c.column)
+                unique.last() = c;
+            else
+                unique.append(c);
+        }
     }
     quint32 textCells = 0;
     int lastRow = -1;
@@ -333,10 +337,18 @@ QByteArray XlsWriter::workbook() const
     for (const Cell &c : unique) {
         textCells += c.text ? 1 : 0;
         lastRow = std::max(lastRow, c.row);
-        lastColumn = std::max(lastColumn, c.column);
+        lastColumn = std::max(lastColumn, int(c.column));
     }
+    qsizetype stringBytes = 0;
+    for (const QString &text : m_strings)
+        stringBytes += 3 + text.size() * 2;
+    const qsizetype cellBytes = qsizetype(textCells) * 14 + (unique.size() - qsizetype(textCells)) * 18;
 
-    QByteArray out;
+    // The first sector is the compound document's header, filled in once the stream's size is known.
+    QByteArray out(SectorSize, '\0');
+    const qsizetype expected = SectorSize + stringBytes + stringBytes / MaxRecordData * 5 + cellBytes + 16384;
+    // With room for the allocation table (four bytes a sector) the stream is never moved once written.
+    out.reserve(expected + expected / 64 + 4 * SectorSize);
     record(out, 0x0809, bof(0x0005));
     {
         QByteArray b;
@@ -375,10 +387,10 @@ QByteArray XlsWriter::workbook() const
     put8(out, 0);
     putShortString(out, m_sheetName);
     endRecord(out, sheet);
-    putStrings(out, m_strings, textCells);
+    putStrings(out, SectorSize, m_strings, textCells);
     record(out, 0x000A, {});
 
-    patch32(out, sheetPosition, quint32(out.size()));
+    patch32(out, sheetPosition, quint32(out.size() - SectorSize));
     record(out, 0x0809, bof(0x0010));
     {
         QByteArray b;
@@ -401,20 +413,28 @@ QByteArray XlsWriter::workbook() const
         put32(b, 0);
         record(out, 0x023E, b);
     }
-    out.reserve(out.size() + unique.size() * 18 + 4096);
-    for (const Cell &c : unique) {
-        const qsizetype start = beginRecord(out, c.text ? 0x00FD : 0x0203);
-        put16(out, quint16(c.row));
-        put16(out, quint16(c.column));
-        put16(out, CellXf);
-        if (c.text)
-            put32(out, quint32(c.string));
-        else
-            putDouble(out, c.number);
-        endRecord(out, start);
+    // The cell records, LABELSST or NUMBER, written straight into their place.
+    const qsizetype cellsAt = out.size();
+    out.resize(cellsAt + cellBytes);
+    char *at = out.data() + cellsAt;
+    for (const Cell &c : std::as_const(unique)) {
+        qToLittleEndian<quint16>(c.text ? 0x00FD : 0x0203, at);
+        qToLittleEndian<quint16>(c.text ? 10 : 14, at + 2);
+        qToLittleEndian<quint16>(quint16(c.row), at + 4);
+        qToLittleEndian<quint16>(c.column, at + 6);
+        qToLittleEndian<quint16>(CellXf, at + 8);
+        if (c.text) {
+            qToLittleEndian<quint32>(quint32(c.string), at + 10);
+            at += 14;
+        } else {
+            quint64 bits;
+            std::memcpy(&bits, &c.number, sizeof bits);
+            qToLittleEndian<quint64>(bits, at + 10);
+            at += 18;
+        }
     }
     record(out, 0x000A, {});
-    return compoundDocument(out);
+    return compoundDocument(std::move(out));
 }
 
 void XlsWriter::save(const QString &fileName)

@@ -28,16 +28,19 @@ public:
     void save(const QString &fileName) override;
 
 private:
+    // Sixteen bytes a cell: a full sheet holds over a million of them.
     struct Cell
     {
-        int row;
-        int column;
+        qint32 row;
+        quint16 column;
         bool text;
-        double number;
-        int string;
+        union {
+            double number;
+            qint32 string;
+        };
     };
 
-    void add(const Cell &cell);
+    void add(int row, int column, Cell cell);
 
     QString m_sheetName;
     QVector<Cell> m_cells;

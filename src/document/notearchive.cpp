@@ -13,27 +13,31 @@ const QString Outbound = QStringLiteral("出库单");
 const QString Inbound = QStringLiteral("入库单");
 } // namespace
 
-void NoteArchive::MoveStock(const Query &line, double sign)
+void NoteArchive::MoveStock(const QString &number, double sign)
 {
-    Query &up = Prepare(m_dm.qup, QStringLiteral("update x_jxcb set sl=sl+ :sl,je=je+ :je  where spmc= :spmc "
-                                                 "and xhgg= :xhgg and dw= :dw and jx= :jx "));
-    up.bindNumber(QStringLiteral("sl"), sign * line.number(QStringLiteral("sl")));
-    up.bindNumber(QStringLiteral("je"), sign * line.number(QStringLiteral("je")));
-    up.bindText(QStringLiteral("spmc"), line.text(QStringLiteral("spmc")));
-    up.bindText(QStringLiteral("xhgg"), line.text(QStringLiteral("xhgg")));
-    up.bindText(QStringLiteral("dw"), line.text(QStringLiteral("dw")));
-    up.bindText(QStringLiteral("jx"), line.text(QStringLiteral("jx")));
+    // One statement for the whole note, however many lines it has: the lines of one product form are summed
+    // and every ledger row of that form moves by the sums. Name, specification, unit and dosage form compare
+    // as the ledger's columns do, so each ledger row meets one sum at most; a line whose form has no ledger row
+    // moves nothing. Subtracting a sum is adding its negation, so the sign only picks the operator.
+    const QString op = sign < 0 ? QStringLiteral("-") : QStringLiteral("+");
+    Query &up = Prepare(m_dm.qup, {QStringLiteral("update x_jxcb set sl=x_jxcb.sl%1m.sl,je=x_jxcb.je%1m.je from "
+                                                  "(select spmc,xhgg,dw,jx,sum(sl) as sl,sum(je) as je from x_djmxb "
+                                                  "where djh= :djh group by spmc,xhgg,dw,jx) as m ")
+                                       .arg(op),
+                                   QStringLiteral("where x_jxcb.spmc=m.spmc and x_jxcb.xhgg=m.xhgg and x_jxcb.dw=m.dw "
+                                                  "and x_jxcb.jx=m.jx ")});
+    up.bindText(QStringLiteral("djh"), number);
     up.execute();
 }
 
 void NoteArchive::UndoStockOfSavedDocument(const QString &number)
 {
-    Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
+    // The earlier version is undone by the type its first line was saved with; only that type is read.
+    Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select djlx from x_djmxb where djh= :djh limit 1 "));
     saved.bindText(QStringLiteral("djh"), number);
     saved.open();
     if (saved.isEmpty())
         return;
-    // The earlier version is undone by the type it was saved with.
     const QString type = saved.text(QStringLiteral("djlx"));
     double sign;
     if (type == Outbound)
@@ -42,11 +46,7 @@ void NoteArchive::UndoStockOfSavedDocument(const QString &number)
         sign = -1;
     else
         return;
-    Query &lines = Prepare(m_dm.qlscx, QStringLiteral("select * from x_djmxb  where djh= :djh  "));
-    lines.bindText(QStringLiteral("djh"), number);
-    lines.open();
-    for (lines.first(); !lines.eof(); lines.next())
-        MoveStock(lines, sign);
+    MoveStock(number, sign);
 }
 
 void NoteArchive::RemoveSaved(const QString &number)
@@ -130,13 +130,8 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).execute();
 
         // The new version moves the stock by the type chosen on the form.
-        Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
-        saved.bindText(QStringLiteral("djh"), number);
-        saved.open();
-        if (direction) {
-            for (saved.first(); !saved.eof(); saved.next())
-                MoveStock(saved, *direction);
-        }
+        if (direction)
+            MoveStock(number, *direction);
 
         InsertHeader(number, header);
         TraceCodes(m_dm).save(number, header.drq, header.djlx);
@@ -184,7 +179,7 @@ QString NoteArchive::SaveInboundLine(NoteLine line)
         Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
         saved.bindText(QStringLiteral("djh"), number);
         saved.open();
-        MoveStock(saved, 1);
+        MoveStock(number, 1);
 
         Header header;
         header.khmc = line.khmc;

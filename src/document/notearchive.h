@@ -6,7 +6,6 @@
 #include <optional>
 
 class TDemoDM;
-class Query;
 struct NoteLine;
 
 // The saved notes (lines x_djmxb, headers x_djhzb) and the stock ledger x_jxcb they move: each saved note counts
@@ -48,8 +47,9 @@ public:
 
 private:
     void InsertHeader(const QString &number, const Header &header);
-    // Moves every ledger row of the line's product form by sign times the line's quantity and amount.
-    void MoveStock(const Query &line, double sign);
+    // Moves every ledger row of a product form of the saved note number by the quantity and amount of its lines:
+    // down for a negative sign, up for a positive one.
+    void MoveStock(const QString &number, double sign);
     void RemoveSaved(const QString &number);
     bool IsSaved(const QString &number);
     // Gives the working lines another number, their sub-document numbers included.

@@ -2,6 +2,7 @@
 // with the stock ledger, loading a saved note, and what a failure leaves behind.
 
 #include "../support/dataenv.h"
+#include "../support/statementcount.h"
 
 #include "common/convert.h"
 #include "common/error.h"
@@ -16,7 +17,9 @@
 #include <QFile>
 #include <QtTest>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 namespace {
 const QString First = QStringLiteral("20240501000001");
@@ -219,6 +222,113 @@ private slots:
         // Undone as any inbound note is.
         NoteArchive(*env->dm).UndoStockOfSavedDocument(number);
         QCOMPARE(ledger(), QStringLiteral("-10|-25"));
+    }
+
+    // A note of many lines moves the ledger in as many statements as a note of one line, for a save, a re-save and
+    // a deletion, and leaves the ledger where moving it line by line would, to the cent. The lines spread over
+    // three product forms, some from a second manufacturer (a second ledger row of the same form, which moves by
+    // every line of the form), and the last line of the long note is in a dosage form no ledger row has.
+    void aSaveSendsAsManyStatementsForManyLinesAsForOne()
+    {
+        struct Sent
+        {
+            int save = 0, resave = 0, remove = 0;
+        };
+        const auto run = [this](const QString &number, int lines, Sent &sent) {
+            using Form = std::tuple<QString, QString>; // name, dosage form: specification and unit are shared
+            std::map<Form, std::pair<double, double>> moves; // by form, added line by line as the ledger would be
+            WorkingNote note(*env->dm);
+            note.Clear();
+            for (int i = 0; i < lines; ++i) {
+                NoteLine line = Line(number, i + 1, (i + 1) * 1.37 + 0.01 * i);
+                line.spmc = QStringLiteral("品%1").arg(i % 3);
+                if (i % 4 == 3)
+                    line.sccj = QStringLiteral("乙厂");
+                if (lines > 1 && i == lines - 1)
+                    line.jx = QStringLiteral("胶囊");
+                note.AddLine(line, QString());
+                auto &[sl, je] = moves[{line.spmc, line.jx}];
+                sl += line.sl;
+                je += line.je;
+            }
+            QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=1000, je=2500.37")));
+            const QStringList start = rows(QStringLiteral("select spmc, jx, sl, je from x_jxcb order by spmc, jx"));
+            // The ledger after moving each line one after the other, to the cent.
+            const auto ledgerMovedBy = [&](double sign) {
+                const QStringList now = rows(QStringLiteral("select spmc, jx, sl, je from x_jxcb order by spmc, jx"));
+                QCOMPARE(now.size(), start.size());
+                for (const QString &row : now) {
+                    const QStringList f = row.split(QLatin1Char('|'));
+                    double sl = 1000, je = 2500.37;
+                    if (const auto m = moves.find({f[0], f[1]}); m != moves.end()) {
+                        sl += sign * m->second.first;
+                        je += sign * m->second.second;
+                    }
+                    QVERIFY2(qAbs(f[2].toDouble() - sl) < 0.005 && qAbs(f[3].toDouble() - je) < 0.005, qPrintable(row));
+                }
+            };
+
+            note.OpenLines();
+            {
+                StatementCount count(env->dm->democnn.database());
+                NoteArchive(*env->dm).Save(HeaderOf(number, 1, 1), -1, false, true);
+                sent.save = count.count();
+            }
+            ledgerMovedBy(-1);
+            if (QTest::currentTestFailed())
+                return;
+            note.Load(number);
+            {
+                StatementCount count(env->dm->democnn.database());
+                NoteArchive(*env->dm).Save(HeaderOf(number, 1, 1), -1, true, false);
+                sent.resave = count.count();
+            }
+            ledgerMovedBy(-1);
+            {
+                StatementCount count(env->dm->democnn.database());
+                NoteArchive(*env->dm).Delete(number);
+                sent.remove = count.count();
+            }
+            ledgerMovedBy(0);
+            QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{QStringLiteral("0")});
+        };
+        Sent one, fifty;
+        run(First, 1, one);
+        run(Second, 50, fifty);
+        if (QTest::currentTestFailed())
+            return;
+        qInfo("statements sent for 1 and 50 lines: save %d %d, re-save %d %d, delete %d %d", one.save, fifty.save,
+              one.resave, fifty.resave, one.remove, fifty.remove);
+        QCOMPARE(fifty.save, one.save);
+        QCOMPARE(fifty.resave, one.resave);
+        QCOMPARE(fifty.remove, one.remove);
+    }
+
+    // What confirming a line sends: the working line and, for master data already known, one statement each for
+    // customer, product, manufacturer and batch; new master data adds the inserts only its rules call for. On a
+    // server the driver prepares, runs and releases each statement (three messages), and the turn is one more.
+    void aConfirmationSendsWhatItsRulesNeed_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<int>("onFile");
+        QTest::addColumn<int>("onServer");
+        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 30;
+        QTest::newRow("all known") << true << 7 << 21;
+    }
+
+    void aConfirmationSendsWhatItsRulesNeed()
+    {
+        QFETCH(bool, known);
+        QFETCH(int, onFile);
+        QFETCH(int, onServer);
+        WorkingNote note(*env->dm);
+        if (known)
+            note.AddLine(Line(First, 1, 2), QString());
+        StatementCount count(env->dm->democnn.database());
+        note.AddLine(Line(First, 1, 2), QString());
+        const QStringList sent = count.statements();
+        qInfo("%lld statements: %s", qlonglong(sent.size()), qPrintable(sent.join(QStringLiteral(" / "))));
+        QCOMPARE(sent.size(), env->server ? onServer : onFile);
     }
 
     void aFailedLoadKeepsTheWorkingNote()
