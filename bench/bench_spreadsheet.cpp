@@ -1,8 +1,8 @@
 #include "../tests/support/testenv.h"
 
-#include "common/sheetfile.h"
-#include "common/xlswriter.h"
-#include "common/xlsxwriter.h"
+#include "sheet/sheetfile.h"
+#include "sheet/xlswriter.h"
+#include "sheet/xlsxwriter.h"
 #include "data/query.h"
 #include "master/formdyzl.h"
 #include "widgets/dbgrid.h"

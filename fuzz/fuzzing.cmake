@@ -32,7 +32,7 @@ foreach(target_source ${FUZZ_TARGETS})
   get_filename_component(target_name ${target_source} NAME_WE)
   string(REGEX REPLACE "^fuzz_" "" name ${target_name})
   add_executable(replay_${name} ${target_source} ${CMAKE_SOURCE_DIR}/fuzz/replay.cpp)
-  target_link_libraries(replay_${name} PRIVATE pellora_report)
+  target_link_libraries(replay_${name} PRIVATE pellora_report pellora_sheet)
   add_test(NAME fuzz_${name}_replay
            COMMAND replay_${name} ${CMAKE_SOURCE_DIR}/fuzz/corpus/${name} ${CMAKE_SOURCE_DIR}/fuzz/crashes/${name})
   set_tests_properties(fuzz_${name}_replay PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" LABELS fuzz)

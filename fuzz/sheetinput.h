@@ -4,7 +4,7 @@
 // as the import reads them, or refused with the program's error.
 
 #include "common/error.h"
-#include "common/sheetcells.h"
+#include "sheet/sheetcells.h"
 
 #include <QByteArray>
 

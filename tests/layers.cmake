@@ -4,6 +4,8 @@
 # Levels, lowest first. A file may include headers of its own folder and of any folder on a lower level; the pages
 # at one level (master, query, maint) know nothing of each other and reach one another through the main window.
 set(level_common 0)
+# The spreadsheet formats stand beside the data layer: only the pages' export and import use them.
+set(level_sheet 1)
 set(level_data 1)
 set(level_document 2)
 set(level_print 3)

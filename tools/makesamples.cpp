@@ -4,7 +4,7 @@
 
 #include "common/error.h"
 #include "common/hzspell.h"
-#include "common/xlswriter.h"
+#include "sheet/xlswriter.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,7 +4,7 @@
 #include "common/datafolder.h"
 #include "common/error.h"
 #include "common/hzspell.h"
-#include "common/sheetfile.h"
+#include "sheet/sheetfile.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"

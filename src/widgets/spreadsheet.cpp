@@ -1,8 +1,8 @@
 #include "widgets/spreadsheet.h"
 
 #include "common/error.h"
-#include "common/xlswriter.h"
-#include "common/xlsxwriter.h"
+#include "sheet/xlswriter.h"
+#include "sheet/xlsxwriter.h"
 #include "data/query.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"

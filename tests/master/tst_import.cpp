@@ -2,7 +2,7 @@
 #include "../support/testenv.h"
 
 #include "common/hzspell.h"
-#include "common/xlswriter.h"
+#include "sheet/xlswriter.h"
 #include "data/datamod.h"
 #include "master/formdyzl.h"
 #include "widgets/dbgrid.h"

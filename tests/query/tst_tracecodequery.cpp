@@ -4,7 +4,7 @@
 #include "../support/gridrows.h"
 #include "../support/program.h"
 
-#include "common/sheetfile.h"
+#include "sheet/sheetfile.h"
 #include "query/stockpage.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"

@@ -1,8 +1,8 @@
 #include "../support/testenv.h"
 
 #include "common/convert.h"
-#include "common/sheetfile.h"
-#include "common/xlswriter.h"
+#include "sheet/sheetfile.h"
+#include "sheet/xlswriter.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
 #include "widgets/longwork.h"

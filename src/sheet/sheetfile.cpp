@@ -1,10 +1,10 @@
-#include "common/sheetfile.h"
+#include "sheet/sheetfile.h"
 
-#include "common/compoundfile.h"
+#include "sheet/compoundfile.h"
 #include "common/error.h"
 #include "common/fileerror.h"
-#include "common/xlsreader.h"
-#include "common/xlsxreader.h"
+#include "sheet/xlsreader.h"
+#include "sheet/xlsxreader.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
-#include "common/xlsreader.h"
+#include "sheet/xlsreader.h"
 
-#include "common/compoundfile.h"
-#include "common/damagedfile.h"
+#include "sheet/compoundfile.h"
+#include "sheet/damagedfile.h"
 #include "common/error.h"
-#include "common/numberformat.h"
+#include "sheet/numberformat.h"
 
 #include <QHash>
 #include <QtEndian>

@@ -1,9 +1,9 @@
 #include "../support/fixtures.h"
 
 #include "common/error.h"
-#include "common/sheetfile.h"
-#include "common/xlswriter.h"
-#include "common/xlsxwriter.h"
+#include "sheet/sheetfile.h"
+#include "sheet/xlswriter.h"
+#include "sheet/xlsxwriter.h"
 
 #include <QDir>
 #include <QRandomGenerator>

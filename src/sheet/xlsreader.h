@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/sheetcells.h"
+#include "sheet/sheetcells.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "common/xlswriter.h"
+#include "sheet/xlswriter.h"
 
 #include "common/error.h"
 #include "common/fileerror.h"

@@ -1,8 +1,8 @@
-#include "common/xlsxreader.h"
+#include "sheet/xlsxreader.h"
 
-#include "common/damagedfile.h"
+#include "sheet/damagedfile.h"
 #include "common/error.h"
-#include "common/numberformat.h"
+#include "sheet/numberformat.h"
 
 #include <QDateTime>
 #include <QDir>

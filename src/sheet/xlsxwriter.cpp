@@ -1,4 +1,4 @@
-#include "common/xlsxwriter.h"
+#include "sheet/xlsxwriter.h"
 
 #include "common/error.h"
 #include "common/fileerror.h"

@@ -1,4 +1,4 @@
-#include "common/sheetcells.h"
+#include "sheet/sheetcells.h"
 
 #include "common/error.h"
 

@@ -1,4 +1,4 @@
-#include "common/numberformat.h"
+#include "sheet/numberformat.h"
 
 #include "common/convert.h"
 

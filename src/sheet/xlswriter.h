@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/sheetwriter.h"
+#include "sheet/sheetwriter.h"
 
 #include <QHash>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "common/damagedfile.h"
+#include "sheet/damagedfile.h"
 
 #include "common/error.h"
 

@@ -1,6 +1,6 @@
-#include "common/compoundfile.h"
+#include "sheet/compoundfile.h"
 
-#include "common/damagedfile.h"
+#include "sheet/damagedfile.h"
 #include "common/error.h"
 
 #include <QBitArray>
