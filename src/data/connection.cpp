@@ -7,6 +7,7 @@
 #include "data/serverchoice.h"
 #include "data/serverlink.h"
 #include "data/serverschema.h"
+#include "data/serverstatement.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -312,9 +313,10 @@ void Connection::beginTransaction()
     m_pendingXid.reset();
     QSqlDatabase db = database();
     if (m_server) {
+        // The transaction's id, taken as it begins and in the same round trip, tells after a lost answer whether
+        // its commit was stored.
         Busy busy(*this);
-        if (!db.transaction())
-            fail(db.lastError());
+        m_pendingXid = ServerStatement::LastValue(db, QStringLiteral("begin; select pg_current_xact_id()::text"));
         m_depth = 1;
         return;
     }
@@ -331,11 +333,7 @@ void Connection::waitForTurn(Turn turn)
     if (m_depth == 0)
         throw PelloraError(QStringLiteral("waitForTurn outside a transaction"));
     Busy busy(*this);
-    QSqlQuery q(database());
-    q.prepare(QStringLiteral("select pg_advisory_xact_lock(%1, ?)").arg(LockKey));
-    q.addBindValue(int(turn));
-    if (!q.exec())
-        fail(q.lastError());
+    ServerStatement::Read(database(), QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(LockKey).arg(int(turn)), {});
 }
 
 void Connection::commit()
@@ -347,19 +345,11 @@ void Connection::commit()
     QSqlDatabase db = database();
     if (m_failed) {
         db.rollback();
+        m_pendingXid.reset();
         // A lost connection took the transaction with it, whoever caught the error on the way.
         if (m_lost)
             throw ConnectionLost(LostText());
         throw PelloraError(QStringLiteral("操作没有完成，它所做的修改已全部撤销。"));
-    }
-    if (m_server) {
-        // The transaction's id tells afterwards whether a commit whose answer was lost was stored.
-        Busy busy(*this);
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("select pg_current_xact_id()::text")) || !q.next())
-            fail(q.lastError());
-        m_pendingXid = q.value(0).toString();
-        q.finish();
     }
     Busy busy(*this);
     if (!db.commit()) {
@@ -384,6 +374,7 @@ void Connection::rollback()
     }
     database().rollback();
     m_failed = false;
+    m_pendingXid.reset();
 }
 
 void Connection::runTransaction(const std::function<void()> &steps)

@@ -152,7 +152,7 @@ private:
     // The session on the server, to end it after a lost connection when the server still runs it.
     QString m_backendPid;
     QString m_backendStart;
-    // The transaction id of a commit sent whose answer is still unknown.
+    // The id of the transaction under way on the server, kept until its commit is answered or it is undone.
     std::optional<QString> m_pendingXid;
     std::unique_ptr<StatementWatch> m_watch;
 };

@@ -6,6 +6,8 @@
 #include "data/backgroundread.h"
 #include "data/qtsqlreader.h"
 #include "data/resultstore.h"
+#include "data/serverlink.h"
+#include "data/serverstatement.h"
 #include "data/sqlitereader.h"
 
 #include <QSqlDatabase>
@@ -103,13 +105,17 @@ std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRo
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     sqlite3 *handle = SqliteReader::handleOf(db);
     if (!handle) {
+        // A server is asked in one round trip a statement; any other engine through Qt's driver.
+        const auto read = [this] {
+            const QSqlDatabase current = QSqlDatabase::database(m_connectionName, false);
+            return std::make_shared<const ResultStore>(ServerLink::HandleOf(current)
+                                                           ? ServerStatement::Read(current, m_sql, m_bindings)
+                                                           : QtSqlReader::read(current, m_sql, m_bindings));
+        };
         if (!connection)
-            return std::make_shared<const ResultStore>(QtSqlReader::read(db, m_sql, m_bindings));
+            return read();
         std::shared_ptr<const ResultRows> rows;
-        connection->runRead([&] {
-            rows = std::make_shared<const ResultStore>(
-                QtSqlReader::read(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings));
-        });
+        connection->runRead([&] { rows = read(); });
         return rows;
     }
     // Inside a transaction only the program's own connection sees what the transaction wrote; a file-less
@@ -153,7 +159,12 @@ int Query::execute()
 {
     int affected = 0;
     const auto run = [&] {
-        QSqlQuery q = QtSqlReader::exec(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
+        const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (ServerLink::HandleOf(db)) {
+            affected = ServerStatement::Execute(db, m_sql, m_bindings);
+            return;
+        }
+        QSqlQuery q = QtSqlReader::exec(db, m_sql, m_bindings);
         affected = q.numRowsAffected();
         q.finish();
     };

@@ -23,6 +23,10 @@ QByteArray Quoted(const QString &value)
     return '\'' + text + '\'';
 }
 
+} // namespace
+
+namespace ServerLink {
+
 PGconn *HandleOf(const QSqlDatabase &db)
 {
     if (!db.driver())
@@ -33,9 +37,6 @@ PGconn *HandleOf(const QSqlDatabase &db)
         return nullptr;
     return *static_cast<PGconn *const *>(handle.constData());
 }
-} // namespace
-
-namespace ServerLink {
 
 QString ConnectOptions(const ServerChoice &server)
 {

@@ -10,6 +10,7 @@
 
 class QSqlDatabase;
 struct ServerChoice;
+typedef struct pg_conn PGconn;
 
 // What the program needs to know of its link to a PostgreSQL server below Qt's driver.
 namespace ServerLink {
@@ -26,6 +27,9 @@ bool Answers(const QByteArray &probeInfo);
 
 // Whether the connection to the server is gone, as opposed to open with a statement refused.
 bool IsGone(const QSqlDatabase &db);
+
+// libpq's connection below Qt's driver, null when db is no PostgreSQL connection.
+PGconn *HandleOf(const QSqlDatabase &db);
 
 // The socket of the connection, -1 when it has none.
 int SocketOf(const QSqlDatabase &db);

@@ -137,6 +137,54 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PelloraError, in.execute());
     }
 
+    // A statement's parameters travel apart from its text: a value is never part of the statement, a name used
+    // twice is one value, and what only looks like a parameter (in quotes, a cast) stays as written.
+    void parametersTravelApartFromTheStatement_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantMap>("values");
+        QTest::addColumn<QString>("row");
+        const QString quoted = QStringLiteral("x'); delete from x_khmcb; --");
+        QTest::newRow("a name used twice") << "select :a as x, :a || 'z' as y " << QVariantMap{{"a", "q"}} << "q|qz";
+        QTest::newRow("a cast") << "select :n::text as x, 2::int + 1 as y " << QVariantMap{{"n", 2.5}} << "2.5|3";
+        QTest::newRow("a colon in quotes") << "select ':a' as x, :a as \"y:a\" " << QVariantMap{{"a", "v"}} << ":a|v";
+        QTest::newRow("quotes in the value") << "select :a as x " << QVariantMap{{"a", quoted}} << quoted;
+        QTest::newRow("a number to its last digit")
+            << "select :n::float8 = 0.30000000000000004::float8 as x " << QVariantMap{{"n", 0.1 + 0.2}} << "true";
+        QTest::newRow("a large whole number") << "select :i::int8 * 2 as x " << QVariantMap{{"i", qint64(5000000000)}}
+                                               << "10000000000";
+        QTest::newRow("a date") << "select :d::date + 1 as x " << QVariantMap{{"d", QDate(2024, 2, 28)}} << "2024-02-29";
+        QTest::newRow("a name never bound") << "select coalesce(:missing, 'none') as x " << QVariantMap{} << "none";
+        QTest::newRow("Chinese text") << "select :a || '片' as x " << QVariantMap{{"a", "布洛芬"}} << "布洛芬片";
+    }
+
+    void parametersTravelApartFromTheStatement()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariantMap, values);
+        QFETCH(QString, row);
+        DataEnv env;
+        env.open();
+        const QStringList customers = env.column(QStringLiteral("select count(*) from x_khmcb"));
+        Query &q = Prepare(DemoDM->qcx, sql);
+        for (auto value = values.cbegin(); value != values.cend(); ++value) {
+            if (value->typeId() == QMetaType::Double)
+                q.bindNumber(value.key(), value->toDouble());
+            else if (value->typeId() == QMetaType::LongLong)
+                q.bindInteger(value.key(), value->toLongLong());
+            else if (value->typeId() == QMetaType::QDate)
+                q.bindDate(value.key(), value->toDate());
+            else
+                q.bindText(value.key(), value->toString());
+        }
+        q.open();
+        QStringList shown;
+        for (const QString &field : q.fieldNames())
+            shown << q.text(field);
+        QCOMPARE(shown.join(QLatin1Char('|')), row);
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_khmcb")), customers);
+    }
+
     void workstationsKeepTheirOwnWorkingLines_data()
     {
         QTest::addColumn<QString>("searchPath");

@@ -312,8 +312,8 @@ private slots:
         QTest::addColumn<bool>("known");
         QTest::addColumn<int>("onFile");
         QTest::addColumn<int>("onServer");
-        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 30;
-        QTest::newRow("all known") << true << 7 << 21;
+        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 11;
+        QTest::newRow("all known") << true << 7 << 8;
     }
 
     void aConfirmationSendsWhatItsRulesNeed()

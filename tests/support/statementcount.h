@@ -2,8 +2,8 @@
 
 // Counts what a connection sends to its database while the counter lives, seen by the database library itself
 // rather than by the program's own statement helpers: on a database file every statement SQLite starts (its
-// statement trace, transaction statements included), on a server every query message libpq sends, each of them
-// one round trip over the network (libpq's protocol trace).
+// statement trace, transaction statements included), on a server every round trip libpq makes (its protocol
+// trace).
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 class StatementCount
 {
@@ -56,11 +57,17 @@ public:
             return m_statements;
         std::fflush(m_trace);
         QStringList sent;
-        // Lines "F<TAB>length<TAB>Query<TAB>text" are the client's query messages.
+        // Lines "F<TAB>length<TAB>message<TAB>..." are what the client sent. A round trip is a query message of
+        // its own, or the parse, bind and execute messages of a statement with parameters, ended by a sync.
+        QString parsed;
         for (const QString &line : QString::fromUtf8(m_traceText, qsizetype(m_traceSize)).split(QLatin1Char('\n'))) {
             const QStringList fields = line.split(QLatin1Char('\t'));
-            if (fields.size() >= 4 && fields[0] == QLatin1String("F") && fields[2] == QLatin1String("Query"))
-                sent << fields.mid(3).join(QLatin1Char('\t'));
+            if (fields.size() < 3 || fields[0] != QLatin1String("F"))
+                continue;
+            if (fields[2] == QLatin1String("Query") || fields[2] == QLatin1String("Parse"))
+                parsed = fields.mid(3).join(QLatin1Char('\t'));
+            if (fields[2] == QLatin1String("Query") || fields[2] == QLatin1String("Sync"))
+                sent << std::exchange(parsed, QString());
         }
         return sent.mid(m_serverSkipped);
     }

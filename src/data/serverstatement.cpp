@@ -1,0 +1,223 @@
+#include "data/serverstatement.h"
+
+#include "common/error.h"
+#include "data/connection.h"
+#include "data/serverlink.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QLocale>
+#include <QSqlError>
+
+#include <libpq-fe.h>
+
+#include <memory>
+#include <vector>
+
+namespace {
+
+// The type numbers of the server's built-in types that are read as numbers.
+enum Type : unsigned {
+    Bool = 16,
+    Int8 = 20,
+    Int2 = 21,
+    Int4 = 23,
+    ObjectId = 26,
+    Float4 = 700,
+    Float8 = 701,
+    Numeric = 1700,
+};
+
+struct ResultClear
+{
+    void operator()(PGresult *result) const { PQclear(result); }
+};
+using Result = std::unique_ptr<PGresult, ResultClear>;
+
+bool IsNameStart(QChar c)
+{
+    return c.isLetter() || c == QLatin1Char('_');
+}
+
+bool IsNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// A value as the server reads a parameter's text; numbers in their shortest exact form.
+QByteArray TextOf(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return QByteArray::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::Bool:
+        return value.toBool() ? "true" : "false";
+    case QMetaType::QDate:
+        return value.toDate().toString(Qt::ISODate).toLatin1();
+    case QMetaType::QDateTime:
+        return value.toDateTime().toString(Qt::ISODate).toLatin1();
+    default:
+        return value.toString().toUtf8();
+    }
+}
+
+// The answer of one round trip, or the failure raised as a failed statement of Qt's driver is.
+Result Checked(const QSqlDatabase &db, PGconn *conn, PGresult *answer, ExecStatusType expected)
+{
+    Result result(answer);
+    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
+    if (status == expected || (expected == PGRES_COMMAND_OK && status == PGRES_TUPLES_OK))
+        return result;
+    const QString code = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();
+    Connection::Fail(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"),
+                                   QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QSqlError::StatementError, code));
+}
+
+PGconn *Open(const QSqlDatabase &db)
+{
+    PGconn *conn = ServerLink::HandleOf(db);
+    if (!conn)
+        throw PelloraError(QStringLiteral("数据库没有打开"));
+    return conn;
+}
+
+Result Run(const QSqlDatabase &db, const QString &sql, const Bindings &bindings, ExecStatusType expected)
+{
+    PGconn *conn = Open(db);
+    const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(std::size_t(numbered.parameters.size()));
+    for (const auto &parameter : numbered.parameters) {
+        if (parameter.second.isNull()) {
+            values.push_back(nullptr);
+            continue;
+        }
+        texts.push_back(TextOf(parameter.second));
+        values.push_back(texts.back().constData());
+    }
+    // Every parameter's type is left to the server, which infers it from where the parameter stands, as it does
+    // for a statement Qt's driver prepares.
+    return Checked(db, conn,
+                   PQexecParams(conn, numbered.text.constData(), int(values.size()), nullptr, values.data(), nullptr,
+                                nullptr, 0),
+                   expected);
+}
+
+} // namespace
+
+ServerStatement::Numbered ServerStatement::Number(const QString &sql, const Bindings &bindings)
+{
+    Numbered numbered;
+    QString text;
+    text.reserve(sql.size() + 16);
+    QChar quote;
+    for (qsizetype i = 0; i < sql.size(); ++i) {
+        const QChar c = sql[i];
+        if (!quote.isNull()) {
+            // A doubled quote inside quotes is the quote itself and closes nothing.
+            if (c == quote)
+                quote = QChar();
+            text += c;
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quote = c;
+            text += c;
+            continue;
+        }
+        const bool cast = (i > 0 && sql[i - 1] == QLatin1Char(':'))
+                          || (i + 1 < sql.size() && sql[i + 1] == QLatin1Char(':'));
+        if (c != QLatin1Char(':') || cast || i + 1 >= sql.size() || !IsNameStart(sql[i + 1])) {
+            text += c;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < sql.size() && IsNamePart(sql[end]))
+            ++end;
+        const QString name = sql.mid(i + 1, end - i - 1);
+        qsizetype number = -1;
+        for (qsizetype p = 0; p < numbered.parameters.size(); ++p) {
+            if (numbered.parameters[p].first == name) {
+                number = p;
+                break;
+            }
+        }
+        if (number < 0) {
+            QVariant value;
+            for (const auto &[bound, boundValue] : bindings) {
+                if (bound == name)
+                    value = boundValue;
+            }
+            numbered.parameters.append({name, value});
+            number = numbered.parameters.size() - 1;
+        }
+        text += QLatin1Char('$') + QString::number(number + 1);
+        i = end - 1;
+    }
+    numbered.text = text.toUtf8();
+    return numbered;
+}
+
+ResultStore ServerStatement::Read(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)
+{
+    const Result result = Run(db, sql, bindings, PGRES_TUPLES_OK);
+    PGresult *r = result.get();
+    const int columns = PQnfields(r);
+    QStringList fields;
+    std::vector<Type> types;
+    for (int c = 0; c < columns; ++c) {
+        fields << QString::fromUtf8(PQfname(r, c));
+        types.push_back(Type(PQftype(r, c)));
+    }
+    ResultStore store(fields);
+    const int rows = PQntuples(r);
+    for (int i = 0; i < rows; ++i) {
+        const int row = store.nextRow();
+        for (int c = 0; c < columns; ++c) {
+            StoredColumn &column = store.column(c);
+            if (PQgetisnull(r, i, c)) {
+                column.addNull(row);
+                continue;
+            }
+            const char *value = PQgetvalue(r, i, c);
+            const int length = PQgetlength(r, i, c);
+            switch (types[std::size_t(c)]) {
+            case Int2:
+            case Int4:
+            case Int8:
+            case ObjectId:
+                column.addInteger(row, QByteArray::fromRawData(value, length).toLongLong());
+                break;
+            case Float4:
+            case Float8:
+            case Numeric:
+                column.addReal(row, QByteArray::fromRawData(value, length).toDouble());
+                break;
+            case Bool:
+                column.addText(row, value[0] == 't' ? "true" : "false", value[0] == 't' ? 4 : 5);
+                break;
+            default:
+                column.addText(row, value, length);
+                break;
+            }
+        }
+        store.endRow();
+    }
+    store.squeeze();
+    return store;
+}
+
+int ServerStatement::Execute(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)
+{
+    const Result result = Run(db, sql, bindings, PGRES_COMMAND_OK);
+    return QByteArray(PQcmdTuples(result.get())).toInt();
+}
+
+QString ServerStatement::LastValue(const QSqlDatabase &db, const QString &statements)
+{
+    PGconn *conn = Open(db);
+    const Result result = Checked(db, conn, PQexec(conn, statements.toUtf8().constData()), PGRES_TUPLES_OK);
+    return PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+}
