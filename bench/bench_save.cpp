@@ -52,7 +52,7 @@ int main(int argc, char **argv)
     dm.setDatabaseFile(file);
     CurrentOperatorNo = QStringLiteral("001");
     CurrentOperatorName = QStringLiteral("张经理");
-    TFormmain main;
+    TFormmain main(dm, global);
     Formmain = &main;
     main.AfterLogin();
     EntryPage *entry = main.entry;

@@ -1,9 +1,8 @@
 #include "app/formdl.h"
 
 #include "app/opendatabase.h"
-#include "common/password.h"
 #include "data/datamod.h"
-#include "data/statements.h"
+#include "document/operators.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/formwidgets.h"
@@ -25,8 +24,8 @@ bool LoginSucceeded = false;
 
 const QString TFormdl::DefaultPassword = QStringLiteral("123");
 
-TFormdl::TFormdl(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TFormdl::TFormdl(TDemoDM &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formdl"));
     setWindowTitle(QStringLiteral("用户登陆"));
@@ -119,21 +118,17 @@ bool TFormdl::eventFilter(QObject *watched, QEvent *event)
 
 void TFormdl::FormShow()
 {
-    if (!OpenDatabase(this)) {
+    if (!OpenDatabase(m_dm, this)) {
         LoginSucceeded = false;
         QCoreApplication::exit(1);
         reject();
         return;
     }
-    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb order by iid "));
-    q.open();
     ComboBox1->clear();
     ComboBox1->setEditText(QString());
-    for (q.first(); !q.eof(); q.next())
-        ComboBox1->addItem(q.text(QStringLiteral("py")));
+    ComboBox1->addItems(Operators(m_dm).Numbers());
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
-    q.close();
     ComboBox1->setFocus();
 }
 
@@ -145,26 +140,13 @@ void TFormdl::BitBtn1Click()
         ComboBox1->setFocus();
         return;
     }
-    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb where py= :py "));
-    q.bindText(QStringLiteral("py"), number);
-    q.open();
-    const QString stored = q.text(QStringLiteral("mm"));
-    const QString name = q.text(QStringLiteral("zgxm"));
-    const bool matched = !q.isEmpty() && VerifyPassword(stored, Edit1->text());
-    q.close();
-    if (!matched) {
+    const std::optional<QString> name = Operators(m_dm).LogIn(number, Edit1->text());
+    if (!name) {
         Messages::show(QStringLiteral("用户编号或密码不对！"));
         return;
     }
-    if (!IsPasswordHash(stored)) {
-        // A password kept in clear by an older database is replaced by its hash at the first login.
-        Query &up = Prepare(DemoDM->qup, QStringLiteral("update zgxxb set mm= :mm where py= :py "));
-        up.bindText(QStringLiteral("mm"), HashPassword(Edit1->text()));
-        up.bindText(QStringLiteral("py"), number);
-        up.execute();
-    }
     CurrentOperatorNo = number;
-    CurrentOperatorName = name;
+    CurrentOperatorName = *name;
     LoginSucceeded = true;
     accept();
 }

@@ -6,6 +6,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 
 // The login window: opens the database and checks the operator's number and password against the employees.
 class TFormdl : public QDialog
@@ -16,7 +17,7 @@ public:
     // The password every operator of the delivered database starts with, as the hint states it.
     static const QString DefaultPassword;
 
-    explicit TFormdl(QWidget *parent = nullptr);
+    explicit TFormdl(TDemoDM &dm, QWidget *parent = nullptr);
 
     void FormShow();
     void BitBtn1Click();
@@ -31,6 +32,9 @@ protected:
     void showEvent(QShowEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    TDemoDM &m_dm;
 };
 
 extern TFormdl *Formdl;

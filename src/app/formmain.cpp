@@ -36,7 +36,8 @@
 
 TFormmain *Formmain = nullptr;
 
-TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
+TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
+    : QMainWindow(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
@@ -67,19 +68,19 @@ TFormmain::TFormmain(QWidget *parent) : QMainWindow(parent)
     };
     entry = new EntryPage(TabSheet1);
     fill(TabSheet1, entry);
-    detail = new DetailQueryPage(TabSheet2);
+    detail = new DetailQueryPage(dm, TabSheet2);
     fill(TabSheet2, detail);
-    summary = new SummaryPage(TabSheet3);
+    summary = new SummaryPage(dm, TabSheet3);
     fill(TabSheet3, summary);
-    analysis = new AnalysisPage(TabSheet6);
+    analysis = new AnalysisPage(dm, TabSheet6);
     fill(TabSheet6, analysis);
-    stock = new StockPage(TabSheet7);
+    stock = new StockPage(dm, settings, TabSheet7);
     fill(TabSheet7, stock);
     master = new MasterDataPage(TabSheet4);
     fill(TabSheet4, master);
-    settings = master->settings;
+    this->settings = master->settings;
 
-    maintenance = new MaintenancePanel(TabSheet5);
+    maintenance = new MaintenancePanel(dm, TabSheet5);
     lists = new ListsPanel(TabSheet5);
     auto *helpLayout = new QVBoxLayout(TabSheet5);
     helpLayout->setContentsMargins(0, 0, 0, 0);
@@ -142,7 +143,7 @@ void TFormmain::FormShow()
 
 void TFormmain::AfterLogin()
 {
-    if (!OpenDatabase(this)) {
+    if (!OpenDatabase(m_dm, this)) {
         QCoreApplication::exit(1);
         return;
     }

@@ -12,6 +12,8 @@ class QTabWidget;
 class SettingsPanel;
 class StockPage;
 class SummaryPage;
+class TDemoDM;
+class TGlobal;
 
 // The main window: every screen of the program is a page of its tab control pg1.
 class TFormmain : public QMainWindow
@@ -19,7 +21,8 @@ class TFormmain : public QMainWindow
     Q_OBJECT
 
 public:
-    explicit TFormmain(QWidget *parent = nullptr);
+    // The pages work on the data module and the settings handed in here.
+    TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
     ~TFormmain() override;
 
     // The start-up sequence, run once when the window is first shown: login, database, a new document.
@@ -49,6 +52,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    TDemoDM &m_dm;
     bool m_programSelectsPage = false;
 };
 

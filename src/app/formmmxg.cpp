@@ -1,8 +1,7 @@
 #include "app/formmmxg.h"
 
-#include "common/password.h"
 #include "data/datamod.h"
-#include "data/statements.h"
+#include "document/operators.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
@@ -16,8 +15,8 @@
 
 TFormmmxg *Formmmxg = nullptr;
 
-TFormmmxg::TFormmmxg(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TFormmmxg::TFormmmxg(TDemoDM &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formmmxg"));
     setWindowTitle(QStringLiteral("登录密码修改"));
@@ -64,20 +63,14 @@ void TFormmmxg::BitBtn1Click()
         Messages::show(QStringLiteral("密码和确认密码不相同！"));
         return;
     }
-    const QString number = DemoDM->qzg.text(QStringLiteral("py"));
-    Query &q = Prepare(DemoDM->qcx, QStringLiteral("select * from zgxxb where py= :py "));
-    q.bindText(QStringLiteral("py"), number);
-    q.open();
-    const bool matched = !q.isEmpty() && VerifyPassword(q.text(QStringLiteral("mm")), Edit1->text());
-    q.close();
-    if (!matched) {
+    // The employee selected on the master data page.
+    const QString number = m_dm.qzg.text(QStringLiteral("py"));
+    Operators operators(m_dm);
+    if (!operators.PasswordMatches(number, Edit1->text())) {
         Messages::show(QStringLiteral("原密码输入不对！"));
         return;
     }
-    Query &up = Prepare(DemoDM->qup, QStringLiteral("update zgxxb set mm= :mm where py= :py "));
-    up.bindText(QStringLiteral("mm"), HashPassword(Edit3->text()));
-    up.bindText(QStringLiteral("py"), number);
-    up.execute();
+    operators.SetPassword(number, Edit3->text());
     Messages::show(QStringLiteral("登录密码修改成功！"));
     accept();
 }

@@ -28,9 +28,9 @@ std::optional<QString> AskPassword(QWidget *parent, const QString &database)
 }
 
 // A database that opened but must not be worked on: "data error", the database and the reason.
-bool Refused(const PelloraError &e)
+bool Refused(const TDemoDM &dm, const PelloraError &e)
 {
-    Messages::show(QStringLiteral("data error\n") + DemoDM->describeDatabase() + QLatin1Char('\n') + e.message());
+    Messages::show(QStringLiteral("data error\n") + dm.describeDatabase() + QLatin1Char('\n') + e.message());
     return false;
 }
 } // namespace
@@ -40,28 +40,28 @@ void SetPasswordPrompt(PasswordPrompt prompt)
     Prompt() = std::move(prompt);
 }
 
-bool OpenDatabase(QWidget *parent)
+bool OpenDatabase(TDemoDM &dm, QWidget *parent)
 {
     for (;;) {
         try {
-            DemoDM->OpenConnection();
+            dm.OpenConnection();
             return true;
         } catch (const PasswordRequired &) {
-            const std::optional<QString> password = AskPassword(parent, DemoDM->describeDatabase());
+            const std::optional<QString> password = AskPassword(parent, dm.describeDatabase());
             if (password) {
-                DemoDM->setServerPassword(*password);
+                dm.setServerPassword(*password);
                 continue;
             }
         } catch (const ServerRefused &e) {
             // The server answered, but the program must not work there: the operator is told why.
-            return Refused(e);
+            return Refused(dm, e);
         } catch (const NewerDatabase &e) {
             // Nothing the operator can mend here: the message says which program the database needs.
-            return Refused(e);
+            return Refused(dm, e);
         } catch (const PelloraError &) {
         }
-        QString text = QStringLiteral("data error\n") + DemoDM->describeDatabase();
-        if (DemoDM->onServer())
+        QString text = QStringLiteral("data error\n") + dm.describeDatabase();
+        if (dm.onServer())
             text += QStringLiteral("\n请检查网络连接，以及数据库服务器是否已启动。");
         Messages::show(text);
         return false;

@@ -34,17 +34,16 @@ int RunProgram(const QString &databaseFile, const QString &settingsFile)
 
     auto global = std::make_unique<TGlobal>(settingsFile);
     Global = global.get();
-    // The windows are made before the data module and freed before it: the main window's grids show its queries
-    // up to their end.
-    auto formmain = std::make_unique<TFormmain>();
-    Formmain = formmain.get();
     auto dm = std::make_unique<TDemoDM>();
     dm->setDatabaseFile(databaseFile);
     dm->setServer(server);
     DemoDM = dm.get();
-    auto formmmxg = std::make_unique<TFormmmxg>(formmain.get());
+    // The windows are freed before the data module: the main window's grids show its queries up to their end.
+    auto formmain = std::make_unique<TFormmain>(*dm, *global);
+    Formmain = formmain.get();
+    auto formmmxg = std::make_unique<TFormmmxg>(*dm, formmain.get());
     Formmmxg = formmmxg.get();
-    auto formdl = std::make_unique<TFormdl>(formmain.get());
+    auto formdl = std::make_unique<TFormdl>(*dm, formmain.get());
     Formdl = formdl.get();
 
     QTimer::singleShot(0, formmain.get(), [main = formmain.get()] { RunAction([main] { main->FormShow(); }); });

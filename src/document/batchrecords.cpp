@@ -17,3 +17,10 @@ QString BatchExpiry(const Query &q)
 {
     return NormalisedDateText(q.text(QStringLiteral("yxrq")));
 }
+
+void RemoveBatchRecord(Query &update, qint64 iid)
+{
+    Query &q = Prepare(update, QStringLiteral("delete from x_jyb where iid= :iid "));
+    q.bindInteger(QStringLiteral("iid"), iid);
+    q.execute();
+}

@@ -10,3 +10,5 @@ void FindBatches(Query &q, const QString &spmc, const QString &xhgg, const QStri
 // The current batch record's expiry date in the form the working line stores it, also for a record written as
 // typed by an earlier version ("2027-6-5" reads "2027-06-05").
 QString BatchExpiry(const Query &q);
+// Deletes one batch record; update is the query that runs it.
+void RemoveBatchRecord(Query &update, qint64 iid);

@@ -26,9 +26,10 @@ QStringList ListOf(TDemoDM &dm, const QString &statement, const QString &field)
 }
 } // namespace
 
-void SearchCustomers(Query &q, const QString &typed)
+void SearchCustomers(Query &q, const QString &typed, bool byName)
 {
-    Search(q, {QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh order by khmc ")},
+    Search(q, {QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh "),
+               byName ? QStringLiteral("order by khmc ") : QString()},
            {QStringLiteral("khmc"), QStringLiteral("pyzjh")}, typed);
 }
 

@@ -9,8 +9,9 @@ class TDemoDM;
 // The searches and lists of master data that the entry page and its dialogs offer. A search matches the typed
 // text as the start of a name or of its mnemonic code ("%" and "_" act as wildcards) and opens q on the matches.
 
-// Customers by name or code, in name order.
-void SearchCustomers(Query &q, const QString &typed);
+// Customers by name or code, in name order; the customer dialog's own search leaves them in the order they were
+// written (byName false).
+void SearchCustomers(Query &q, const QString &typed, bool byName = true);
 // Products by name, code or specification: the one product search of the entry page, the product dialog and the
 // line modification dialog.
 void SearchProducts(Query &q, const QString &typed);

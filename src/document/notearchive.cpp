@@ -197,3 +197,18 @@ QString NoteArchive::SaveInboundLine(NoteLine line)
     });
     return number;
 }
+
+void NoteArchive::ClearBetween(const QDate &from, const QDate &to)
+{
+    const auto remove = [&](const QString &statement) {
+        Query &q = Prepare(m_dm.qdel, statement);
+        q.bindDate(QStringLiteral("rq0"), from);
+        q.bindDate(QStringLiteral("rq1"), to);
+        q.execute();
+    };
+    InTransaction(m_dm.democnn, [&] {
+        TraceCodes(m_dm).removeSavedBetween(from, to);
+        remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
+        remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
+    });
+}

@@ -44,6 +44,9 @@ public:
     // working lines carry), its header summing the line, and raises the ledger by it, all at once or not at all.
     // The working lines stay as they are. Returns the note's number.
     QString SaveInboundLine(NoteLine line);
+    // Removes every saved note dated from..to (both included) with its codes, all at once; a note never keeps its
+    // header without its lines. The stock ledger keeps what they moved.
+    void ClearBetween(const QDate &from, const QDate &to);
 
 private:
     void InsertHeader(const QString &number, const Header &header);

@@ -611,7 +611,7 @@ bool EntryPage::CustomerLookup()
     if (q.recordCount() == 1) {
         take();
     } else {
-        TFormdckhxx dialog(this);
+        TFormdckhxx dialog(*DemoDM, this);
         if (dialog.exec() == 6)
             take();
     }
@@ -634,7 +634,7 @@ void EntryPage::ProductLookup()
         return;
     }
     // Even a single match is shown, so that the operator sees what is taken.
-    TFormdcspxx dialog(this);
+    TFormdcspxx dialog(*DemoDM, this);
     if (dialog.exec() != 6)
         return;
     Edit6->setText(q.text(QStringLiteral("xhgg")));
@@ -667,7 +667,7 @@ void EntryPage::BitBtn36Click()
         Focus(ComboBox1);
         return;
     }
-    TFormdccj dialog(this);
+    TFormdccj dialog(*DemoDM, this);
     if (dialog.exec() == 6) {
         Edit32->setText(q.text(QStringLiteral("sccj")));
         Focus(ComboBox1);
@@ -685,7 +685,7 @@ void EntryPage::BitBtn51Click()
         return;
     }
     {
-        TFormdcjy dialog(this);
+        TFormdcjy dialog(*DemoDM, this);
         if (dialog.exec() == 6) {
             Edit36->setText(q.text(QStringLiteral("ph")));
             m_expiryDate->Take(BatchExpiry(q));

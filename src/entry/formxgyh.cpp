@@ -129,7 +129,7 @@ void TFormxgyh::BitBtn1Click()
         take();
         return;
     }
-    TFormdcspxx dialog(this);
+    TFormdcspxx dialog(*DemoDM, this);
     if (dialog.exec() == 6)
         take();
 }

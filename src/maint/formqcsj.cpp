@@ -3,9 +3,7 @@
 #include "common/convert.h"
 #include "common/today.h"
 #include "data/datamod.h"
-#include "data/statements.h"
-#include "data/transaction.h"
-#include "document/tracecodes.h"
+#include "document/notearchive.h"
 #include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -20,7 +18,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormqcsj::TFormqcsj(QWidget *parent) : QDialog(parent)
+TFormqcsj::TFormqcsj(TDemoDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formqcsj"));
     setWindowTitle(QStringLiteral("清除数据"));
@@ -88,18 +86,7 @@ void TFormqcsj::BitBtn1Click()
         return;
     const QDate from = StrToDate(Edit1->text());
     const QDate to = StrToDate(Edit2->text());
-    const auto remove = [&](const QString &statement) {
-        Query &q = Prepare(DemoDM->qdel, statement);
-        q.bindDate(QStringLiteral("rq0"), from);
-        q.bindDate(QStringLiteral("rq1"), to);
-        q.execute();
-    };
-    // Lines and headers go together: a document never keeps its header without its lines.
-    InTransaction(DemoDM->democnn, [&] {
-        TraceCodes(*DemoDM).removeSavedBetween(from, to);
-        remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
-        remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
-    });
+    NoteArchive(m_dm).ClearBetween(from, to);
     Messages::show(QStringLiteral("数据清除成功！"));
     accept();
 }

@@ -6,6 +6,7 @@ class DateField;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 
 // "清除数据": deletes the saved documents of a date range, lines and headers.
 class TFormqcsj : public QDialog
@@ -13,7 +14,7 @@ class TFormqcsj : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormqcsj(QWidget *parent = nullptr);
+    explicit TFormqcsj(TDemoDM &dm, QWidget *parent = nullptr);
 
     // Every showing starts on the last 30 days, not on the range used before.
     void FormShow();
@@ -30,5 +31,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    TDemoDM &m_dm;
     DateField *m_from, *m_to;
 };

@@ -27,9 +27,9 @@
 namespace {
 const QString Hint = QStringLiteral("提示");
 
-QString ProgramFolder()
+QString ProgramFolder(const TDemoDM &dm)
 {
-    return QFileInfo(DemoDM->databaseFile()).absolutePath();
+    return QFileInfo(dm.databaseFile()).absolutePath();
 }
 
 // A server database is restored on the server itself: a workstation restoring it would overwrite the work of
@@ -63,7 +63,8 @@ bool SameFile(const QString &a, const QString &b)
 }
 } // namespace
 
-TFormxtbf::TFormxtbf(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TFormxtbf::TFormxtbf(TDemoDM &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formxtbf"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
@@ -138,14 +139,14 @@ TFormxtbf::TFormxtbf(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::Customi
     ConnectAction(spSkinButton3, &QPushButton::clicked, this, &TFormxtbf::spSkinButton3Click);
 }
 
-QString TFormxtbf::DefaultBackupFolder()
+QString TFormxtbf::DefaultBackupFolder() const
 {
-    return QDir::toNativeSeparators(QDir(ProgramFolder()).filePath(QStringLiteral("backup")));
+    return QDir::toNativeSeparators(QDir(ProgramFolder(m_dm)).filePath(QStringLiteral("backup")));
 }
 
 QString TFormxtbf::backupFolder() const
 {
-    return QDir::cleanPath(QDir(ProgramFolder()).absoluteFilePath(QDir::fromNativeSeparators(Edit1->text().trimmed())));
+    return QDir::cleanPath(QDir(ProgramFolder(m_dm)).absoluteFilePath(QDir::fromNativeSeparators(Edit1->text().trimmed())));
 }
 
 void TFormxtbf::showEvent(QShowEvent *event)
@@ -157,10 +158,10 @@ void TFormxtbf::showEvent(QShowEvent *event)
 void TFormxtbf::FormShow()
 {
     Edit1->setText(DefaultBackupFolder());
-    const bool restoreOffered = IsSuperUser() && !DemoDM->onServer();
+    const bool restoreOffered = IsSuperUser() && !m_dm.onServer();
     for (QWidget *restore : {static_cast<QWidget *>(spb2), static_cast<QWidget *>(rb3), static_cast<QWidget *>(Edit2)})
         restore->setVisible(restoreOffered);
-    if (DemoDM->onServer())
+    if (m_dm.onServer())
         Label2->setText(RestoreOnServer);
 }
 
@@ -255,7 +256,7 @@ void TFormxtbf::spb1Click()
     const QString folder = backupFolder();
     // Refused before anything is created: the data folder, and the program's folder, where the backup file would be
     // the database file itself.
-    if (SamePath(folder, QDir(ProgramFolder()).filePath(QStringLiteral("dat"))) || SamePath(folder, ProgramFolder())) {
+    if (SamePath(folder, QDir(ProgramFolder(m_dm)).filePath(QStringLiteral("dat"))) || SamePath(folder, ProgramFolder(m_dm))) {
         Messages::notice(QStringLiteral("备份路径不对，不能备份！"), Hint);
         return;
     }
@@ -265,8 +266,8 @@ void TFormxtbf::spb1Click()
         Messages::notice(QStringLiteral("路径不存在，不能备份！"), Hint);
         return;
     }
-    const QString file = DemoDM->onServer() ? ServerBackupFileIn(folder, DemoDM->server()) : BackupFileIn(folder);
-    switch (BackupDatabase(*DemoDM, file)) {
+    const QString file = m_dm.onServer() ? ServerBackupFileIn(folder, m_dm.server()) : BackupFileIn(folder);
+    switch (BackupDatabase(m_dm, file)) {
     case BackupOutcome::BackedUp:
         // The operator is told where the copy is, to find it again on the day it is needed.
         Messages::notice(QStringLiteral("数据备份完毕\n文件夹：%1\n文件：%2")
@@ -287,7 +288,7 @@ void TFormxtbf::spb1Click()
 
 void TFormxtbf::spb2Click()
 {
-    if (DemoDM->onServer()) {
+    if (m_dm.onServer()) {
         Messages::notice(RestoreOnServer, Hint);
         return;
     }
@@ -307,11 +308,11 @@ void TFormxtbf::spb2Click()
         Messages::notice(QStringLiteral("以前备份的路径或文件找不到,不能恢复！"), Hint);
         return;
     }
-    if (SameFile(source, DemoDM->databaseFile())) {
+    if (SameFile(source, m_dm.databaseFile())) {
         Messages::notice(QStringLiteral("以前备份的路径或文件不对，不能备份！"), Hint);
         return;
     }
-    switch (RestoreDatabase(*DemoDM, source)) {
+    switch (RestoreDatabase(m_dm, source)) {
     case RestoreOutcome::Restored:
         Messages::notice(QStringLiteral("数据已经恢复!"), Hint);
         accept();

@@ -6,6 +6,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TDemoDM;
 
 // "数据备份与恢复": copies the database file into a backup folder and, for the super-user "005" only, copies a
 // backup back over it.
@@ -14,10 +15,10 @@ class TFormxtbf : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormxtbf(QWidget *parent = nullptr);
+    explicit TFormxtbf(TDemoDM &dm, QWidget *parent = nullptr);
 
     // The program's folder (the database file's folder) + "backup".
-    static QString DefaultBackupFolder();
+    QString DefaultBackupFolder() const;
 
     void FormShow();
     void RadioButton1Click();
@@ -41,4 +42,6 @@ protected:
 private:
     // Edit1 as a folder; a name without a folder is taken in the program's folder.
     QString backupFolder() const;
+
+    TDemoDM &m_dm;
 };

@@ -12,7 +12,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-MaintenancePanel::MaintenancePanel(QWidget *parent) : QWidget(parent)
+MaintenancePanel::MaintenancePanel(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("MaintenancePanel"));
     SpeedButton36 = NewButton(this, "SpeedButton36", QStringLiteral("数据备份"));
@@ -36,13 +36,13 @@ MaintenancePanel::MaintenancePanel(QWidget *parent) : QWidget(parent)
 // Each dialog is made for one showing and goes when it closes.
 void MaintenancePanel::SpeedButton36Click()
 {
-    TFormxtbf dialog(window());
+    TFormxtbf dialog(m_dm, window());
     dialog.exec();
 }
 
 void MaintenancePanel::SpeedButton1Click()
 {
-    TFormqcsj dialog(window());
+    TFormqcsj dialog(m_dm, window());
     dialog.exec();
 }
 
@@ -50,11 +50,11 @@ void MaintenancePanel::SpeedButton1Click()
 void MaintenancePanel::CheckButtonClick()
 {
     // The server keeps its own files; their check belongs to the server's administrator.
-    if (DemoDM->onServer()) {
+    if (m_dm.onServer()) {
         Messages::notice(QStringLiteral("服务器上的数据库由服务器检查，请在服务器上用 PostgreSQL 的工具检查。"));
         return;
     }
-    const QStringList problems = DatabaseProblems(DemoDM->democnn.database(), CheckDepth::Full);
+    const QStringList problems = DatabaseProblems(m_dm.democnn.database(), CheckDepth::Full);
     if (problems.isEmpty()) {
         Messages::notice(QStringLiteral("数据库检查完毕，没有发现问题。"));
         return;

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QPushButton;
+class TDemoDM;
 
 // The maintenance buttons of the "在线帮助" page: backup and restore, clearing documents by date, the database
 // check, and the supplier's contact details.
@@ -11,7 +12,7 @@ class MaintenancePanel : public QWidget
     Q_OBJECT
 
 public:
-    explicit MaintenancePanel(QWidget *parent = nullptr);
+    explicit MaintenancePanel(TDemoDM &dm, QWidget *parent = nullptr);
 
     void SpeedButton36Click();
     void SpeedButton1Click();
@@ -19,4 +20,7 @@ public:
     void SupportButtonClick();
 
     QPushButton *SpeedButton36, *SpeedButton1, *CheckButton, *SupportButton;
+
+private:
+    TDemoDM &m_dm;
 };

@@ -5,15 +5,17 @@
 
 #include <QLineEdit>
 
-TFormdccj::TFormdccj(QWidget *parent)
-    : SearchLookupForm(QStringLiteral("Formdccj"), QStringLiteral("厂家信息"), DemoDM->qdccj,
+TFormdccj::TFormdccj(TDemoDM &dm, QWidget *parent)
+    : SearchLookupForm(QStringLiteral("Formdccj"), QStringLiteral("厂家信息"), dm.qdccj,
                        {{QStringLiteral("sccj"), QStringLiteral("生产厂家")},
                         {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")}},
-                       QStringLiteral("输入厂家名称或拼音助记符"), parent)
+                       QStringLiteral("输入厂家名称或拼音助记符"),
+                       parent),
+      m_dm(dm)
 {
 }
 
 void TFormdccj::BitBtn3Click()
 {
-    SearchManufacturers(DemoDM->qdccj, Edit1->text());
+    SearchManufacturers(m_dm.qdccj, Edit1->text());
 }

@@ -1,22 +1,23 @@
 #include "master/formdcjy.h"
 
 #include "data/datamod.h"
-#include "data/statements.h"
+#include "document/batchrecords.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
 
 #include <QHBoxLayout>
 #include <QPushButton>
 
-TFormdcjy::TFormdcjy(QWidget *parent)
-    : LookupForm(QStringLiteral("Formdcjy"), QStringLiteral("信息查询"), DemoDM->qdcjy,
+TFormdcjy::TFormdcjy(TDemoDM &dm, QWidget *parent)
+    : LookupForm(QStringLiteral("Formdcjy"), QStringLiteral("信息查询"), dm.qdcjy,
                  {{QStringLiteral("spmc"), QStringLiteral("商品名称")},
                   {QStringLiteral("xhgg"), QStringLiteral("型号")},
                   {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
                   {QStringLiteral("ph"), QStringLiteral("批号")},
                   {QStringLiteral("pzwj"), QStringLiteral("批准文件")},
                   {QStringLiteral("yxrq"), QStringLiteral("有效期")}},
-                 parent)
+                 parent),
+      m_dm(dm)
 {
     BitBtn3 = PanelButton(QStringLiteral("删除"), QStringLiteral("BitBtn3"));
     TopPanel()->addWidget(BitBtn3);
@@ -26,14 +27,12 @@ TFormdcjy::TFormdcjy(QWidget *parent)
 
 void TFormdcjy::BitBtn3Click()
 {
-    Query &q = DemoDM->qdcjy;
+    Query &q = m_dm.qdcjy;
     if (!q.hasRows())
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除此条选中的记录吗？"), QStringLiteral("询问")))
         return;
-    Query &up = Prepare(DemoDM->qup, QStringLiteral("delete from x_jyb where iid= :iid "));
-    up.bindInteger(QStringLiteral("iid"), q.integer(QStringLiteral("iid")));
-    up.execute();
+    RemoveBatchRecord(m_dm.qup, q.integer(QStringLiteral("iid")));
     // Reopened on its own statement, the grid shows the product's remaining batch records.
     q.close();
     q.open();

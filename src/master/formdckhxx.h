@@ -2,13 +2,18 @@
 
 #include "master/searchlookupform.h"
 
-// "客户信息": picks a customer out of DemoDM->qdckh.
+class TDemoDM;
+
+// "客户信息": picks a customer out of the data module's qdckh.
 class TFormdckhxx : public SearchLookupForm
 {
     Q_OBJECT
 
 public:
-    explicit TFormdckhxx(QWidget *parent = nullptr);
+    explicit TFormdckhxx(TDemoDM &dm, QWidget *parent = nullptr);
 
     void BitBtn3Click() override;
+
+private:
+    TDemoDM &m_dm;
 };

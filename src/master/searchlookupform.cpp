@@ -31,8 +31,3 @@ SearchLookupForm::SearchLookupForm(const QString &name, const QString &caption, 
 
     ConnectAction(BitBtn3, &QPushButton::clicked, this, &SearchLookupForm::BitBtn3Click);
 }
-
-QString SearchLookupForm::Pattern() const
-{
-    return Edit1->text() + QLatin1Char('%');
-}

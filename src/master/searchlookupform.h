@@ -23,7 +23,4 @@ public:
 protected:
     SearchLookupForm(const QString &name, const QString &caption, Query &query,
                      const QList<QPair<QString, QString>> &columns, const QString &searchLabel, QWidget *parent);
-
-    // The box text as a prefix pattern; "%" and "_" typed into it act as wildcards.
-    QString Pattern() const;
 };

@@ -3,8 +3,8 @@
 #include "common/convert.h"
 #include "common/error.h"
 #include "data/datamod.h"
+#include "document/notequeries.h"
 #include "document/salesranking.h"
-#include "data/statements.h"
 #include "query/saleschart.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
@@ -52,7 +52,7 @@ void SetColumnWidths(DbGrid *grid)
 }
 } // namespace
 
-AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
+AnalysisPage::AnalysisPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("AnalysisPage"));
 
@@ -118,6 +118,9 @@ AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(splitter, 1);
     layout->addWidget(sb4);
 
+    DBGrid8->setQuery(&dm.qfx);
+    DBGrid9->setQuery(&dm.qfx);
+
     ConnectAction(BitBtn32, &QPushButton::clicked, this, &AnalysisPage::BitBtn32Click);
     ConnectAction(BitBtn33, &QPushButton::clicked, this, &AnalysisPage::BitBtn33Click);
     ConnectAction(BitBtn34, &QPushButton::clicked, this, &AnalysisPage::BitBtn34Click);
@@ -138,11 +141,6 @@ AnalysisPage::AnalysisPage(QWidget *parent) : QWidget(parent)
 
 void AnalysisPage::StartUp()
 {
-    // The data module is created after the main window, so the grids meet their query here.
-    if (DBGrid8->query() != &DemoDM->qfx) {
-        DBGrid8->setQuery(&DemoDM->qfx);
-        DBGrid9->setQuery(&DemoDM->qfx);
-    }
     m_from->StartDefault(-30);
     m_to->StartDefault(0);
 }
@@ -162,32 +160,13 @@ void AnalysisPage::BitBtn32Click()
         return;
     }
 
-    // By customer counts outbound notes only; by drug name counts every note.
-    Query &result = DemoDM->qfx;
-    Query &totals = DemoDM->qsum;
     const bool byCustomer = rb1->isChecked();
-    if (byCustomer) {
-        Prepare(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
-        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
-    } else {
-        Prepare(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
-        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 "));
-    }
-    for (Query *q : {&result, &totals}) {
-        q->bindDate(QStringLiteral("rq0"), from);
-        q->bindDate(QStringLiteral("rq1"), to);
-        if (byCustomer)
-            q->bindText(QStringLiteral("djlx"), QStringLiteral("出库单"));
-    }
-    result.open();
+    SalesAnalysisQuery::Open(m_dm.qfx, m_dm.qsum,
+                             byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug, from, to);
     SetColumnWidths(DBGrid8);
     SetColumnWidths(DBGrid9);
-    sb4->ShowTotals(totals);
-    chtFx->ShowRanking(SalesRanking::Top(DemoDM->qcx, byCustomer, from, to, ChartBars),
+    sb4->ShowTotals(m_dm.qsum);
+    chtFx->ShowRanking(SalesRanking::Top(m_dm.qcx, byCustomer, from, to, ChartBars),
                        byCustomer ? QStringLiteral("金额前十位的购买单位") : QStringLiteral("金额前十位的药品"));
 }
 
@@ -195,7 +174,7 @@ void AnalysisPage::rb1Click()
 {
     DBGrid8->show();
     DBGrid9->hide();
-    DemoDM->qfx.close();
+    m_dm.qfx.close();
     chtFx->Clear();
 }
 
@@ -203,7 +182,7 @@ void AnalysisPage::rb2Click()
 {
     DBGrid9->show();
     DBGrid8->hide();
-    DemoDM->qfx.close();
+    m_dm.qfx.close();
     chtFx->Clear();
 }
 

@@ -8,6 +8,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class SalesChart;
+class TDemoDM;
 class TotalsBar;
 
 // The page "销售分析": the saved lines of a date range totalled per customer or per drug name, with the grand
@@ -17,7 +18,7 @@ class AnalysisPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit AnalysisPage(QWidget *parent = nullptr);
+    explicit AnalysisPage(TDemoDM &dm, QWidget *parent = nullptr);
 
     // When the main window is first shown: the last 30 days.
     void StartUp();
@@ -39,6 +40,7 @@ public:
     SalesChart *chtFx;
 
 private:
+    TDemoDM &m_dm;
     DateField *m_from;
     DateField *m_to;
 };

@@ -2,7 +2,7 @@
 
 #include "common/convert.h"
 #include "data/datamod.h"
-#include "data/statements.h"
+#include "document/notequeries.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -11,7 +11,6 @@
 #include "widgets/spreadsheet.h"
 
 #include <QComboBox>
-#include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -21,11 +20,7 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-namespace {
-const QString Outbound = QStringLiteral("出库单");
-} // namespace
-
-DetailQueryPage::DetailQueryPage(QWidget *parent) : QWidget(parent)
+DetailQueryPage::DetailQueryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("DetailQueryPage"));
 
@@ -92,6 +87,7 @@ DetailQueryPage::DetailQueryPage(QWidget *parent) : QWidget(parent)
         {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
         {QStringLiteral("ckmc"), QStringLiteral("仓库名称")},
     });
+    DBGrid2->setQuery(&dm.qdjcx);
     sb2 = new TotalsBar(this, "sb2");
 
     auto *layout = new QVBoxLayout(this);
@@ -112,9 +108,6 @@ DetailQueryPage::DetailQueryPage(QWidget *parent) : QWidget(parent)
 
 void DetailQueryPage::StartUp()
 {
-    // The data module is created after the main window, so the grid meets its query here.
-    if (DBGrid2->query() != &DemoDM->qdjcx)
-        DBGrid2->setQuery(&DemoDM->qdjcx);
     m_from->StartDefault(-30);
     m_to->StartDefault(0);
     Edit11->clear();
@@ -125,63 +118,28 @@ void DetailQueryPage::StartUp()
 void DetailQueryPage::Refresh()
 {
     BitBtn14Click();
-    DemoDM->qdjcx.locate(QStringLiteral("iid"), SelectedLineId);
+    m_dm.qdjcx.locate(QStringLiteral("iid"), SelectedLineId);
 }
 
 void DetailQueryPage::BitBtn14Click()
 {
-    // The list and its totals carry the same conditions with the same values.
-    Query &list = DemoDM->qdjcx;
-    Query &totals = DemoDM->qsum;
-    Prepare(list, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
-    auto add = [&](const QString &piece) {
-        list.add(piece);
-        totals.add(piece);
-    };
-    auto bindText = [&](const QString &name, const QString &value) {
-        list.bindText(name, value);
-        totals.bindText(name, value);
-    };
-    auto bindDate = [&](const QString &name, const QDate &value) {
-        list.bindDate(name, value);
-        totals.bindDate(name, value);
-    };
-
-    // Every text is the start of a pattern.
-    const QString customer = Edit12->text() + QLatin1Char('%');
-    bindText(QStringLiteral("khmc"), customer);
-    bindText(QStringLiteral("khzjh"), customer);
-    if (!Edit11->text().isEmpty()) {
-        add(QStringLiteral(" and djh like :djh "));
-        bindText(QStringLiteral("djh"), Edit11->text() + QLatin1Char('%'));
-    }
-    if (!Edit13->text().isEmpty()) {
-        add(QStringLiteral(" and (spmc like :spmc or spzjh like :spzjh ) "));
-        bindText(QStringLiteral("spmc"), Edit13->text() + QLatin1Char('%'));
-        bindText(QStringLiteral("spzjh"), Edit13->text() + QLatin1Char('%'));
-    }
-    if (!Edit14->text().isEmpty()) {
-        add(QStringLiteral(" and drq>= :rq0 "));
-        bindDate(QStringLiteral("rq0"), FieldDate(Edit14->text(), QStringLiteral("日期从")));
-    }
-    if (!Edit15->text().isEmpty()) {
-        add(QStringLiteral(" and drq<= :rq1 "));
-        bindDate(QStringLiteral("rq1"), FieldDate(Edit15->text(), QStringLiteral("日期到")));
-    }
-    // The page lists outbound notes only.
-    add(QStringLiteral(" and djlx= :djlx "));
-    bindText(QStringLiteral("djlx"), Outbound);
-    list.add(QStringLiteral(" order by djh "));
-
-    list.open();
-    sb2->ShowTotals(totals);
+    // Criteria that are refused leave the list empty rather than showing what they no longer describe.
+    m_dm.qdjcx.close();
+    NoteCriteria criteria;
+    criteria.customer = Edit12->text();
+    criteria.number = Edit11->text();
+    criteria.product = Edit13->text();
+    if (!Edit14->text().isEmpty())
+        criteria.from = FieldDate(Edit14->text(), QStringLiteral("日期从"));
+    if (!Edit15->text().isEmpty())
+        criteria.to = FieldDate(Edit15->text(), QStringLiteral("日期到"));
+    SavedLinesQuery::Open(m_dm.qdjcx, m_dm.qsum, criteria);
+    sb2->ShowTotals(m_dm.qsum);
 }
 
 void DetailQueryPage::DBGrid2CellClick()
 {
-    Query &lines = DemoDM->qdjcx;
+    Query &lines = m_dm.qdjcx;
     if (!lines.hasRows())
         return;
     SelectedLineId = int(lines.integer(QStringLiteral("iid")));
@@ -189,7 +147,7 @@ void DetailQueryPage::DBGrid2CellClick()
 
 void DetailQueryPage::BitBtn15Click()
 {
-    Query &line = DemoDM->qdjcx;
+    Query &line = m_dm.qdjcx;
     if (!line.hasRows())
         return;
     emit reopenRequested(line);

@@ -7,6 +7,7 @@ class Query;
 class DbGrid;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 class TotalsBar;
 
 // The page "单据明细查询": saved outbound lines that match the conditions, with their totals; the document of a
@@ -16,7 +17,7 @@ class DetailQueryPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit DetailQueryPage(QWidget *parent = nullptr);
+    explicit DetailQueryPage(TDemoDM &dm, QWidget *parent = nullptr);
 
     // When the main window is first shown: the last 30 days and no other condition.
     void StartUp();
@@ -40,6 +41,7 @@ signals:
     void reopenRequested(const Query &savedLine);
 
 private:
+    TDemoDM &m_dm;
     DateField *m_from;
     DateField *m_to;
 };

@@ -36,7 +36,8 @@ constexpr int StateColumn = 0;
 const QString Expired = QStringLiteral("已过期");
 } // namespace
 
-StockPage::StockPage(QWidget *parent) : QWidget(parent)
+StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_settings(settings)
 {
     setObjectName(QStringLiteral("StockPage"));
 
@@ -127,6 +128,9 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn52, &QPushButton::clicked, this, &StockPage::BitBtn52Click);
     ConnectAction(Edit62, &QLineEdit::returnPressed, this, &StockPage::BitBtn52Click);
     ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
+    DBGrid14->setQuery(&dm.qkc);
+    DBGrid15->setQuery(&dm.qxq);
+
     ConnectAction(btnZsmcx, &QPushButton::clicked, this, &StockPage::btnZsmcxClick);
     ConnectAction(BitBtn57, &QPushButton::clicked, this, &StockPage::BitBtn57Click);
     ConnectAction(BitBtn54, &QPushButton::clicked, this, &StockPage::BitBtn54Click);
@@ -136,14 +140,9 @@ StockPage::StockPage(QWidget *parent) : QWidget(parent)
 
 void StockPage::StartUp()
 {
-    // The data module is created after the main window, so the grids meet their queries here.
-    if (DBGrid14->query() != &DemoDM->qkc) {
-        DBGrid14->setQuery(&DemoDM->qkc);
-        DBGrid15->setQuery(&DemoDM->qxq);
-    }
-    BitBtn57->setVisible(InboundAllowed(*Global, CurrentOperatorNo));
+    BitBtn57->setVisible(InboundAllowed(m_settings, CurrentOperatorNo));
     const QSignalBlocker quiet(spXqts);
-    spXqts->setValue(Global->strxqts.toInt());
+    spXqts->setValue(m_settings.strxqts.toInt());
 }
 
 void StockPage::Refresh()
@@ -154,9 +153,9 @@ void StockPage::Refresh()
 
 void StockPage::BitBtn52Click()
 {
-    StockLedger::Open(DemoDM->qkc, Edit62->text());
-    StockLedger::PrepareTotals(DemoDM->qsum, Edit62->text());
-    sb5->ShowTotals(DemoDM->qsum);
+    StockLedger::Open(m_dm.qkc, Edit62->text());
+    StockLedger::PrepareTotals(m_dm.qsum, Edit62->text());
+    sb5->ShowTotals(m_dm.qsum);
 }
 
 void StockPage::BitBtn53Click()
@@ -166,13 +165,13 @@ void StockPage::BitBtn53Click()
 
 void StockPage::btnZsmcxClick()
 {
-    TraceCodeQueryDialog dialog(this);
+    TraceCodeQueryDialog dialog(m_dm, this);
     dialog.exec();
 }
 
 void StockPage::BitBtn54Click()
 {
-    ExpiryWatch(CurrentDay(), spXqts->value()).Open(DemoDM->qxq);
+    ExpiryWatch(CurrentDay(), spXqts->value()).Open(m_dm.qxq);
 }
 
 void StockPage::BitBtn55Click()
@@ -182,14 +181,14 @@ void StockPage::BitBtn55Click()
 
 void StockPage::spXqtsChange()
 {
-    Global->strxqts = QString::number(spXqts->value());
+    m_settings.strxqts = QString::number(spXqts->value());
     BitBtn54Click();
 }
 
 void StockPage::BitBtn57Click()
 {
-    Query &stock = DemoDM->qkc;
-    if (!stock.hasRows() || !InboundAllowed(*Global, CurrentOperatorNo))
+    Query &stock = m_dm.qkc;
+    if (!stock.hasRows() || !InboundAllowed(m_settings, CurrentOperatorNo))
         return;
     OpeningStock opening;
     opening.spmc = stock.text(QStringLiteral("spmc"));
@@ -232,7 +231,7 @@ void StockPage::BitBtn57Click()
 
     opening.drq = QDate::currentDate();
     opening.jsr = CurrentOperatorName;
-    const QString number = opening.Book(*DemoDM);
+    const QString number = opening.Book(m_dm);
     emit noteSaved(number);
     Messages::show(QStringLiteral("期初库存已记作入库单%1。").arg(number));
     BitBtn52Click();

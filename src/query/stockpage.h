@@ -7,6 +7,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSpinBox;
+class TDemoDM;
+class TGlobal;
 class TotalsBar;
 
 // The page "库存查询": the stock on hand of every product, found by name, specification or mnemonic code, and the
@@ -17,7 +19,7 @@ class StockPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit StockPage(QWidget *parent = nullptr);
+    StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
 
     // When the main window is first shown: the grids meet their queries and the watched days come from the settings.
     void StartUp();
@@ -46,4 +48,8 @@ public:
     TotalsBar *sb5;
     QSpinBox *spXqts;
     QLabel *lblXq;
+
+private:
+    TDemoDM &m_dm;
+    TGlobal &m_settings;
 };

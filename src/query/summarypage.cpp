@@ -3,7 +3,7 @@
 #include "common/convert.h"
 #include "data/datamod.h"
 #include "data/query.h"
-#include "data/statements.h"
+#include "document/notequeries.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -20,7 +20,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
+SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("SummaryPage"));
 
@@ -100,6 +100,11 @@ SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
     layout->addWidget(documents, 1);
     layout->addWidget(DBGrid4, 1);
 
+    DBGrid3->setQuery(&dm.qdjhz);
+    DBGrid4->setQuery(&dm.qdjcx);
+    // Moving through the documents by keyboard shows their lines as a click does.
+    connect(&dm.qdjhz, &Query::currentRowChanged, this, [this] { RunAction([this] { DBGrid3CellClick(); }); });
+
     ConnectAction(BitBtn20, &QPushButton::clicked, this, &SummaryPage::BitBtn20Click);
     ConnectAction(BitBtn23, &QPushButton::clicked, this, &SummaryPage::BitBtn23Click);
     ConnectAction(BitBtn24, &QPushButton::clicked, this, &SummaryPage::BitBtn24Click);
@@ -111,14 +116,6 @@ SummaryPage::SummaryPage(QWidget *parent) : QWidget(parent)
 
 void SummaryPage::StartUp()
 {
-    // The data module is created after the main window, so the grids meet their queries here.
-    if (DBGrid3->query() != &DemoDM->qdjhz) {
-        DBGrid3->setQuery(&DemoDM->qdjhz);
-        // Moving through the documents by keyboard shows their lines as a click does.
-        connect(&DemoDM->qdjhz, &Query::currentRowChanged, this, [this] { RunAction([this] { DBGrid3CellClick(); }); });
-    }
-    if (DBGrid4->query() != &DemoDM->qdjcx)
-        DBGrid4->setQuery(&DemoDM->qdjcx);
     m_from->StartDefault(-30);
     m_to->StartDefault(0);
     Edit16->clear();
@@ -127,69 +124,35 @@ void SummaryPage::StartUp()
 
 void SummaryPage::BitBtn20Click()
 {
-    // The list and its totals carry the same conditions with the same values.
-    Query &list = DemoDM->qdjhz;
-    Query &totals = DemoDM->qsum;
-    Prepare(list, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
-                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
-    auto add = [&](const QString &piece) {
-        list.add(piece);
-        totals.add(piece);
-    };
-    auto bindText = [&](const QString &name, const QString &value) {
-        list.bindText(name, value);
-        totals.bindText(name, value);
-    };
-    auto bindDate = [&](const QString &name, const QDate &value) {
-        list.bindDate(name, value);
-        totals.bindDate(name, value);
-    };
-
-    // Every text is the start of a pattern.
-    const QString customer = Edit17->text() + QLatin1Char('%');
-    bindText(QStringLiteral("khmc"), customer);
-    bindText(QStringLiteral("khzjh"), customer);
-    if (!Edit16->text().isEmpty()) {
-        add(QStringLiteral(" and djh like :djh "));
-        bindText(QStringLiteral("djh"), Edit16->text() + QLatin1Char('%'));
-    }
-    if (!Edit19->text().isEmpty()) {
-        add(QStringLiteral(" and drq>= :rq0 "));
-        bindDate(QStringLiteral("rq0"), FieldDate(Edit19->text(), QStringLiteral("日期从")));
-    }
-    if (!Edit20->text().isEmpty()) {
-        add(QStringLiteral(" and drq<= :rq1 "));
-        bindDate(QStringLiteral("rq1"), FieldDate(Edit20->text(), QStringLiteral("日期到")));
-    }
-    // The page lists outbound notes only.
-    add(QStringLiteral(" and djlx= :djlx "));
-    bindText(QStringLiteral("djlx"), QStringLiteral("出库单"));
-    list.add(QStringLiteral(" order by djh "));
-
-    list.open();
-    sb3->ShowTotals(totals);
+    // Criteria that are refused leave the list empty rather than showing what they no longer describe.
+    m_dm.qdjhz.close();
+    NoteCriteria criteria;
+    criteria.customer = Edit17->text();
+    criteria.number = Edit16->text();
+    if (!Edit19->text().isEmpty())
+        criteria.from = FieldDate(Edit19->text(), QStringLiteral("日期从"));
+    if (!Edit20->text().isEmpty())
+        criteria.to = FieldDate(Edit20->text(), QStringLiteral("日期到"));
+    NoteSummaryQuery::Open(m_dm.qdjhz, m_dm.qsum, criteria);
+    sb3->ShowTotals(m_dm.qsum);
 }
 
 void SummaryPage::Refresh()
 {
     // Before any query of this page the lines grid shows nothing, not what the detail query left in it.
-    if (!DemoDM->qdjhz.isActive())
-        DemoDM->qdjcx.close();
+    if (!m_dm.qdjhz.isActive())
+        m_dm.qdjcx.close();
     else
         DBGrid3CellClick();
 }
 
 void SummaryPage::DBGrid3CellClick()
 {
-    Query &documents = DemoDM->qdjhz;
+    Query &documents = m_dm.qdjhz;
     if (!documents.hasRows() || documents.row() < 0)
         return;
     // The lines share their query with the detail query page, which runs its own query again when entered.
-    Query &lines = DemoDM->qdjcx;
-    Prepare(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
-    lines.bindText(QStringLiteral("djh"), documents.text(QStringLiteral("djh")));
-    lines.open();
+    SavedLinesQuery::OpenNote(m_dm.qdjcx, documents.text(QStringLiteral("djh")));
 }
 
 void SummaryPage::BitBtn23Click()

@@ -6,6 +6,7 @@ class DateField;
 class DbGrid;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 class TotalsBar;
 
 // The page "单据汇总": saved outbound documents, one row per document with its quantity and amount, and the
@@ -15,7 +16,7 @@ class SummaryPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit SummaryPage(QWidget *parent = nullptr);
+    explicit SummaryPage(TDemoDM &dm, QWidget *parent = nullptr);
 
     // When the main window is first shown: the last 30 days and no other condition.
     void StartUp();
@@ -36,6 +37,7 @@ public:
     TotalsBar *sb3;
 
 private:
+    TDemoDM &m_dm;
     DateField *m_from;
     DateField *m_to;
 };

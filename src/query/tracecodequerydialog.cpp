@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TraceCodeQueryDialog::TraceCodeQueryDialog(QWidget *parent) : QDialog(parent)
+TraceCodeQueryDialog::TraceCodeQueryDialog(TDemoDM &dm, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("TraceCodeQueryDialog"));
     setWindowTitle(QStringLiteral("追溯码查询"));
@@ -52,7 +52,7 @@ TraceCodeQueryDialog::TraceCodeQueryDialog(QWidget *parent) : QDialog(parent)
         {QStringLiteral("djlx"), QStringLiteral("单据类型")},
     });
     // Made after the grid, so that the grid goes first when the dialog closes.
-    m_codes = new Query(QStringLiteral("qzsm"), DemoDM->democnn.name(), this);
+    m_codes = new Query(QStringLiteral("qzsm"), dm.democnn.name(), this);
     grdCodes->setQuery(m_codes);
 
     auto *criteria = new QGridLayout;

@@ -6,6 +6,7 @@ class DbGrid;
 class Query;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 
 // "追溯码查询": where a package went. A code scanned or typed gives every note that moved it, returns included; a
 // product and batch give every code that went out or came back with it, and to whom; a date range gives the codes
@@ -15,7 +16,7 @@ class TraceCodeQueryDialog : public QDialog
     Q_OBJECT
 
 public:
-    explicit TraceCodeQueryDialog(QWidget *parent = nullptr);
+    explicit TraceCodeQueryDialog(TDemoDM &dm, QWidget *parent = nullptr);
 
     void btnCodeClick();
     void btnBatchClick();

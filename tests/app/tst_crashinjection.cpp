@@ -186,7 +186,7 @@ const QList<Action> &Actions()
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("客户信息.xls")), &TFormdyzl::spSkinButton2Click); }},
         {QStringLiteral("clear"),
          [](const QDir &) {
-             TFormqcsj dialog;
+             TFormqcsj dialog(*DemoDM);
              dialog.Edit1->setText(QStringLiteral("2024-01-01"));
              dialog.Edit2->setText(QStringLiteral("2024-01-31"));
              dialog.BitBtn1Click();

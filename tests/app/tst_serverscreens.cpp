@@ -34,7 +34,7 @@ private slots:
         ServerChoice server = env.server->choice();
         server.database = QStringLiteral("nosuch");
         env.dm->setServer(server);
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         QCOMPARE(env.texts().size(), 1);
         QCOMPARE(env.texts().first(), QStringLiteral("data error\n") + server.describe() + Hint);
@@ -46,7 +46,7 @@ private slots:
         TestEnv env;
         const TestServerDatabase empty(false);
         env.dm->setServer(empty.choice());
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + empty.choice().describe()
                                           + QStringLiteral("\n数据库 %1 中没有 Pellora 的数据表。").arg(empty.name)});
@@ -70,7 +70,7 @@ private slots:
                 return std::nullopt;
             return answers.takeFirst();
         });
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         QCOMPARE(asked, QStringList(2, server.describe()));
         QVERIFY(env.shown.isEmpty());
@@ -90,7 +90,7 @@ private slots:
         env.open();
         CurrentOperatorNo = QStringLiteral("005");
         QVERIFY(env.exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env.dm);
         dialog.show();
         QVERIFY(!dialog.spb2->isVisible());
         QVERIFY(!dialog.rb3->isVisible());
@@ -126,7 +126,7 @@ private slots:
             QVERIFY(env.exec(QStringLiteral("insert into x_djhzb(djh,drq) values('%1','%2')").arg(djh, drq)));
             QVERIFY(env.exec(QStringLiteral("insert into x_djmxb(djh,drq,iid) values('%1','%2',1)").arg(djh, drq)));
         }
-        TFormqcsj dialog;
+        TFormqcsj dialog(*env.dm);
         dialog.show();
         dialog.BitBtn1->click();
         QCOMPARE(env.texts().last(), QStringLiteral("数据清除成功！"));

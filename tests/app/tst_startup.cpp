@@ -37,7 +37,7 @@ private slots:
     void loginPaths()
     {
         TestEnv env;
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         QCOMPARE(dl.ComboBox1->count(), 2);
         QCOMPARE(dl.ComboBox1->itemText(0), QStringLiteral("005"));
@@ -66,7 +66,7 @@ private slots:
         env.open();
         QVERIFY(env.exec(QStringLiteral("insert into zgxxb(zgxm,py,bz,mm) values('王五','007','','Abc')")));
         QVERIFY(env.exec(QStringLiteral("insert into zgxxb(zgxm,py,bz,mm) values('赵六','008','','')")));
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         LoginSucceeded = false;
         login(dl, QStringLiteral("007"), QStringLiteral("abc")); // passwords compare with case
@@ -88,7 +88,7 @@ private slots:
     void exitAndMissingDatabase()
     {
         TestEnv env;
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         LoginSucceeded = true;
         dl.BitBtn2->click();
         QVERIFY(!LoginSucceeded);
@@ -117,7 +117,7 @@ private slots:
         const QByteArray before = file.readAll();
         file.close();
 
-        TFormdl dl;
+        TFormdl dl(*env.dm);
         dl.FormShow();
         QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n数据库文件 ") + QDir::toNativeSeparators(env.databaseFile())
                                           + QLatin1Char('\n') + NewerDatabase(SchemaVersion + 1).message()});
@@ -130,7 +130,7 @@ private slots:
     {
         TestEnv env;
         env.open();
-        TFormmmxg dialog;
+        TFormmmxg dialog(*env.dm);
         Query &qzg = DemoDM->qzg;
         qzg.close();
         qzg.clear();
@@ -284,7 +284,7 @@ private slots:
     {
         TestEnv env;
         env.open();
-        TFormmain main;
+        TFormmain main(*env.dm, *env.global);
         main.show();
         main.SelectPage(main.TabSheet4);
         QVERIFY(!DemoDM->qzg.isActive()); // the program bringing a page up refreshes nothing
@@ -304,11 +304,8 @@ private slots:
 
     void pagesInTabOrder()
     {
-        // The main window is made before the data module, as the program does.
-        TDemoDM *dm = DemoDM;
-        DemoDM = nullptr;
-        TFormmain main;
-        DemoDM = dm;
+        TestEnv env;
+        TFormmain main(*env.dm, *env.global);
         QCOMPARE(main.windowTitle(), QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
         // Shipped as a plain placeholder in the telephone's format: area code, "-", eight digits, all zeros.
         QVERIFY(QRegularExpression(QStringLiteral("^0{4}-0{8}$")).match(TGlobal::SupplierTelephone).hasMatch());

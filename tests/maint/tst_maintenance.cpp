@@ -221,7 +221,7 @@ private slots:
     void backupCopiesTheDatabaseIntoTheDefaultFolder()
     {
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('一号库')")));
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         QVERIFY(dialog.RadioButton1->isChecked());
         QVERIFY(!dialog.Edit1->isEnabled());
@@ -238,7 +238,7 @@ private slots:
 
         // A second backup into the same folder replaces the first and leaves nothing else there.
         QVERIFY(env->exec(QStringLiteral("insert into x_ckmcb(ckmc) values('二号库')")));
-        TFormxtbf again;
+        TFormxtbf again(*env->dm);
         again.show();
         again.spb1->click();
         QCOMPARE(QDir(path(QStringLiteral("backup"))).entryList(QDir::Files | QDir::Hidden),
@@ -255,7 +255,7 @@ private slots:
             asked << kind;
             return chosen;
         });
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         dialog.RadioButton2->click();
         QVERIFY(dialog.Edit1->isEnabled() && dialog.BitBtn4->isEnabled());
@@ -264,7 +264,7 @@ private slots:
         QCOMPARE(dialog.Edit1->text(), QDir::toNativeSeparators(chosen));
         // Going back to the default path forgets the chosen one.
         dialog.RadioButton1->click();
-        QCOMPARE(dialog.Edit1->text(), TFormxtbf::DefaultBackupFolder());
+        QCOMPARE(dialog.Edit1->text(), dialog.DefaultBackupFolder());
         QVERIFY(!dialog.Edit1->isEnabled() && !dialog.BitBtn4->isEnabled());
         dialog.RadioButton2->click();
         dialog.BitBtn4->click();
@@ -296,7 +296,7 @@ private slots:
         QFETCH(QString, message);
         CurrentOperatorNo = QStringLiteral("005");
         const QStringList before = Dump(live());
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         dialog.RadioButton2->click();
         dialog.Edit1->setText(folder.trimmed().isEmpty() ? folder : QDir::toNativeSeparators(path(folder)));
@@ -315,7 +315,7 @@ private slots:
     {
         // The backup file's name is taken by a folder: the copy cannot be written.
         QVERIFY(QDir().mkpath(path(QStringLiteral("backup/vrndemo.mdb"))));
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         dialog.spb1->click();
         QCOMPARE(env->texts(), QStringList{QStringLiteral("数据备份出错，请确定退出了所有应用程序！")});
@@ -342,7 +342,7 @@ private slots:
 
     void pathFieldTakesLettersAndDigitsOnly()
     {
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         dialog.RadioButton2->click();
@@ -385,7 +385,7 @@ private slots:
             filter = f;
             return kind == FileDialogs::Kind::OpenFile ? backup : QString();
         });
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         QVERIFY(!dialog.spb2->isHidden() && !dialog.rb3->isHidden() && !dialog.Edit2->isHidden());
         QVERIFY(!dialog.Edit2->isEnabled());
@@ -458,7 +458,7 @@ private slots:
         QFETCH(QString, operatorNo);
         QFETCH(bool, allowed);
         CurrentOperatorNo = operatorNo;
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         for (QWidget *control : {static_cast<QWidget *>(dialog.spb2), static_cast<QWidget *>(dialog.rb3),
                                  static_cast<QWidget *>(dialog.Edit2)})
@@ -558,7 +558,7 @@ private slots:
         const QByteArray bytes = ReadFile(live());
         env->answer = answer;
 
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         if (selected)
             dialog.rb3->click();
@@ -595,7 +595,7 @@ private slots:
         QFETCH(QStringList, kept);
         fillDocuments();
         const QStringList others = untouchedTables();
-        TFormqcsj dialog;
+        TFormqcsj dialog(*env->dm);
         dialog.show();
         if (!from.isEmpty()) {
             dialog.Edit1->setText(from);
@@ -638,7 +638,7 @@ private slots:
         fillDocuments();
         const QStringList before = Dump(live());
         env->answer = answer;
-        TFormqcsj dialog;
+        TFormqcsj dialog(*env->dm);
         dialog.show();
         dialog.Edit1->setText(from);
         dialog.Edit2->setText(to);
@@ -655,7 +655,7 @@ private slots:
         QVERIFY(env->exec(QStringLiteral(
             "create trigger keep_headers before delete on x_djhzb begin select raise(abort, 'headers locked'); end")));
         const QStringList before = Dump(live());
-        TFormqcsj dialog;
+        TFormqcsj dialog(*env->dm);
         dialog.show();
         dialog.BitBtn1->click();
         QCOMPARE(env->texts().size(), 2);
@@ -666,7 +666,7 @@ private slots:
 
     void clearDialogResetsItsDatesOnEveryShowing()
     {
-        TFormqcsj dialog;
+        TFormqcsj dialog(*env->dm);
         for (int showing = 0; showing < 2; ++showing) {
             dialog.show();
             QCOMPARE(dialog.Edit1->text(), Day(-30));
@@ -680,7 +680,7 @@ private slots:
     // A damaged database is told on demand and is not backed up over the last sound backup.
     void aDamagedDatabaseIsFoundAndNotBackedUp()
     {
-        MaintenancePanel panel;
+        MaintenancePanel panel(*env->dm);
         panel.CheckButton->click();
         QCOMPARE(env->texts(), QStringList{QStringLiteral("数据库检查完毕，没有发现问题。")});
         env->shown.clear();
@@ -699,7 +699,7 @@ private slots:
                  qPrintable(env->texts().first()));
         env->shown.clear();
 
-        TFormxtbf dialog;
+        TFormxtbf dialog(*env->dm);
         dialog.show();
         dialog.spb1->click();
         QCOMPARE(env->texts(), QStringList{QStringLiteral("数据库文件已经损坏（数据库检查没有通过），没有备份，原有的备份文件保持不变。"
@@ -724,7 +724,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, caption);
         QFETCH(QString, dialogClass);
-        MaintenancePanel panel;
+        MaintenancePanel panel(*env->dm);
         panel.show();
         auto *pushButton = panel.findChild<QPushButton *>(button);
         QVERIFY(pushButton);

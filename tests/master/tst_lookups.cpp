@@ -53,17 +53,17 @@ QStringList Titles(const DbGrid *grid)
 
 enum Kind { Customer, Product, Manufacturer, Batch };
 
-std::unique_ptr<LookupForm> Make(int kind)
+std::unique_ptr<LookupForm> Make(TDemoDM &dm, int kind)
 {
     switch (kind) {
     case Customer:
-        return std::make_unique<TFormdckhxx>();
+        return std::make_unique<TFormdckhxx>(dm);
     case Product:
-        return std::make_unique<TFormdcspxx>();
+        return std::make_unique<TFormdcspxx>(dm);
     case Manufacturer:
-        return std::make_unique<TFormdccj>();
+        return std::make_unique<TFormdccj>(dm);
     default:
-        return std::make_unique<TFormdcjy>();
+        return std::make_unique<TFormdcjy>(dm);
     }
 }
 
@@ -204,7 +204,7 @@ void TestLookups::dialogsShowTheirColumns()
     QFETCH(QStringList, titles);
     QFETCH(QString, searchLabel);
     OpenAll(kind);
-    const auto dialog = Make(kind);
+    const auto dialog = Make(*m_env->dm, kind);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     QCOMPARE(dialog->windowTitle(), caption);
@@ -246,7 +246,7 @@ void TestLookups::aRowIsPickedByEnterOrDoubleClick()
     QFETCH(bool, doubleClick);
     Query &q = OpenAll(kind);
     QVERIFY(q.recordCount() >= 3);
-    const auto dialog = Make(kind);
+    const auto dialog = Make(*m_env->dm, kind);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     if (doubleClick) {
@@ -281,7 +281,7 @@ void TestLookups::nothingIsPickedWithoutRows()
     Query &q = OpenNone(kind);
     if (closed)
         q.close();
-    const auto dialog = Make(kind);
+    const auto dialog = Make(*m_env->dm, kind);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     QTest::keyClick(dialog->DBGrid1, Qt::Key_Return);
@@ -318,7 +318,7 @@ void TestLookups::buttonsAndClosingGiveTheirResults()
     } else {
         OpenAll(kind);
     }
-    const auto dialog = Make(kind);
+    const auto dialog = Make(*m_env->dm, kind);
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
     if (how == QLatin1String("close"))
@@ -361,7 +361,7 @@ void TestLookups::searchMatchesTheStartOfNameOrCode()
     QFETCH(QString, field);
     QFETCH(QStringList, found);
     Query &q = OpenAll(kind);
-    const auto dialog = Make(kind);
+    const auto dialog = Make(*m_env->dm, kind);
     auto *search = static_cast<SearchLookupForm *>(dialog.get());
     dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
@@ -381,7 +381,7 @@ void TestLookups::searchMatchesTheStartOfNameOrCode()
 void TestLookups::enterInTheSearchBoxDoesNothing()
 {
     Query &q = OpenAll(Customer);
-    TFormdckhxx dialog;
+    TFormdckhxx dialog(*m_env->dm);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     dialog.Edit1->setFocus();
@@ -396,7 +396,7 @@ void TestLookups::enterInTheSearchBoxDoesNothing()
 void TestLookups::batchRecordIsDeletedOnlyAfterYes()
 {
     Query &q = OpenAll(Batch);
-    TFormdcjy dialog;
+    TFormdcjy dialog(*m_env->dm);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowActive(&dialog));
     QStringList asked;
@@ -435,7 +435,7 @@ void TestLookups::deletingNeedsARow()
         Query &q = OpenNone(Batch);
         if (closed)
             q.close();
-        TFormdcjy dialog;
+        TFormdcjy dialog(*m_env->dm);
         dialog.show();
         QVERIFY(QTest::qWaitForWindowActive(&dialog));
         QTest::mouseClick(dialog.BitBtn3, Qt::LeftButton);

@@ -446,7 +446,7 @@ private slots:
 
     void passwordChangeOfTheSelectedEmployee()
     {
-        TFormmmxg dialog(p->main.get());
+        TFormmmxg dialog(*p->env.dm, p->main.get());
         Formmmxg = &dialog;
         showMaster();
         ClickRow(page->DBGrid7, 1);

@@ -26,7 +26,7 @@ struct Program
         env.open();
         CurrentOperatorNo = QStringLiteral("001");
         CurrentOperatorName = QStringLiteral("张经理");
-        main = std::make_unique<TFormmain>();
+        main = std::make_unique<TFormmain>(*env.dm, *env.global);
         Formmain = main.get();
         main->AfterLogin();
         main->activateWindow();

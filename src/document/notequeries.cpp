@@ -1,0 +1,100 @@
+#include "document/notequeries.h"
+
+#include "data/query.h"
+#include "data/statements.h"
+
+namespace {
+const QString Outbound = QStringLiteral("出库单");
+
+// The criteria as conditions: added to a list and its totals alike, so that both carry the same values.
+void AddCriteria(std::initializer_list<Query *> queries, const NoteCriteria &c, bool withProduct)
+{
+    auto add = [&](const QString &piece) {
+        for (Query *q : queries)
+            q->add(piece);
+    };
+    auto bindText = [&](const QString &name, const QString &value) {
+        for (Query *q : queries)
+            q->bindText(name, value);
+    };
+    auto bindDate = [&](const QString &name, const QDate &value) {
+        for (Query *q : queries)
+            q->bindDate(name, value);
+    };
+    const QString customer = c.customer + QLatin1Char('%');
+    bindText(QStringLiteral("khmc"), customer);
+    bindText(QStringLiteral("khzjh"), customer);
+    if (!c.number.isEmpty()) {
+        add(QStringLiteral(" and djh like :djh "));
+        bindText(QStringLiteral("djh"), c.number + QLatin1Char('%'));
+    }
+    if (withProduct && !c.product.isEmpty()) {
+        add(QStringLiteral(" and (spmc like :spmc or spzjh like :spzjh ) "));
+        bindText(QStringLiteral("spmc"), c.product + QLatin1Char('%'));
+        bindText(QStringLiteral("spzjh"), c.product + QLatin1Char('%'));
+    }
+    if (c.from.isValid()) {
+        add(QStringLiteral(" and drq>= :rq0 "));
+        bindDate(QStringLiteral("rq0"), c.from);
+    }
+    if (c.to.isValid()) {
+        add(QStringLiteral(" and drq<= :rq1 "));
+        bindDate(QStringLiteral("rq1"), c.to);
+    }
+    add(QStringLiteral(" and djlx= :djlx "));
+    bindText(QStringLiteral("djlx"), Outbound);
+}
+} // namespace
+
+Query &SavedLinesQuery::Open(Query &lines, Query &totals, const NoteCriteria &criteria)
+{
+    Prepare(lines, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
+    AddCriteria({&lines, &totals}, criteria, true);
+    lines.add(QStringLiteral(" order by djh "));
+    lines.open();
+    return lines;
+}
+
+Query &SavedLinesQuery::OpenNote(Query &lines, const QString &number)
+{
+    Prepare(lines, QStringLiteral("select * from x_djmxb where djh= :djh "));
+    lines.bindText(QStringLiteral("djh"), number);
+    lines.open();
+    return lines;
+}
+
+Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &criteria)
+{
+    Prepare(notes, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
+                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
+    AddCriteria({&notes, &totals}, criteria, false);
+    notes.add(QStringLiteral(" order by djh "));
+    notes.open();
+    return notes;
+}
+
+Query &SalesAnalysisQuery::Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to)
+{
+    if (by == By::Customer) {
+        Prepare(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
+        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
+    } else {
+        Prepare(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
+        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+                                       "where drq>= :rq0 and drq<= :rq1 "));
+    }
+    for (Query *q : {&result, &totals}) {
+        q->bindDate(QStringLiteral("rq0"), from);
+        q->bindDate(QStringLiteral("rq1"), to);
+        if (by == By::Customer)
+            q->bindText(QStringLiteral("djlx"), Outbound);
+    }
+    result.open();
+    return result;
+}

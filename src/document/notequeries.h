@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class Query;
+
+// What the detail query and the summary look for in the saved outbound notes. Each text matches as the start of
+// the value ("%" and "_" act as wildcards), an empty text matches everything; a null date sets no bound, both
+// bounds are included.
+struct NoteCriteria
+{
+    // The customer's name or mnemonic code.
+    QString customer;
+    QString number;
+    // The drug's name or mnemonic code; the summary has no such condition.
+    QString product;
+    QDate from, to;
+};
+
+// The saved lines of the detail query page and of the summary's selected note.
+class SavedLinesQuery
+{
+public:
+    // Opens lines on the outbound lines that meet the criteria, by note number, and prepares totals on the same
+    // lines: quantity as expr1001, amount as expr1002.
+    static Query &Open(Query &lines, Query &totals, const NoteCriteria &criteria);
+    // Opens lines on every line of one note.
+    static Query &OpenNote(Query &lines, const QString &number);
+};
+
+// The saved outbound notes of the summary page, one row a note, by note number; totals prepared as above.
+class NoteSummaryQuery
+{
+public:
+    static Query &Open(Query &notes, Query &totals, const NoteCriteria &criteria);
+};
+
+// The sales analysis over a date range: quantity and amount summed by customer (outbound notes only) or by drug
+// name (every note), by name; totals prepared on the same lines.
+class SalesAnalysisQuery
+{
+public:
+    enum class By { Customer, Drug };
+    static Query &Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to);
+};

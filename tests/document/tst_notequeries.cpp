@@ -1,0 +1,221 @@
+#include "../support/dataenv.h"
+
+#include "common/convert.h"
+#include "common/password.h"
+#include "document/notequeries.h"
+#include "document/operators.h"
+
+#include <QtTest>
+
+namespace {
+QDate Day(int fromToday)
+{
+    return QDate::currentDate().addDays(fromToday);
+}
+
+// One field of every row of an open query.
+QStringList Column(Query &q, const QString &field)
+{
+    QStringList values;
+    for (q.first(); !q.eof(); q.next())
+        values << q.text(field);
+    return values;
+}
+
+// The totals a prepared totals query gives: quantity and amount.
+QString Totals(Query &totals)
+{
+    totals.open();
+    const QString text = FloatToStr(totals.number(QStringLiteral("expr1001"))) + QLatin1Char('|')
+        + FloatToStr(totals.number(QStringLiteral("expr1002")));
+    totals.close();
+    return text;
+}
+} // namespace
+
+// The query pages' and the login's statements, on the database alone.
+class TestNoteQueries : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<DataEnv> env;
+
+    void exec(const QString &sql)
+    {
+        QVERIFY2(env->exec(sql), qPrintable(sql));
+    }
+
+    // A saved line and, for each note, its header summing its lines.
+    void line(const QString &djh, const QString &khmc, const QString &khzjh, int day, const QString &spmc,
+              const QString &spzjh, double sl, double je, const QString &djlx)
+    {
+        exec(QStringLiteral("insert into x_djmxb(djh,khmc,khzjh,drq,spmc,spzjh,sl,je,djlx) "
+                            "values('%1','%2','%3','%4','%5','%6',%7,%8,'%9')")
+                 .arg(djh, khmc, khzjh, DateToStr(Day(day)), spmc, spzjh)
+                 .arg(sl)
+                 .arg(je)
+                 .arg(djlx));
+    }
+
+private slots:
+    void init()
+    {
+        env = std::make_unique<DataEnv>();
+        env->open();
+        const QString out = QStringLiteral("出库单");
+        line(QStringLiteral("A1"), QStringLiteral("新华大药房"), QStringLiteral("xhdyf"), -40, QStringLiteral("板蓝根颗粒"),
+             QStringLiteral("blgkl"), 1, 8, out);
+        line(QStringLiteral("A2"), QStringLiteral("新华大药房"), QStringLiteral("xhdyf"), -30, QStringLiteral("维生素C片"),
+             QStringLiteral("wsscp"), 2, 3.5, out);
+        line(QStringLiteral("B1"), QStringLiteral("同仁堂药店"), QStringLiteral("trtyd"), -2, QStringLiteral("阿莫西林胶囊"),
+             QStringLiteral("amxljn"), 4, 20, out);
+        line(QStringLiteral("B1"), QStringLiteral("同仁堂药店"), QStringLiteral("trtyd"), -2, QStringLiteral("板蓝根颗粒"),
+             QStringLiteral("blgkl"), 5, 40, out);
+        line(QStringLiteral("C1"), QStringLiteral("华北制药厂"), QStringLiteral("hbzyc"), -1, QStringLiteral("阿莫西林胶囊"),
+             QStringLiteral("amxljn"), 100, 200, QStringLiteral("入库单"));
+        exec(QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,drq,zsl,zje,djlx) select djh,khmc,khzjh,drq,sum(sl),"
+                            "sum(je),djlx from x_djmxb group by djh,khmc,khzjh,drq,djlx"));
+    }
+
+    void cleanup() { env.reset(); }
+
+    // Lines and notes found by the same criteria; the summary has no drug condition.
+    void criteria_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("lineTotals");
+        QTest::addColumn<QStringList>("notes");
+        QTest::addColumn<QString>("noteTotals");
+        const int none = 1;
+        QTest::newRow("nothing: every outbound note") << "" << "" << "" << none << none
+            << QStringList{"A1", "A2", "B1", "B1"} << "12|71.5" << QStringList{"A1", "A2", "B1"} << "12|71.5";
+        QTest::newRow("customer by the start of its code") << "trt" << "" << "" << none << none
+            << QStringList{"B1", "B1"} << "9|60" << QStringList{"B1"} << "9|60";
+        QTest::newRow("customer by the start of its name") << "新华" << "" << "" << none << none
+            << QStringList{"A1", "A2"} << "3|11.5" << QStringList{"A1", "A2"} << "3|11.5";
+        QTest::newRow("the middle of a name is no match") << "大药房" << "" << "" << none << none
+            << QStringList{} << "0|0" << QStringList{} << "0|0";
+        QTest::newRow("typed wildcards") << "_仁" << "%1" << "" << none << none
+            << QStringList{"B1", "B1"} << "9|60" << QStringList{"B1"} << "9|60";
+        QTest::newRow("number") << "" << "A" << "" << none << none
+            << QStringList{"A1", "A2"} << "3|11.5" << QStringList{"A1", "A2"} << "3|11.5";
+        QTest::newRow("drug by code; the summary ignores it") << "" << "" << "blg" << none << none
+            << QStringList{"A1", "B1"} << "6|48" << QStringList{"A1", "A2", "B1"} << "12|71.5";
+        QTest::newRow("both bounds included") << "" << "" << "" << -30 << -2
+            << QStringList{"A2", "B1", "B1"} << "11|63.5" << QStringList{"A2", "B1"} << "11|63.5";
+        QTest::newRow("inbound notes never") << "华北" << "" << "" << -1 << 0
+            << QStringList{} << "0|0" << QStringList{} << "0|0";
+    }
+
+    void criteria()
+    {
+        QFETCH(QString, customer);
+        QFETCH(QString, number);
+        QFETCH(QString, product);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, lineTotals);
+        QFETCH(QStringList, notes);
+        QFETCH(QString, noteTotals);
+        NoteCriteria criteria{customer, number, product, from > 0 ? QDate() : Day(from), to > 0 ? QDate() : Day(to)};
+        TDemoDM &dm = *env->dm;
+        QCOMPARE(Column(SavedLinesQuery::Open(dm.qdjcx, dm.qsum, criteria), QStringLiteral("djh")), lines);
+        QCOMPARE(Totals(dm.qsum), lineTotals);
+        QCOMPARE(Column(NoteSummaryQuery::Open(dm.qdjhz, dm.qsum, criteria), QStringLiteral("djh")), notes);
+        QCOMPARE(Totals(dm.qsum), noteTotals);
+    }
+
+    void linesOfOneNote()
+    {
+        TDemoDM &dm = *env->dm;
+        QCOMPARE(Column(SavedLinesQuery::OpenNote(dm.qdjcx, QStringLiteral("B1")), QStringLiteral("spmc")),
+                 (QStringList{QStringLiteral("阿莫西林胶囊"), QStringLiteral("板蓝根颗粒")}));
+        QVERIFY(SavedLinesQuery::OpenNote(dm.qdjcx, QStringLiteral("B")).isEmpty());
+    }
+
+    // By customer the outbound notes only, by drug every note; both bounds included.
+    void analysis_data()
+    {
+        QTest::addColumn<bool>("byCustomer");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("customers") << true << -30
+            << QStringList{"同仁堂药店|9|60", "新华大药房|2|3.5"} << "11|63.5";
+        QTest::newRow("drugs") << false << -30
+            << QStringList{"板蓝根颗粒|5|40", "阿莫西林胶囊|104|220", "维生素C片|2|3.5"} << "111|263.5";
+        QTest::newRow("nothing in the range") << true << 0 << QStringList{} << "0|0";
+    }
+
+    void analysis()
+    {
+        QFETCH(bool, byCustomer);
+        QFETCH(int, from);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, totals);
+        TDemoDM &dm = *env->dm;
+        Query &result = SalesAnalysisQuery::Open(dm.qfx, dm.qsum,
+                                                 byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug,
+                                                 Day(from), Day(0));
+        QStringList found;
+        for (result.first(); !result.eof(); result.next())
+            found << result.text(byCustomer ? QStringLiteral("khmc") : QStringLiteral("spmc")) + QLatin1Char('|')
+                    + result.text(QStringLiteral("expr1001")) + QLatin1Char('|') + result.text(QStringLiteral("expr1002"));
+        found.sort();
+        rows.sort();
+        QCOMPARE(found, rows);
+        QCOMPARE(Totals(dm.qsum), totals);
+    }
+
+    // Numbers compare exactly; passwords with letter case; a password kept in clear is hashed once it matched.
+    void login_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("the delivered operator") << "005" << "123" << "系统管理员";
+        QTest::newRow("wrong password") << "005" << "124" << "";
+        QTest::newRow("empty password") << "005" << "" << "";
+        QTest::newRow("number with a space") << "005 " << "123" << "";
+        QTest::newRow("unknown number") << "999" << "123" << "";
+        QTest::newRow("kept in clear, other case") << "007" << "abc" << "";
+        QTest::newRow("kept in clear") << "007" << "Abc" << "王五";
+        QTest::newRow("kept empty") << "008" << "" << "赵六";
+    }
+
+    void login()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, typed);
+        QFETCH(QString, name);
+        exec(QStringLiteral("insert into zgxxb(zgxm,py,bz,mm) values('王五','007','','Abc'),('赵六','008','','')"));
+        Operators operators(*env->dm);
+        QCOMPARE(operators.Numbers(), (QStringList{"005", "001", "007", "008"}));
+        const std::optional<QString> loggedIn = operators.LogIn(number, typed);
+        QCOMPARE(loggedIn.value_or(QString()), name);
+        QCOMPARE(operators.PasswordMatches(number, typed), !name.isEmpty());
+        const QString stored = env->column(QStringLiteral("select mm from zgxxb where py='%1'").arg(number)).value(0);
+        if (!name.isEmpty())
+            QVERIFY(IsPasswordHash(stored) && VerifyPassword(stored, typed));
+    }
+
+    void passwordChange()
+    {
+        Operators operators(*env->dm);
+        operators.SetPassword(QStringLiteral("001"), QStringLiteral("Neu"));
+        QVERIFY(!operators.PasswordMatches(QStringLiteral("001"), QStringLiteral("123")));
+        QVERIFY(operators.PasswordMatches(QStringLiteral("001"), QStringLiteral("Neu")));
+        QVERIFY(operators.PasswordMatches(QStringLiteral("005"), QStringLiteral("123"))); // the others keep theirs
+        for (const QString &mm : env->column(QStringLiteral("select mm from zgxxb")))
+            QVERIFY(IsPasswordHash(mm));
+    }
+};
+
+QTEST_MAIN(TestNoteQueries)
+#include "tst_notequeries.moc"
