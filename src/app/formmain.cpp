@@ -66,7 +66,7 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
         layout->addWidget(content);
         return content;
     };
-    entry = new EntryPage(TabSheet1);
+    entry = new EntryPage(dm, settings, TabSheet1);
     fill(TabSheet1, entry);
     detail = new DetailQueryPage(dm, TabSheet2);
     fill(TabSheet2, detail);

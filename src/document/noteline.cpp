@@ -1,5 +1,6 @@
 #include "document/noteline.h"
 
+#include "common/convert.h"
 #include "common/hzspell.h"
 #include "data/query.h"
 
@@ -40,6 +41,24 @@ const QHash<QString, QString NoteLine::*> &textColumns()
     return columns;
 }
 } // namespace
+
+void NoteLine::take(const QString &column, const QString &text, const QString &field)
+{
+    if (column == QLatin1String("drq"))
+        drq = FieldDate(text, field);
+    else if (column == QLatin1String("yxrq"))
+        yxrq = text;
+    else if (column == QLatin1String("dj"))
+        dj = FieldNumber(text, field);
+    else if (column == QLatin1String("sl"))
+        sl = FieldNumber(text, field);
+    else if (column == QLatin1String("je"))
+        je = FieldNumber(text, field);
+    else if (column == QLatin1String("js"))
+        js = text.isEmpty() ? 0 : FieldNumber(text, field);
+    else if (QString NoteLine::*member = textColumns().value(column))
+        this->*member = text;
+}
 
 QString InsertLineStatement()
 {

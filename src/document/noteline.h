@@ -20,6 +20,10 @@ struct NoteLine
     double js = 0;
     QString ckdj, ckmc;
 
+    // Takes a column's value from the text of the field that shows it: a date or a number converts, and a text
+    // that does not is refused in the field's name; an empty package count is 0.
+    void take(const QString &column, const QString &text, const QString &field);
+
     // The columns a confirmed line is inserted with, in their order.
     static const QStringList Columns;
     // The columns the line modification rewrites: all but the storage box and the salesman.

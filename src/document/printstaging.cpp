@@ -7,6 +7,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/tracecodes.h"
 
 #include <QDateTime>
 
@@ -19,6 +20,23 @@ void reopen(Query &query)
     query.close();
     query.open();
     query.first();
+}
+
+QVector<ReportRecord> readAll(Query &dataset)
+{
+    dataset.close();
+    dataset.open();
+    const QStringList fields = dataset.fieldNames();
+    QVector<ReportRecord> rows;
+    rows.reserve(dataset.recordCount());
+    for (dataset.first(); !dataset.eof(); dataset.next()) {
+        ReportRecord record;
+        for (const QString &field : fields)
+            record.insert(field.toLower(), dataset.text(field));
+        rows.append(std::move(record));
+    }
+    dataset.first();
+    return rows;
 }
 
 // A stored date as YYYY-MM-DD; no date stays empty.
@@ -207,4 +225,26 @@ void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFie
     lines.close();
     dm.qkh.close();
     dm.qdd.close();
+}
+
+ReportData ReadPrintStaging(TDemoDM &dm)
+{
+    const QVector<ReportRecord> headers = readAll(dm.qkh);
+    QVector<ReportRecord> lines = readAll(dm.qdd);
+    // The lines are staged from the working lines in their order; each gets the number of its traceability codes.
+    const QList<int> codes = TraceCodes(dm).workingCodeCounts();
+    if (codes.size() == lines.size()) {
+        for (int i = 0; i < lines.size(); ++i)
+            lines[i].insert(QStringLiteral("zsms"), QString::number(codes[i]));
+    }
+
+    QHash<QString, QVector<ReportRecord>> linesBySheet;
+    for (const ReportRecord &line : lines)
+        linesBySheet[line.value(QStringLiteral("zdjh"))].append(line);
+
+    ReportData data;
+    data.sheets.reserve(headers.size());
+    for (const ReportRecord &header : headers)
+        data.sheets.append({header, linesBySheet.value(header.value(QStringLiteral("zdjh")))});
+    return data;
 }

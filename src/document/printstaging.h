@@ -1,5 +1,7 @@
 #pragma once
 
+#include "document/reportdata.h"
+
 #include <QString>
 
 class TDemoDM;
@@ -42,3 +44,8 @@ void FillHeaderDefaults(const TDemoDM &dm, PrintHeaderFields &form);
 // number raises the standard conversion error and leaves the staging as it was. The title and the company's
 // telephone and address come from the settings. Closes dm.qkh and dm.qdd so that the report reads the new rows.
 void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFields &form);
+
+// What the staging tables hold, for the report: the datasets qkh (qkhdb_s) and qdd (qdddb_s) opened afresh and
+// every header row joined to the lines with the same zdjh, lines in the order they were staged. Each line also
+// carries zsms, the number of traceability codes of the working line it was staged from.
+ReportData ReadPrintStaging(TDemoDM &dm);

@@ -5,6 +5,7 @@
 
 #include "document/printstaging.h"
 #include "document/workingnote.h"
+#include "widgets/formfields.h"
 
 class DateField;
 class DbGrid;
@@ -17,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 class Query;
+class TDemoDM;
+class TGlobal;
 struct NoteLine;
 
 // The page "单据录入": one document is keyed here, a header and line by line the products delivered. Every
@@ -30,7 +33,9 @@ public:
     // Which fields loading a saved document fills.
     enum class FieldSet { Full, Short };
 
-    explicit EntryPage(QWidget *parent = nullptr);
+    // The page works on the data module and the settings it is given; the module's connection is opened later,
+    // after the login.
+    EntryPage(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
 
     // The start of the run after the login: a new document (which empties the working table of lines left by an
     // earlier run), the expiry date today, no quality, the operator as clerk, the lists filled.
@@ -100,15 +105,22 @@ public:
     QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
     QFrame *sb1;
 
+    // The header fields and the line fields, each with the column of a note line it holds.
+    const FormFields &headerFields() const { return m_headerFields; }
+    const FormFields &lineFields() const { return m_lineFields; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The form is built in entryform.cpp.
     void buildHeader();
     void buildLine();
     void buildGrid();
     void buildStatusBar();
     void connectHandlers();
+
+    WorkingNote Working() const;
 
     // The customer and product lookups; false when they found nothing and moved the focus themselves.
     bool CustomerLookup();
@@ -125,7 +137,7 @@ private:
     void ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields);
     // The hidden header fields and the clerk from a saved header.
     void ShowSavedHeader(const WorkingNote::Loaded::Header &header);
-    // A line with the form's header: number, date, customer, clerk and type; raises PelloraError on a bad date.
+    // A line with the form's header fields and type; raises PelloraError on a bad date.
     NoteLine HeaderOfLine() const;
     QString DocumentType() const;
     void setSb1Panel(int index, const QString &text);
@@ -149,6 +161,10 @@ private:
     // package must be scanned. False when the note is not to be saved.
     bool CodesAccepted();
 
+    TDemoDM &m_dm;
+    TGlobal &m_settings;
+    FormFields m_headerFields;
+    FormFields m_lineFields;
     QLabel *sb1Panels[4];
     // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another
     // workstation's.

@@ -17,7 +17,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormxgyh::TFormxgyh(QWidget *parent) : QDialog(parent)
+TFormxgyh::TFormxgyh(TDemoDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formxgyh"));
     setWindowTitle(QStringLiteral("数据修改"));
@@ -89,12 +89,31 @@ TFormxgyh::TFormxgyh(QWidget *parent) : QDialog(parent)
     layout->addLayout(grid);
     layout->addLayout(buttons);
 
+    // The amount follows price and quantity, so that a row's own amount stands.
+    m_lineFields = {
+        {QStringLiteral("xhgg"), Edit1, QStringLiteral("规格")},
+        {QStringLiteral("spmc"), Edit2, QStringLiteral("药品名称")},
+        {QStringLiteral("dw"), Edit3, QStringLiteral("单位")},
+        {QStringLiteral("dj"), Edit4, QStringLiteral("单价")},
+        {QStringLiteral("sl"), Edit5, QStringLiteral("数量")},
+        {QStringLiteral("je"), Edit6, QStringLiteral("金额")},
+        {QStringLiteral("sccj"), Edit7, QStringLiteral("生产厂家")},
+        {QStringLiteral("jx"), Edit8, QStringLiteral("剂型")},
+        {QStringLiteral("ph"), Edit9, QStringLiteral("生产批号")},
+        {QStringLiteral("yxrq"), Edit10, QStringLiteral("有效日期")},
+        {QStringLiteral("pzwj"), ComboBox1, QStringLiteral("批准文件名")},
+        {QStringLiteral("js"), Edit11, QStringLiteral("件数")},
+        {QStringLiteral("ckdj"), Edit12, QStringLiteral("零售价")},
+        {QStringLiteral("zl"), ComboBox2, QStringLiteral("质量")},
+        {QStringLiteral("ckmc"), Edit13, QStringLiteral("仓库")},
+    };
+
     for (QLineEdit *number : {Edit4, Edit5, Edit11})
         number->installEventFilter(new NumericKeyFilterObject(number));
     connect(Edit4, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
     connect(Edit5, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
     ConnectAction(BitBtn1, &QPushButton::clicked, this, &TFormxgyh::BitBtn1Click);
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(6); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { done(ChangedResult); });
     connect(BitBtn3, &QPushButton::clicked, this, [this] { done(7); });
 }
 
@@ -109,27 +128,20 @@ void TFormxgyh::comjeClick()
 
 void TFormxgyh::BitBtn1Click()
 {
-    Query &q = DemoDM->qdcsp;
+    Query &q = m_dm.qdcsp;
     SearchProducts(q, Edit1->text());
     if (q.isEmpty()) {
         q.close();
         Edit2->setFocus();
         return;
     }
-    // Only the product itself changes; batch, approval number, retail price and the rest stay the line's.
-    auto take = [&] {
-        Edit1->setText(q.text(QStringLiteral("xhgg")));
-        Edit2->setText(q.text(QStringLiteral("spmc")));
-        Edit3->setText(q.text(QStringLiteral("dw")));
-        Edit4->setText(q.text(QStringLiteral("dj")));
-        Edit7->setText(q.text(QStringLiteral("sccj")));
-        Edit2->setFocus();
-    };
-    if (q.recordCount() == 1) {
-        take();
-        return;
+    if (q.recordCount() > 1) {
+        TFormdcspxx dialog(m_dm, this);
+        if (dialog.exec() != LookupForm::PickedResult)
+            return;
     }
-    TFormdcspxx dialog(*DemoDM, this);
-    if (dialog.exec() == 6)
-        take();
+    // Only the product itself changes; batch, approval number, retail price and the rest stay the line's.
+    m_lineFields.show(q, {QStringLiteral("xhgg"), QStringLiteral("spmc"), QStringLiteral("dw"), QStringLiteral("dj"),
+                          QStringLiteral("sccj")});
+    Edit2->setFocus();
 }

@@ -2,7 +2,6 @@
 
 #include "common/convert.h"
 #include "common/error.h"
-#include "data/datamod.h"
 #include "widgets/action.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
@@ -16,7 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-TraceCodeDialog::TraceCodeDialog(const TraceCodes::Line &line, QWidget *parent) : QDialog(parent), m_line(line)
+TraceCodeDialog::TraceCodeDialog(TDemoDM &dm, const TraceCodes::Line &line, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_line(line)
 {
     setObjectName(QStringLiteral("TraceCodeDialog"));
     setWindowTitle(QStringLiteral("扫描追溯码"));
@@ -87,7 +87,7 @@ void TraceCodeDialog::Scan()
     const TraceCodeReading reading = ReadTraceCode(scanned);
     if (!reading.code)
         return Refuse(reading.error);
-    TraceCodes codes(*DemoDM);
+    TraceCodes codes(m_dm);
     const TraceCodes::Check check = codes.check(m_line, *reading.code);
     if (!check.refusal.isEmpty())
         return Refuse(check.refusal);
@@ -108,7 +108,7 @@ void TraceCodeDialog::RemoveClick()
     const qint64 xh = SelectedCode();
     if (xh == 0)
         return;
-    TraceCodes(*DemoDM).remove(xh);
+    TraceCodes(m_dm).remove(xh);
     ShowCodes();
     edtScan->setFocus();
 }
@@ -120,7 +120,7 @@ void TraceCodeDialog::CaseClick()
         return;
     const int row = lstCodes->currentRow();
     try {
-        TraceCodes(*DemoDM).setCaseCode(m_line, xh, !m_codes[row].caseCode);
+        TraceCodes(m_dm).setCaseCode(m_line, xh, !m_codes[row].caseCode);
     } catch (const PelloraError &e) {
         return Refuse(e.message());
     }
@@ -131,7 +131,7 @@ void TraceCodeDialog::CaseClick()
 
 void TraceCodeDialog::ShowCodes()
 {
-    m_codes = TraceCodes(*DemoDM).codesOf(m_line.iid);
+    m_codes = TraceCodes(m_dm).codesOf(m_line.iid);
     lstCodes->setRowCount(int(m_codes.size()));
     double units = 0;
     for (int row = 0; row < m_codes.size(); ++row) {

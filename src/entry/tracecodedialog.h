@@ -8,6 +8,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class TDemoDM;
 
 // "扫描追溯码": the codes of one working line, scanned one after another. A scanner types a code and Enter into
 // the scan field, which keeps the focus whatever is clicked; a refused code says why below the list and leaves the
@@ -17,7 +18,8 @@ class TraceCodeDialog : public QDialog
     Q_OBJECT
 
 public:
-    TraceCodeDialog(const TraceCodes::Line &line, QWidget *parent = nullptr);
+    // Keeps the codes of the line in the data module it is given.
+    TraceCodeDialog(TDemoDM &dm, const TraceCodes::Line &line, QWidget *parent = nullptr);
 
     // Reads the scan field as one code and puts it on the line, or shows why not.
     void Scan();
@@ -36,6 +38,7 @@ private:
     void Refuse(const QString &why);
     qint64 SelectedCode() const;
 
+    TDemoDM &m_dm;
     TraceCodes::Line m_line;
     QList<TraceCodes::Scanned> m_codes;
 };

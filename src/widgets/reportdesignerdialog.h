@@ -1,6 +1,6 @@
 #pragma once
 
-#include "print/reportdata.h"
+#include "document/reportdata.h"
 #include "print/reporttemplate.h"
 
 #include <QDialog>

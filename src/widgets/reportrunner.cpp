@@ -1,7 +1,6 @@
 #include "widgets/reportrunner.h"
 
 #include "common/datafolder.h"
-#include "print/reportdata.h"
 #include "print/reportrenderer.h"
 #include "print/templatexml.h"
 #include "widgets/messages.h"
@@ -43,15 +42,14 @@ void preparePrinter(QPrinter &printer, const ReportRenderer &renderer, const QSt
     printer.setCollateCopies(false);
 }
 
-// Loads the template, prepares the report from the staging tables and sets up a printer on the template's paper;
+// Loads the template, prepares the report from the staged data and sets up a printer on the template's paper;
 // then the interceptor or the dialog takes over. The dialog returns true when the report is to be printed on the
 // printer now. False only when the template is missing.
-bool runReport(TDemoDM &dm, const QString &templateFile,
+bool runReport(const ReportData &data, const QString &templateFile,
                const std::function<bool(const ReportRenderer &, const QString &, QPrinter &)> &dialog)
 {
     if (!templatePresent(templateFile))
         return false;
-    const ReportData data = ReadStagingData(dm);
     const ReportRenderer renderer(ReadReportTemplate(templateFile), data);
     QPrinter printer(QPrinter::HighResolution);
     preparePrinter(printer, renderer, documentName(data));
@@ -76,9 +74,9 @@ QString TemplateFileFor(const QString &stra43)
     return DataFolder::File(QStringLiteral("report/") + name);
 }
 
-bool PreviewReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)
+bool PreviewReport(QWidget *parent, const ReportData &data, const QString &templateFile)
 {
-    return runReport(dm, templateFile, [parent](const ReportRenderer &renderer, const QString &name, QPrinter &printer) {
+    return runReport(data, templateFile, [parent](const ReportRenderer &renderer, const QString &name, QPrinter &printer) {
         // The preview paints and prints by itself.
         ReportPreviewDialog dialog(renderer, name, &printer, parent);
         dialog.exec();
@@ -86,9 +84,9 @@ bool PreviewReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)
     });
 }
 
-bool PrintReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)
+bool PrintReport(QWidget *parent, const ReportData &data, const QString &templateFile)
 {
-    return runReport(dm, templateFile, [parent](const ReportRenderer &renderer, const QString &, QPrinter &printer) {
+    return runReport(data, templateFile, [parent](const ReportRenderer &renderer, const QString &, QPrinter &printer) {
         QPrintDialog dialog(&printer, parent);
         dialog.setOption(QAbstractPrintDialog::PrintPageRange);
         dialog.setMinMax(1, qMax(1, renderer.pageCount()));
@@ -96,11 +94,11 @@ bool PrintReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)
     });
 }
 
-void DesignReport(QWidget *parent, TDemoDM &dm, const QString &templateFile)
+void DesignReport(QWidget *parent, const ReportData &data, const QString &templateFile)
 {
     if (!templatePresent(templateFile))
         return;
-    ReportDesignerDialog dialog(templateFile, ReadReportTemplate(templateFile), ReadStagingData(dm), parent);
+    ReportDesignerDialog dialog(templateFile, ReadReportTemplate(templateFile), data, parent);
     dialog.exec();
 }
 

@@ -173,6 +173,26 @@ private slots:
         QCOMPARE(Focused(), page->Edit1);
     }
 
+    void shownLineConfirmsAsItWas()
+    {
+        // The form reads a line through the same fields it shows one in: shown and confirmed again, it is the same.
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.exec(QStringLiteral(
+            "update x_djmxlsb set khdh='0571-1', khdz='解放路1号', jsr='李四', dw='瓶', dj=3, sl=4, je=11, ylk='阴凉',"
+            " ywy='王五', jx='胶囊剂', ph='B9', zl='不合格', yxrq='2031-05-06', pzwj='国药准字H1', ckdj='5.5'")));
+        page->ReloadWorkingLines();
+        WhenModal([](QWidget *modal) { qobject_cast<TFormxgyh *>(modal)->BitBtn3->click(); });
+        doubleClickLine(0);
+        page->BitBtn5->click();
+        QVERIFY(program->env.shown.isEmpty());
+        const QStringList lines = program->rows(QStringLiteral(
+            "select djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,sccj,jx,ph,zl,yxrq,djlx,pzwj,"
+            "js,ckdj,ckmc from x_djmxlsb order by iid"));
+        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines[1], lines[0]);
+    }
+
     void ledgerFollowsSaveResaveAndDelete()
     {
         confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
@@ -612,7 +632,7 @@ private slots:
         QVERIFY(program->env.shown.isEmpty()); // silent on the entry page
 
         // The line dialog computes only when both are filled, and a text that is no number is an error at once.
-        TFormxgyh dialog;
+        TFormxgyh dialog(*DemoDM);
         dialog.Edit6->setText(QStringLiteral("7"));
         dialog.Edit4->setText(price);
         dialog.Edit5->setText(quantity);

@@ -2,6 +2,7 @@
 #include "../support/testenv.h"
 
 #include "common/error.h"
+#include "document/printstaging.h"
 #include "document/tracecodes.h"
 #include "print/reportfields.h"
 #include "print/reportpdf.h"
@@ -339,7 +340,8 @@ private slots:
             printer.setOutputFileName(pdf);
         });
         const QString file = shippedTemplate(templateName);
-        QVERIFY(direct ? PrintReport(nullptr, *DemoDM, file) : PreviewReport(nullptr, *DemoDM, file));
+        const ReportData data = ReadPrintStaging(*DemoDM);
+        QVERIFY(direct ? PrintReport(nullptr, data, file) : PreviewReport(nullptr, data, file));
         QCOMPARE(intercepted, 1);
         QVERIFY(env.shown.isEmpty());
 
@@ -396,7 +398,7 @@ private slots:
         PrintHeaderFields f = NoteLines::form(env);
         f.inbound = true;
         FillPrintStaging(*DemoDM, *Global, f);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadPrintStaging(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("inbound.pdf"));
         ExportReportPdf(renderer, pdf);
         const QStringList text = pdfPages(pdf);
@@ -418,7 +420,7 @@ private slots:
         for (const char *code : {"81234560000000000001", "81234560000000000002"})
             TraceCodes(*DemoDM).add(line, *ReadTraceCode(QLatin1String(code)).code);
         NoteLines::stage(env, QStringLiteral("2"));
-        const ReportData data = ReadStagingData(*DemoDM);
+        const ReportData data = ReadPrintStaging(*DemoDM);
         QStringList counts;
         for (const ReportSheet &sheet : data.sheets) {
             for (const ReportRecord &record : sheet.lines)
@@ -446,7 +448,7 @@ private slots:
         NoteLines::add(env, 6);
         QVERIFY(env.exec(QStringLiteral("update x_djmxlsb set je=123456.78 where iid=(select min(iid) from x_djmxlsb)")));
         NoteLines::stage(env, linesPerSheet);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadPrintStaging(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("large.pdf"));
         ExportReportPdf(renderer, pdf);
 
@@ -498,7 +500,7 @@ private slots:
         Global->str_gsdz = QStringLiteral("杭州市滨江区江南大道588号");
         NoteLines::add(env, 12);
         NoteLines::stage(env, linesPerSheet);
-        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadStagingData(*DemoDM));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadPrintStaging(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("note.pdf"));
         if (exported) {
             ExportReportPdf(renderer, pdf);
@@ -507,7 +509,7 @@ private slots:
                 printer.setOutputFormat(QPrinter::PdfFormat);
                 printer.setOutputFileName(pdf);
             });
-            QVERIFY(PrintReport(nullptr, *DemoDM, shippedTemplate(templateName)));
+            QVERIFY(PrintReport(nullptr, ReadPrintStaging(*DemoDM), shippedTemplate(templateName)));
         }
 
         const QStringList printed = printedPages(renderer);
@@ -533,7 +535,7 @@ private slots:
         NoteLines::add(env, 12);
         NoteLines::stage(env, QStringLiteral("6"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
-                                      ReadStagingData(*DemoDM));
+                                      ReadPrintStaging(*DemoDM));
         QCOMPARE(renderer.pageCount(), 2);
         const QString pdf = env.dir.filePath(QStringLiteral("export.pdf"));
         ExportReportPdf(renderer, pdf);
@@ -551,7 +553,7 @@ private slots:
         NoteLines::add(env, 12);
         NoteLines::stage(env, QStringLiteral("6"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("sdgr4.rmf"))),
-                                      ReadStagingData(*DemoDM));
+                                      ReadPrintStaging(*DemoDM));
         QPrinter printer(QPrinter::HighResolution);
         printer.setPageLayout(renderer.pageLayout());
         ReportPreviewDialog dialog(renderer, NoteLines::Number, &printer);
@@ -575,9 +577,9 @@ private slots:
         int intercepted = 0;
         SetPrintInterceptor([&](QPrinter &) { ++intercepted; });
         const QString missing = env.dir.filePath(QStringLiteral("report/sdgr1.rmf"));
-        QVERIFY(!PreviewReport(nullptr, *DemoDM, missing));
-        QVERIFY(!PrintReport(nullptr, *DemoDM, missing));
-        DesignReport(nullptr, *DemoDM, missing);
+        QVERIFY(!PreviewReport(nullptr, ReadPrintStaging(*DemoDM), missing));
+        QVERIFY(!PrintReport(nullptr, ReadPrintStaging(*DemoDM), missing));
+        DesignReport(nullptr, ReadPrintStaging(*DemoDM), missing);
         QCOMPARE(intercepted, 0);
         QCOMPARE(env.texts(), QStringList(3, QStringLiteral("报表模板没有找到！")));
     }
@@ -592,7 +594,7 @@ private slots:
         QVERIFY(QFile::copy(shippedTemplate(QStringLiteral("sdgr4.rmf")), file));
         QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
-        ReportDesignerDialog dialog(file, ReadReportTemplate(file), ReadStagingData(*DemoDM));
+        ReportDesignerDialog dialog(file, ReadReportTemplate(file), ReadPrintStaging(*DemoDM));
         auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tvBands"));
         auto *text = dialog.findChild<QLineEdit *>(QStringLiteral("edText"));
         auto *preview = dialog.findChild<QLabel *>(QStringLiteral("lblPreview"));

@@ -4,8 +4,6 @@
 #include <QString>
 #include <QVector>
 
-class TDemoDM;
-
 // One row of a report dataset: column name (lower case) to the text it holds.
 using ReportRecord = QHash<QString, QString>;
 
@@ -16,13 +14,9 @@ struct ReportSheet
     QVector<ReportRecord> lines;
 };
 
-// What a report prints: the sheets in the order of the header rows.
+// What a report prints: the sheets in the order of the header rows. The print staging fills it; the report
+// layer reads nothing else.
 struct ReportData
 {
     QVector<ReportSheet> sheets;
 };
-
-// Opens the staging datasets qkh (qkhdb_s) and qdd (qdddb_s) of the data module afresh and joins every header
-// row to the lines with the same zdjh, lines in the order they were staged. Each line also carries zsms, the
-// number of traceability codes of the working line it was staged from.
-ReportData ReadStagingData(TDemoDM &dm);
