@@ -76,12 +76,12 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     fill(TabSheet6, analysis);
     stock = new StockPage(dm, settings, TabSheet7);
     fill(TabSheet7, stock);
-    master = new MasterDataPage(TabSheet4);
+    master = new MasterDataPage(dm, settings, TabSheet4);
     fill(TabSheet4, master);
     this->settings = master->settings;
 
     maintenance = new MaintenancePanel(dm, TabSheet5);
-    lists = new ListsPanel(TabSheet5);
+    lists = new ListsPanel(dm, TabSheet5);
     auto *helpLayout = new QVBoxLayout(TabSheet5);
     helpLayout->setContentsMargins(0, 0, 0, 0);
     helpLayout->addWidget(maintenance);

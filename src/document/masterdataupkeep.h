@@ -19,10 +19,5 @@ public:
     void Keep(const NoteLine &line, const QString &bz);
 
 private:
-    void KeepCustomer(const NoteLine &line);
-    void KeepProduct(const NoteLine &line, const QString &bz);
-    void KeepManufacturer(const NoteLine &line);
-    void KeepBatch(const NoteLine &line);
-
     TDemoDM &m_dm;
 };

@@ -27,13 +27,9 @@ TFormdcjy::TFormdcjy(TDemoDM &dm, QWidget *parent)
 
 void TFormdcjy::BitBtn3Click()
 {
-    Query &q = m_dm.qdcjy;
-    if (!q.hasRows())
+    if (!m_dm.qdcjy.hasRows())
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除此条选中的记录吗？"), QStringLiteral("询问")))
         return;
-    RemoveBatchRecord(m_dm.qup, q.integer(QStringLiteral("iid")));
-    // Reopened on its own statement, the grid shows the product's remaining batch records.
-    q.close();
-    q.open();
+    BatchRecords(m_dm).DeleteCurrent();
 }

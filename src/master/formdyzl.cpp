@@ -3,12 +3,12 @@
 #include "common/convert.h"
 #include "common/datafolder.h"
 #include "common/error.h"
-#include "common/hzspell.h"
-#include "sheet/sheetfile.h"
 #include "data/datamod.h"
-#include "data/statements.h"
 #include "data/transaction.h"
+#include "document/customerrecords.h"
+#include "document/productrecords.h"
 #include "print/fonts.h"
+#include "sheet/sheetfile.h"
 #include "widgets/action.h"
 #include "widgets/filedialogs.h"
 #include "widgets/formwidgets.h"
@@ -63,7 +63,8 @@ QLabel *HintLabel(QWidget *parent, const char *name, const QString &caption)
 
 } // namespace
 
-TFormdyzl::TFormdyzl(QWidget *parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+TFormdyzl::TFormdyzl(TDemoDM &dm, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formdyzl"));
     setWindowTitle(QStringLiteral("导入资料信息"));
@@ -159,7 +160,7 @@ QString TFormdyzl::op1Execute()
 // Asks, reads the chosen sheet and runs importRow on every row under the title row, all as one transaction: an
 // error on any row, or the operator cancelling a long import, leaves the table as it was. Then the panel's grid
 // is read again.
-void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
+void TFormdyzl::ImportSheet(const QString &question, const std::function<void()> &reload,
                             const std::function<void(const SheetCells &sheet, int row)> &importRow)
 {
     if (!Messages::ask(question, QStringLiteral("询问")))
@@ -178,9 +179,9 @@ void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString 
     };
     try {
         LongWork work(this, QStringLiteral("正在导入……"), rows - 1);
-        InTransaction(DemoDM->democnn, [&] {
+        InTransaction(m_dm.democnn, [&] {
             // An import adds master data as confirmed lines do: one workstation at a time.
-            DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
+            m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
             for (int r = 2; r <= rows; ++r) {
                 if (!work.step(r - 2))
                     throw Cancelled();
@@ -193,71 +194,39 @@ void TFormdyzl::ImportSheet(const QString &question, Query &grid, const QString 
         return;
     }
 
-    Reopen(grid, gridStatement);
-    DemoDM->qcx.close();
+    reload();
     Messages::show(QStringLiteral("导入成功！"));
 }
 
 // Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7).
 void TFormdyzl::spSkinButton1Click()
 {
-    ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"), DemoDM->qsp,
-                QStringLiteral("select * from x_spmcb order by iid "), [this](const SheetCells &sheet, int row) {
-                    const QString spmc = sheet.text(row, 0);
-                    const QString xhgg = sheet.text(row, 2);
-                    const QString dw = sheet.text(row, 3);
-                    const QString jx = sheet.text(row, 4);
+    ProductRecords products(m_dm);
+    ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"),
+                [&products] { products.Reload(); }, [&](const SheetCells &sheet, int row) {
+                    ProductRecord product;
+                    product.spmc = sheet.text(row, 0);
+                    product.xhgg = sheet.text(row, 2);
+                    product.dw = sheet.text(row, 3);
+                    product.jx = sheet.text(row, 4);
                     const QString price = sheet.text(row, 5);
-                    const QString sccj = sheet.text(row, 6);
-
-                    Query &qup = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb  where spmc= :spmc and "
-                                                                     "xhgg= :xhgg  and sccj= :sccj and dw= :dw "));
-                    qup.bindText(QStringLiteral("spmc"), spmc);
-                    qup.bindText(QStringLiteral("xhgg"), xhgg);
-                    qup.bindText(QStringLiteral("sccj"), sccj);
-                    qup.bindText(QStringLiteral("dw"), dw);
-                    qup.execute();
-
-                    if (spmc.isEmpty() || xhgg.isEmpty()) {
+                    product.dj = PriceOf(price);
+                    product.sccj = sheet.text(row, 6);
+                    products.Replace(product, price);
+                    if (product.spmc.isEmpty() || product.xhgg.isEmpty())
                         pg1->setValue(pg1->maximum());
-                        return;
-                    }
-                    Query &qin = Prepare(DemoDM->qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
-                                                                     "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
-                    qin.bindText(QStringLiteral("spmc"), spmc);
-                    qin.bindText(QStringLiteral("xhgg"), xhgg);
-                    qin.bindText(QStringLiteral("dw"), dw);
-                    qin.bindNumber(QStringLiteral("dj"), PriceOf(price));
-                    qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
-                    qin.bindText(QStringLiteral("jx"), jx);
-                    qin.bindText(QStringLiteral("ckdj"), price);
-                    qin.bindText(QStringLiteral("sccj"), sccj);
-                    qin.execute();
                 });
 }
 
 // Customers: name (column 1) and delivery address (column 3); the phone is left empty.
 void TFormdyzl::spSkinButton2Click()
 {
-    ImportSheet(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"), DemoDM->qkh2,
-                QStringLiteral("select * from x_khmcb order by iid "), [this](const SheetCells &sheet, int row) {
+    CustomerRecords customers(m_dm);
+    ImportSheet(QStringLiteral("您确定要重新导入客户信息吗，如果是，则原有的客户信息数据会被清除"),
+                [&customers] { customers.Reload(); }, [&](const SheetCells &sheet, int row) {
                     const QString khmc = sheet.text(row, 0);
-                    const QString khdz = sheet.text(row, 2);
-
-                    Query &qdel = Prepare(DemoDM->qdel, QStringLiteral("delete from x_khmcb where khmc= :khmc  "));
-                    qdel.bindText(QStringLiteral("khmc"), khmc);
-                    qdel.execute();
-
-                    if (khmc.isEmpty()) {
+                    customers.Replace(khmc, sheet.text(row, 2));
+                    if (khmc.isEmpty())
                         pg1->setValue(pg1->maximum());
-                        return;
-                    }
-                    Query &qin = Prepare(DemoDM->qin, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) "
-                                                                     "values(:khmc,:khdh,:khdz,:pyzjh)"));
-                    qin.bindText(QStringLiteral("khmc"), khmc);
-                    qin.bindText(QStringLiteral("khdh"), QString());
-                    qin.bindText(QStringLiteral("khdz"), khdz);
-                    qin.bindText(QStringLiteral("pyzjh"), PinyinInitials(khmc));
-                    qin.execute();
                 });
 }

@@ -7,17 +7,18 @@
 class QLabel;
 class QProgressBar;
 class QPushButton;
-class Query;
 class SheetCells;
+class TDemoDM;
 
 // "导入资料信息": loads products or customers from an ".xls" or ".xlsx" sheet laid out as the panels' export writes it
-// (a title row, then one record per row). Every sheet row replaces the record with the same key.
+// (a title row, then one record per row). Every sheet row replaces the record with the same key (see
+// ProductRecords::Replace and CustomerRecords::Replace).
 class TFormdyzl : public QDialog
 {
     Q_OBJECT
 
 public:
-    explicit TFormdyzl(QWidget *parent = nullptr);
+    explicit TFormdyzl(TDemoDM &dm, QWidget *parent = nullptr);
 
     // The sample sheets beside the executable.
     static QString ProductSample();
@@ -39,6 +40,9 @@ protected:
 private:
     // The chosen sheet, or "" when the operator cancels.
     QString op1Execute();
-    void ImportSheet(const QString &question, Query &grid, const QString &gridStatement,
+    // reload reads the panel's list again after a successful import.
+    void ImportSheet(const QString &question, const std::function<void()> &reload,
                      const std::function<void(const SheetCells &sheet, int row)> &importRow);
+
+    TDemoDM &m_dm;
 };

@@ -2,7 +2,7 @@
 
 #include "common/hzspell.h"
 #include "data/datamod.h"
-#include "data/statements.h"
+#include "document/listrecords.h"
 #include "master/fieldexit.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
@@ -18,10 +18,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString AllManufacturers = QStringLiteral("select * from x_sccjb order by iid ");
-const QString AllWarehouses = QStringLiteral("select * from x_ckmcb order by iid ");
-const QString AllApprovalNumbers = QStringLiteral("select * from x_pzwjb order by iid ");
-
 // One list's group (the layout takes the controls in): its labelled fields, "保存" and "删除", and the grid of its rows in order of entry.
 QGroupBox *ListGroup(QWidget *parent, const QString &title, const QList<std::pair<QString, QLineEdit *>> &fields,
                      QPushButton *save, QPushButton *remove, DbGrid *grid)
@@ -52,20 +48,9 @@ DbGrid *NewGrid(QWidget *parent, const char *name, const QList<QPair<QString, QS
     return grid;
 }
 
-// Deletes the row selected in a list's grid by its iid and reads the list again; false when the list is empty.
-bool DeleteSelected(Query &list, const QString &deletion, const QString &reload)
-{
-    if (!list.hasRows())
-        return false;
-    Query &del = Prepare(DemoDM->qup, deletion);
-    del.bindInteger(QStringLiteral("iid"), list.integer(QStringLiteral("iid")));
-    del.execute();
-    Reopen(list, reload);
-    return true;
-}
 } // namespace
 
-ListsPanel::ListsPanel(QWidget *parent) : QWidget(parent)
+ListsPanel::ListsPanel(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("ListsPanel"));
     Edit45 = NewLineEdit(this, "Edit45");
@@ -115,16 +100,16 @@ bool ListsPanel::eventFilter(QObject *watched, QEvent *event)
 
 void ListsPanel::StartUp()
 {
-    DBGrid11->setQuery(&DemoDM->qcj);
-    DBGrid12->setQuery(&DemoDM->qck);
-    DBGrid13->setQuery(&DemoDM->qpz);
+    DBGrid11->setQuery(&m_dm.qcj);
+    DBGrid12->setQuery(&m_dm.qck);
+    DBGrid13->setQuery(&m_dm.qpz);
 }
 
 void ListsPanel::Refresh()
 {
-    Reopen(DemoDM->qcj, AllManufacturers);
-    Reopen(DemoDM->qck, AllWarehouses);
-    Reopen(DemoDM->qpz, AllApprovalNumbers);
+    ManufacturerRecords(m_dm).Reload();
+    WarehouseRecords(m_dm).Reload();
+    ApprovalNumberRecords(m_dm).Reload();
 }
 
 void ListsPanel::Edit45Exit()
@@ -139,24 +124,17 @@ void ListsPanel::BitBtn43Click()
         Messages::show(QStringLiteral("厂家名称不能为空！"));
         return;
     }
-    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_sccjb where sccj= :sccj "));
-    count.bindText(QStringLiteral("sccj"), Edit45->text());
-    // A manufacturer already listed is quietly not saved again.
-    if (CountOf(count) == 0) {
-        Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_sccjb(sccj,pyzjh) values(:sccj,:pyzjh)"));
-        in.bindText(QStringLiteral("sccj"), Edit45->text());
-        in.bindText(QStringLiteral("pyzjh"), Edit50->text());
-        in.execute();
-    }
+    ManufacturerRecords manufacturers(m_dm);
+    manufacturers.Add(Edit45->text(), Edit50->text());
     Edit45->clear();
     Edit50->clear();
     Edit45->setFocus(Qt::OtherFocusReason);
-    Reopen(DemoDM->qcj, AllManufacturers);
+    manufacturers.Reload();
 }
 
 void ListsPanel::BitBtn44Click()
 {
-    DeleteSelected(DemoDM->qcj, QStringLiteral("delete from x_sccjb where iid= :iid "), AllManufacturers);
+    ManufacturerRecords(m_dm).DeleteCurrent();
 }
 
 void ListsPanel::BitBtn47Click()
@@ -165,22 +143,18 @@ void ListsPanel::BitBtn47Click()
         Messages::show(QStringLiteral("仓库名称不能为空！"));
         return;
     }
-    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_ckmcb where ckmc= :ckmc "));
-    count.bindText(QStringLiteral("ckmc"), Edit22->text());
-    if (CountOf(count) != 0) {
+    WarehouseRecords warehouses(m_dm);
+    if (!warehouses.Add(Edit22->text())) {
         Messages::show(QStringLiteral("仓库相同，不能保存！"));
         return;
     }
-    Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_ckmcb(ckmc) values(:ckmc)"));
-    in.bindText(QStringLiteral("ckmc"), Edit22->text());
-    in.execute();
-    Reopen(DemoDM->qck, AllWarehouses);
+    warehouses.Reload();
     emit warehousesChanged();
 }
 
 void ListsPanel::BitBtn48Click()
 {
-    if (DeleteSelected(DemoDM->qck, QStringLiteral("delete from x_ckmcb where iid= :iid "), AllWarehouses))
+    if (WarehouseRecords(m_dm).DeleteCurrent())
         emit warehousesChanged();
 }
 
@@ -190,21 +164,17 @@ void ListsPanel::BitBtn49Click()
         Messages::show(QStringLiteral("批准文号不能为空！"));
         return;
     }
-    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_pzwjb where pzwjm= :pzwjm "));
-    count.bindText(QStringLiteral("pzwjm"), Edit23->text());
-    if (CountOf(count) != 0) {
+    ApprovalNumberRecords approvals(m_dm);
+    if (!approvals.Add(Edit23->text())) {
         Messages::show(QStringLiteral("批准文号相同，不能保存！"));
         return;
     }
-    Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_pzwjb(pzwjm) values(:pzwjm)"));
-    in.bindText(QStringLiteral("pzwjm"), Edit23->text());
-    in.execute();
-    Reopen(DemoDM->qpz, AllApprovalNumbers);
+    approvals.Reload();
     emit approvalNumbersChanged();
 }
 
 void ListsPanel::BitBtn50Click()
 {
-    if (DeleteSelected(DemoDM->qpz, QStringLiteral("delete from x_pzwjb where iid= :iid "), AllApprovalNumbers))
+    if (ApprovalNumberRecords(m_dm).DeleteCurrent())
         emit approvalNumbersChanged();
 }

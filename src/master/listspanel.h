@@ -6,6 +6,7 @@ class DbGrid;
 class QGroupBox;
 class QLineEdit;
 class QPushButton;
+class TDemoDM;
 
 // The three small lists that feed the entry page: manufacturers, warehouses and approval numbers, side by side.
 class ListsPanel : public QWidget
@@ -13,7 +14,7 @@ class ListsPanel : public QWidget
     Q_OBJECT
 
 public:
-    explicit ListsPanel(QWidget *parent = nullptr);
+    explicit ListsPanel(TDemoDM &dm, QWidget *parent = nullptr);
 
     // Brought to the front: the three lists are read again.
     // Connects the grids to their queries once the data module exists (after the login).
@@ -40,4 +41,7 @@ signals:
     // The warehouses or the approval numbers changed: the lists offering them are read again.
     void warehousesChanged();
     void approvalNumbersChanged();
+
+private:
+    TDemoDM &m_dm;
 };

@@ -2,11 +2,11 @@
 
 #include "common/convert.h"
 #include "common/hzspell.h"
-#include "common/password.h"
 #include "data/datamod.h"
 #include "data/employeenumbers.h"
-#include "data/statements.h"
-#include "data/transaction.h"
+#include "document/customerrecords.h"
+#include "document/employeerecords.h"
+#include "document/productrecords.h"
 #include "master/fieldexit.h"
 #include "master/formdyzl.h"
 #include "master/settingspanel.h"
@@ -26,10 +26,6 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString AllCustomers = QStringLiteral("select * from x_khmcb order by iid ");
-const QString AllProducts = QStringLiteral("select * from x_spmcb order by iid ");
-const QString AllEmployees = QStringLiteral("select * from zgxxb  order by iid ");
-
 // A label and its field in the next free row of a two-pair-per-row grid.
 void AddField(QGridLayout *grid, int index, const QString &caption, QWidget *field)
 {
@@ -49,12 +45,13 @@ QHBoxLayout *ButtonRow(std::initializer_list<QPushButton *> buttons)
 }
 } // namespace
 
-MasterDataPage::MasterDataPage(QWidget *parent) : QWidget(parent)
+MasterDataPage::MasterDataPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
+    : QWidget(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("MasterDataPage"));
     buildCustomers();
     buildProducts();
-    buildEmployees();
+    buildEmployees(settings);
 
     auto *layout = new QGridLayout(this);
     layout->addWidget(customers, 0, 0);
@@ -73,8 +70,8 @@ MasterDataPage::MasterDataPage(QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn29, &QPushButton::clicked, this, &MasterDataPage::BitBtn29Click);
     ConnectAction(BitBtn28, &QPushButton::clicked, this, &MasterDataPage::BitBtn28Click);
     ConnectAction(BitBtn27, &QPushButton::clicked, this, &MasterDataPage::BitBtn27Click);
-    ConnectAction(BitBtn46, &QPushButton::clicked, this, &MasterDataPage::BitBtn46Click);
-    ConnectAction(BitBtn45, &QPushButton::clicked, this, &MasterDataPage::BitBtn45Click);
+    ConnectAction(BitBtn46, &QPushButton::clicked, this, &MasterDataPage::ImportClick);
+    ConnectAction(BitBtn45, &QPushButton::clicked, this, &MasterDataPage::ImportClick);
     ConnectAction(SpeedButton17, &QPushButton::clicked, this, &MasterDataPage::SpeedButton17Click);
     ConnectAction(SpeedButton18, &QPushButton::clicked, this, &MasterDataPage::SpeedButton18Click);
     ConnectAction(SpeedButton25, &QPushButton::clicked, this, &MasterDataPage::SpeedButton25Click);
@@ -145,7 +142,7 @@ void MasterDataPage::buildProducts()
     layout->addWidget(DBGrid6, 1);
 }
 
-void MasterDataPage::buildEmployees()
+void MasterDataPage::buildEmployees(TGlobal &settingsFile)
 {
     employees = new QGroupBox(QStringLiteral("员工表/操作员"), this);
     Edit46 = NewLineEdit(employees, "Edit46");
@@ -169,7 +166,7 @@ void MasterDataPage::buildEmployees()
     DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名")},
                          {QStringLiteral("py"), QStringLiteral("编号")},
                          {QStringLiteral("bz"), QStringLiteral("类型")}});
-    settings = new SettingsPanel(employees);
+    settings = new SettingsPanel(settingsFile, employees);
 
     auto *fields = new QGridLayout;
     int row = 0;
@@ -205,16 +202,16 @@ bool MasterDataPage::eventFilter(QObject *watched, QEvent *event)
 
 void MasterDataPage::StartUp()
 {
-    DBGrid5->setQuery(&DemoDM->qkh2);
-    DBGrid6->setQuery(&DemoDM->qsp);
-    DBGrid7->setQuery(&DemoDM->qzg);
+    DBGrid5->setQuery(&m_dm.qkh2);
+    DBGrid6->setQuery(&m_dm.qsp);
+    DBGrid7->setQuery(&m_dm.qzg);
 }
 
 void MasterDataPage::Refresh()
 {
-    Reopen(DemoDM->qkh2, AllCustomers);
-    Reopen(DemoDM->qsp, AllProducts);
-    Reopen(DemoDM->qzg, AllEmployees);
+    CustomerRecords(m_dm).Reload();
+    ProductRecords(m_dm).Reload();
+    EmployeeRecords(m_dm).Reload();
     settings->ShowSettings();
 }
 
@@ -231,40 +228,23 @@ void MasterDataPage::BitBtn21Click()
         Messages::show(QStringLiteral("配送单位不能为空！"));
         return;
     }
-    Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_khmcb where khmc= :khmc "));
-    count.bindText(QStringLiteral("khmc"), name);
-    Query &in = DemoDM->qin;
-    if (CountOf(count) != 0) {
-        // A known customer keeps its code and its place in the list; only the address changes.
-        Prepare(in, QStringLiteral("update x_khmcb set khdh= :khdh,khdz= :khdz where khmc= :khmc "));
-        in.bindText(QStringLiteral("khdh"), QString());
-        in.bindText(QStringLiteral("khdz"), Edit57->text());
-        in.bindText(QStringLiteral("khmc"), name);
-    } else {
-        Prepare(in, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"));
-        in.bindText(QStringLiteral("khmc"), name);
-        in.bindText(QStringLiteral("khdh"), QString());
-        in.bindText(QStringLiteral("khdz"), Edit57->text());
-        in.bindText(QStringLiteral("pyzjh"), Edit21->text());
-    }
-    in.execute();
+    // The page has no phone field: a customer saved here has none.
+    CustomerRecords customers(m_dm);
+    customers.Save({name, QString(), Edit57->text(), Edit21->text()});
     Edit18->clear();
     Edit21->clear();
     Edit57->clear();
-    Reopen(DemoDM->qkh2, AllCustomers);
+    customers.Reload();
 }
 
 void MasterDataPage::BitBtn22Click()
 {
-    Query &kh = DemoDM->qkh2;
+    Query &kh = m_dm.qkh2;
     if (!kh.hasRows())
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除客户名称为：") + kh.text(QStringLiteral("khmc")) + QStringLiteral("记录吗？")))
         return;
-    Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_khmcb where iid= :iid "));
-    del.bindInteger(QStringLiteral("iid"), kh.integer(QStringLiteral("iid")));
-    del.execute();
-    Reopen(kh, AllCustomers);
+    CustomerRecords(m_dm).DeleteCurrent();
 }
 
 void MasterDataPage::BitBtn26Click()
@@ -290,107 +270,37 @@ void MasterDataPage::BitBtn29Click()
     }
     if (Edit27->text().isEmpty())
         Edit27->setText(QStringLiteral("0"));
+    ProductRecord product;
+    product.spmc = Edit24->text();
+    product.xhgg = Edit28->text();
+    product.dw = Edit26->text();
+    product.jx = Edit38->text();
+    product.sccj = Edit61->text();
     // A price that is no number is refused before anything is written.
-    const double price = StrToFloat(Edit27->text());
-    const QString spmc = Edit24->text(), xhgg = Edit28->text(), dw = Edit26->text(), jx = Edit38->text(),
-                  sccj = Edit61->text();
-
-    // The product replaces one with the same name, specification, manufacturer and unit, and its stock ledger row
-    // starts again from nothing.
-    InTransaction(DemoDM->democnn, [&] {
-        // Another workstation adding the same product waits, so that it is not there twice.
-        DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
-        Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc "
-                                                           "and xhgg= :xhgg and sccj= :sccj and dw= :dw "));
-        count.bindText(QStringLiteral("spmc"), spmc);
-        count.bindText(QStringLiteral("xhgg"), xhgg);
-        count.bindText(QStringLiteral("sccj"), sccj);
-        count.bindText(QStringLiteral("dw"), dw);
-        if (CountOf(count) != 0) {
-            Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb  where spmc= :spmc and xhgg= :xhgg  "
-                                                             "and sccj= :sccj and dw= :dw "));
-            del.bindText(QStringLiteral("spmc"), spmc);
-            del.bindText(QStringLiteral("xhgg"), xhgg);
-            del.bindText(QStringLiteral("sccj"), sccj);
-            del.bindText(QStringLiteral("dw"), dw);
-            del.execute();
-            Prepare(del, QStringLiteral("delete from x_jxcb  where spmc= :spmc and xhgg= :xhgg  and jx= :jx and dw= :dw "));
-            del.bindText(QStringLiteral("spmc"), spmc);
-            del.bindText(QStringLiteral("xhgg"), xhgg);
-            del.bindText(QStringLiteral("jx"), jx);
-            del.bindText(QStringLiteral("dw"), dw);
-            del.execute();
-        }
-        Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
-                                                        "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
-        in.bindText(QStringLiteral("spmc"), spmc);
-        in.bindText(QStringLiteral("xhgg"), xhgg);
-        in.bindText(QStringLiteral("dw"), dw);
-        in.bindNumber(QStringLiteral("dj"), price);
-        in.bindText(QStringLiteral("pyzjh"), PinyinInitials(spmc));
-        in.bindText(QStringLiteral("jx"), jx);
-        in.bindText(QStringLiteral("ckdj"), QStringLiteral("0"));
-        in.bindText(QStringLiteral("sccj"), sccj);
-        in.execute();
-        Prepare(in, QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values(:spmc,:xhgg,:dw,:jx,:sl,:je)"));
-        in.bindText(QStringLiteral("spmc"), spmc);
-        in.bindText(QStringLiteral("xhgg"), xhgg);
-        in.bindText(QStringLiteral("dw"), dw);
-        in.bindText(QStringLiteral("jx"), jx);
-        in.bindInteger(QStringLiteral("sl"), 0);
-        in.bindInteger(QStringLiteral("je"), 0);
-        in.execute();
-    });
+    product.dj = StrToFloat(Edit27->text());
+    ProductRecords products(m_dm);
+    products.Save(product);
 
     for (QLineEdit *field : {Edit24, Edit25, Edit28, Edit26, Edit27, Edit38})
         field->clear();
     Edit24->setFocus(Qt::OtherFocusReason);
-    Reopen(DemoDM->qsp, AllProducts);
+    products.Reload();
 }
 
 void MasterDataPage::BitBtn28Click()
 {
-    Query &sp = DemoDM->qsp;
+    Query &sp = m_dm.qsp;
     if (!sp.hasRows())
         return;
     if (!Messages::ask(QStringLiteral("您确定要删除药品名称为：") + sp.text(QStringLiteral("spmc")) + QStringLiteral("记录吗？")))
         return;
-    const QString spmc = sp.text(QStringLiteral("spmc")), xhgg = sp.text(QStringLiteral("xhgg")),
-                  dw = sp.text(QStringLiteral("dw")), jx = sp.text(QStringLiteral("jx"));
-    // The ledger knows no manufacturer: its row goes with the last product of that name, specification, unit and
-    // dosage form, so that saving the product again starts one fresh row.
-    InTransaction(DemoDM->democnn, [&] {
-        DemoDM->democnn.waitForTurn(Connection::Turn::MasterData);
-        Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from x_spmcb where iid= :iid "));
-        del.bindInteger(QStringLiteral("iid"), sp.integer(QStringLiteral("iid")));
-        del.execute();
-        Query &count = Prepare(DemoDM->qcx, QStringLiteral("select count(*) as expr1001 from x_spmcb where spmc= :spmc "
-                                                           "and xhgg= :xhgg and jx= :jx and dw= :dw "));
-        count.bindText(QStringLiteral("spmc"), spmc);
-        count.bindText(QStringLiteral("xhgg"), xhgg);
-        count.bindText(QStringLiteral("jx"), jx);
-        count.bindText(QStringLiteral("dw"), dw);
-        if (CountOf(count) == 0) {
-            Prepare(del, QStringLiteral("delete from x_jxcb  where spmc= :spmc and xhgg= :xhgg  and jx= :jx and dw= :dw "));
-            del.bindText(QStringLiteral("spmc"), spmc);
-            del.bindText(QStringLiteral("xhgg"), xhgg);
-            del.bindText(QStringLiteral("jx"), jx);
-            del.bindText(QStringLiteral("dw"), dw);
-            del.execute();
-        }
-    });
-    Reopen(sp, AllProducts);
+    ProductRecords(m_dm).DeleteCurrent();
 }
 
-void MasterDataPage::BitBtn46Click()
+// Both "导入数据" buttons open the one import dialog, which offers products and customers alike.
+void MasterDataPage::ImportClick()
 {
-    TFormdyzl dialog(this);
-    dialog.exec();
-}
-
-void MasterDataPage::BitBtn45Click()
-{
-    TFormdyzl dialog(this);
+    TFormdyzl dialog(m_dm, this);
     dialog.exec();
 }
 
@@ -428,16 +338,10 @@ void MasterDataPage::SpeedButton17Click()
         return;
     }
 
-    // The queries hold rows for reading only, so the new employee goes in by a statement; its password only as
-    // a hash.
-    Query &in = Prepare(DemoDM->qin, QStringLiteral("insert into zgxxb(py,zgxm,bz,mm) values(:py,:zgxm,:bz,:mm)"));
-    in.bindText(QStringLiteral("py"), Edit47->text());
-    in.bindText(QStringLiteral("zgxm"), Edit46->text());
-    in.bindText(QStringLiteral("bz"), ComboBox3->currentText());
-    in.bindText(QStringLiteral("mm"), HashPassword(Edit49->text()));
-    in.execute();
+    EmployeeRecords employeeRecords(m_dm);
+    employeeRecords.Add(Edit47->text(), Edit46->text(), ComboBox3->currentText(), Edit49->text());
     emit employeesChanged();
-    Reopen(DemoDM->qzg, AllEmployees);
+    employeeRecords.Reload();
     Edit46->clear();
     Edit47->clear();
     ComboBox3->setCurrentIndex(-1);
@@ -449,28 +353,22 @@ void MasterDataPage::SpeedButton17Click()
 
 void MasterDataPage::SpeedButton18Click()
 {
-    Query &zg = DemoDM->qzg;
+    Query &zg = m_dm.qzg;
     if (!zg.hasRows())
         return;
-    const QString name = zg.text(QStringLiteral("zgxm"));
-    if (!Messages::ask(QStringLiteral("您确定要删除员工姓名为：") + name + QStringLiteral("记录吗？")))
+    if (!Messages::ask(QStringLiteral("您确定要删除员工姓名为：") + zg.text(QStringLiteral("zgxm")) + QStringLiteral("记录吗？")))
         return;
     if (zg.text(QStringLiteral("py")) == SuperUserNumber) {
         Messages::show(QStringLiteral("系统超级用户不能删除"));
         return;
     }
-    // Every employee of that name goes, except the super-user, who may share it.
-    Query &del = Prepare(DemoDM->qup, QStringLiteral("delete from zgxxb where zgxm= :zgxm and py<> :super "));
-    del.bindText(QStringLiteral("zgxm"), name);
-    del.bindText(QStringLiteral("super"), SuperUserNumber);
-    del.execute();
-    Reopen(zg, AllEmployees);
+    EmployeeRecords(m_dm).DeleteCurrentByName();
     emit employeesChanged();
 }
 
 void MasterDataPage::SpeedButton25Click()
 {
-    Query &zg = DemoDM->qzg;
+    Query &zg = m_dm.qzg;
     if (!zg.hasRows())
         return;
     if (!Messages::ask(QStringLiteral("您确定要修改姓名为：") + zg.text(QStringLiteral("zgxm")) + QStringLiteral("的密码吗？")))

@@ -8,6 +8,8 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class SettingsPanel;
+class TDemoDM;
+class TGlobal;
 
 // The page "基础数据管理": customers, products and the employees who are also the operators, with the company
 // details and print settings beside the employees.
@@ -16,7 +18,7 @@ class MasterDataPage : public QWidget
     Q_OBJECT
 
 public:
-    explicit MasterDataPage(QWidget *parent = nullptr);
+    MasterDataPage(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
 
     // Brought to the front: the three lists are read again, then the settings are shown.
     // Connects the grids to their queries once the data module exists (after the login).
@@ -31,8 +33,7 @@ public:
     void BitBtn29Click();  // product "保存"
     void BitBtn28Click();  // product "删除"
     void BitBtn27Click();  // product "导出Excel"
-    void BitBtn46Click();  // customer "导入数据"
-    void BitBtn45Click();  // product "导入数据"
+    void ImportClick();  // customer and product "导入数据" (BitBtn46, BitBtn45)
     void SpeedButton17Click();  // employee "保存"
     void SpeedButton18Click();  // employee "删除"
     void SpeedButton25Click();  // "密码修改"
@@ -62,5 +63,7 @@ protected:
 private:
     void buildCustomers();
     void buildProducts();
-    void buildEmployees();
+    void buildEmployees(TGlobal &settingsFile);
+
+    TDemoDM &m_dm;
 };

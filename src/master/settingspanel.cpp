@@ -15,7 +15,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
-SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司信息与打印设置"), parent)
+SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
+    : QGroupBox(QStringLiteral("公司信息与打印设置"), parent), m_settings(settings)
 {
     setObjectName(QStringLiteral("SettingsPanel"));
 
@@ -99,74 +100,74 @@ SettingsPanel::SettingsPanel(QWidget *parent) : QGroupBox(QStringLiteral("公司
 
 void SettingsPanel::ShowSettings()
 {
-    Edit29->setText(Global->str_gsmc);
-    Edit30->setText(Global->str_gsdh);
-    Edit31->setText(Global->str_gsdz);
-    (Global->stra4 == QLatin1String("N") ? rrbb : rrba)->setChecked(true);
-    cbdy->setChecked(Global->strdyf == QLatin1String("Y"));
-    if (Global->stra43 == QLatin1String("3"))
+    Edit29->setText(m_settings.str_gsmc);
+    Edit30->setText(m_settings.str_gsdh);
+    Edit31->setText(m_settings.str_gsdz);
+    (m_settings.stra4 == QLatin1String("N") ? rrbb : rrba)->setChecked(true);
+    cbdy->setChecked(m_settings.strdyf == QLatin1String("Y"));
+    if (m_settings.stra43 == QLatin1String("3"))
         ra43->setChecked(true);
-    else if (Global->stra43 == QLatin1String("2"))
+    else if (m_settings.stra43 == QLatin1String("2"))
         ra42->setChecked(true);
     else
         ra41->setChecked(true);
-    cbjy->setChecked(Global->strqyjy == QLatin1String("Y"));
-    cbsm->setChecked(Global->strbxsm == QLatin1String("Y"));
+    cbjy->setChecked(m_settings.strqyjy == QLatin1String("Y"));
+    cbsm->setChecked(m_settings.strbxsm == QLatin1String("Y"));
 }
 
 void SettingsPanel::BitBtn30Click()
 {
-    Global->str_gsmc = Edit29->text();
-    Global->str_gsdh = Edit30->text();
-    Global->str_gsdz = Edit31->text();
-    Global->Save();
+    m_settings.str_gsmc = Edit29->text();
+    m_settings.str_gsdh = Edit30->text();
+    m_settings.str_gsdz = Edit31->text();
+    m_settings.Save();
     Messages::show(QStringLiteral("保存成功！"));
 }
 
 void SettingsPanel::cbdyClick()
 {
-    Global->strdyf = cbdy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    Global->Save();
+    m_settings.strdyf = cbdy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    m_settings.Save();
 }
 
 void SettingsPanel::cbsmClick()
 {
-    Global->strbxsm = cbsm->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    Global->Save();
+    m_settings.strbxsm = cbsm->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    m_settings.Save();
 }
 
 void SettingsPanel::cbjyClick()
 {
-    Global->strqyjy = cbjy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-    Global->Save();
+    m_settings.strqyjy = cbjy->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    m_settings.Save();
 }
 
 void SettingsPanel::rrbaClick()
 {
-    Global->stra4 = QStringLiteral("Y");
-    Global->Save();
+    m_settings.stra4 = QStringLiteral("Y");
+    m_settings.Save();
 }
 
 void SettingsPanel::rrbbClick()
 {
-    Global->stra4 = QStringLiteral("N");
-    Global->Save();
+    m_settings.stra4 = QStringLiteral("N");
+    m_settings.Save();
 }
 
 void SettingsPanel::ra43Click()
 {
-    Global->stra43 = QStringLiteral("3");
-    Global->strdyhs = QStringLiteral("6");
+    m_settings.stra43 = QStringLiteral("3");
+    m_settings.strdyhs = QStringLiteral("6");
 }
 
 void SettingsPanel::ra42Click()
 {
-    Global->stra43 = QStringLiteral("2");
-    Global->strdyhs = QStringLiteral("12");
+    m_settings.stra43 = QStringLiteral("2");
+    m_settings.strdyhs = QStringLiteral("12");
 }
 
 void SettingsPanel::ra41Click()
 {
-    Global->stra43 = QStringLiteral("1");
-    Global->strdyhs = QStringLiteral("1000");
+    m_settings.stra43 = QStringLiteral("1");
+    m_settings.strdyhs = QStringLiteral("1000");
 }

@@ -6,6 +6,7 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class TGlobal;
 
 // The company details and print settings of the "基础数据管理" page.
 class SettingsPanel : public QGroupBox
@@ -13,7 +14,7 @@ class SettingsPanel : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit SettingsPanel(QWidget *parent = nullptr);
+    explicit SettingsPanel(TGlobal &settings, QWidget *parent = nullptr);
 
     // Shows the settings; a control that changes state runs its click action as if the user had clicked it.
     void ShowSettings();
@@ -34,4 +35,7 @@ public:
     QCheckBox *cbdy, *cbjy, *cbsm;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41;
+
+private:
+    TGlobal &m_settings;
 };

@@ -153,7 +153,7 @@ QString SampleSheet(const QString &name)
 void ImportSheet(const QString &sheet, void (TFormdyzl::*button)())
 {
     FileDialogs::setResponder([sheet](FileDialogs::Kind, const QString &, const QString &) { return sheet; });
-    TFormdyzl dialog;
+    TFormdyzl dialog(*DemoDM);
     (dialog.*button)();
 }
 

@@ -136,7 +136,7 @@ private slots:
         const QString file = dir.filePath(QStringLiteral("pellora.ini"));
         TGlobal g(file);
         Global = &g;
-        SettingsPanel panel;
+        SettingsPanel panel(g);
         panel.ShowSettings();
         // stra43 "Y" selects the whole sheet, which sets its values in memory; A3 is chosen and written at once.
         QVERIFY(panel.ra41->isChecked());

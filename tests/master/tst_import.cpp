@@ -100,7 +100,7 @@ void TestImport::init()
 {
     env = std::make_unique<TestEnv>();
     env->open();
-    dialog = std::make_unique<TFormdyzl>();
+    dialog = std::make_unique<TFormdyzl>(*env->dm);
     opened.clear();
     dialogs = 0;
     Shell::setOpener([this](const QString &file) {
@@ -140,7 +140,8 @@ void TestImport::exportedProductsImportBack()
         "('复方甘草片','100片','瓶',3,'old','片剂','0','东方药业'),"
         "('维生素C片','0.1g','瓶',null,'old','','0','')")));
     const int oldLast = rows(QStringLiteral("select max(iid) from x_spmcb")).value(0).toInt();
-    const QStringList ledger = rows(QStringLiteral("select * from x_jxcb"));
+    QVERIFY(env->exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) "
+                                     "values('阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',10,125)")));
 
     Query &qsp = DemoDM->qsp;
     qsp.close();
@@ -172,7 +173,11 @@ void TestImport::exportedProductsImportBack()
                           QStringLiteral("复方甘草片|100片|瓶|3|%1|片剂|3|东方药业").arg(Code("复方甘草片")),
                           QStringLiteral("维生素C片|0.1g|瓶|0|%1|||").arg(Code("维生素C片"))}));
     QVERIFY(rows(QStringLiteral("select min(iid) from x_spmcb")).value(0).toInt() > oldLast);
-    QCOMPARE(rows(QStringLiteral("select * from x_jxcb")), ledger);
+    // The stock booked stays; a product that had no ledger row has one now.
+    QCOMPARE(rows(QStringLiteral("select spmc, xhgg, dw, jx, sl, je from x_jxcb order by spmc")),
+             QStringList({QStringLiteral("复方甘草片|100片|瓶|片剂|0|0"),
+                          QStringLiteral("维生素C片|0.1g|瓶||0|0"),
+                          QStringLiteral("阿莫西林胶囊|0.25g*24粒|盒|胶囊剂|10|125")}));
     // The product grid shows the new list; the progress bar is back at its start.
     QVERIFY(qsp.isActive());
     QCOMPARE(qsp.recordCount(), 3);

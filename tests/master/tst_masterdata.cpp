@@ -150,7 +150,7 @@ private slots:
         QCOMPARE(GridColumn(page->DBGrid5), QStringList{QStringLiteral("甲店")});
     }
 
-    void productSaveReplacesAndResetsItsLedgerRow()
+    void productSaveAddsThenChangesInPlaceKeepingTheStock()
     {
         showMaster();
         Fill(page->Edit24, QStringLiteral("阿莫西林胶囊"));
@@ -170,8 +170,9 @@ private slots:
         QCOMPARE(page->Edit61->text(), QStringLiteral("华北制药"));
         QCOMPARE(Focused(), page->Edit24);
 
-        // Saved again: one product with the new price, its stock back at nothing.
+        // Saved again: the same product with the new price, its stock as booked.
         p->env.exec(QStringLiteral("update x_jxcb set sl=5, je=50"));
+        const QStringList iid = rows(QStringLiteral("select iid from x_spmcb"));
         page->Edit24->setText(QStringLiteral("阿莫西林胶囊"));
         page->Edit28->setText(QStringLiteral("0.25g*24"));
         page->Edit26->setText(QStringLiteral("盒"));
@@ -179,7 +180,8 @@ private slots:
         page->Edit27->setText(QStringLiteral("12.5"));
         Click(page->BitBtn29);
         QCOMPARE(rows(product), QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24|盒|12.5|amxljn|胶囊|0|华北制药")});
-        QCOMPARE(rows(ledger), QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24|盒|胶囊|0|0")});
+        QCOMPARE(rows(QStringLiteral("select iid from x_spmcb")), iid);
+        QCOMPARE(rows(ledger), QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24|盒|胶囊|5|50")});
 
         // Another manufacturer makes another product, with a ledger row of its own.
         page->Edit24->setText(QStringLiteral("阿莫西林胶囊"));
@@ -206,8 +208,8 @@ private slots:
         // The stored product with this key and its ledger row must survive a price that is no number.
         QTest::newRow("price no number") << QStringLiteral("维C") << QStringLiteral("10mg") << QStringLiteral("1,5")
                                          << QStringLiteral("“1,5”不是有效的数字") << false;
-        // A save that fails after the old product was deleted leaves everything as it was.
-        QTest::newRow("ledger write fails") << QStringLiteral("维C") << QStringLiteral("10mg") << QStringLiteral("4")
+        // A save that fails after the new product was written leaves everything as it was.
+        QTest::newRow("ledger write fails") << QStringLiteral("维C") << QStringLiteral("20mg") << QStringLiteral("4")
                                             << QStringLiteral("ledger full") << true;
     }
 

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+
+class TDemoDM;
+struct NoteLine;
+
+// A product as the master-data page and the import give it: the key is name, specification, manufacturer and
+// unit; the stock ledger knows it by name, specification, unit and dosage form.
+struct ProductRecord
+{
+    QString spmc, xhgg, dw, jx, sccj;
+    double dj = 0;
+};
+
+// Every write of a product (x_spmcb) and of its stock ledger row (x_jxcb). Every product the program writes has
+// a ledger row: a product new on the page or from a line gets a (0,0) row of its own (two manufacturers' products
+// of one form have a row each), a known or imported one a (0,0) row only when none of its form is there, so that
+// stock already booked is never lost.
+class ProductRecords
+{
+public:
+    explicit ProductRecords(TDemoDM &dm) : m_dm(dm) {}
+
+    // The master-data page's list (qsp) read again.
+    void Reload();
+
+    // The master-data page's "保存": a known product is changed in place (price, dosage form, mnemonic code from
+    // the name), keeping its place in the list, its approval number, packaging and reference price from the
+    // lines, and its stock; a new one is added with the reference price "0". One transaction.
+    void Save(const ProductRecord &product);
+
+    // One row of an imported sheet: the sheet's row replaces the product with its key (a fresh row at the end of
+    // the list, as the import's question warns, with the price's text as reference price). A row without name or
+    // specification only takes its key's product away. The ledger rows stay; a form without one gets its (0,0)
+    // row. Runs inside the caller's transaction.
+    void Replace(const ProductRecord &product, const QString &priceText);
+
+    // A confirmed line's product: a known one follows the line's price, approval number, packaging bz and
+    // reference price, its dosage form and mnemonic code staying as stored; a new one is added with its (0,0)
+    // ledger row. Runs inside the caller's transaction. A known product is not looked up in the ledger: confirming
+    // sends one statement for it, and every writer of products adds the ledger row with the product.
+    void Keep(const NoteLine &line, const QString &bz);
+
+    // The master-data page's "删除" on the list's current row. The ledger has no manufacturer: its row goes with
+    // the last product of its name, specification, unit and dosage form, so that a product added again starts
+    // one fresh row. One transaction.
+    void DeleteCurrent();
+
+private:
+    void Insert(const ProductRecord &product, const QString &ckdj);
+    void AddLedgerRow(const ProductRecord &product, bool onlyWhenMissing);
+
+    TDemoDM &m_dm;
+};
