@@ -377,29 +377,27 @@ void Connection::rollback()
     m_pendingXid.reset();
 }
 
+void Connection::transactOnce(const std::function<void()> &steps)
+{
+    beginTransaction();
+    try {
+        steps();
+    } catch (...) {
+        rollback();
+        throw;
+    }
+    commit();
+}
+
 void Connection::runTransaction(const std::function<void()> &steps)
 {
     if (m_depth > 0) {
-        beginTransaction();
-        try {
-            steps();
-        } catch (...) {
-            rollback();
-            throw;
-        }
-        commit();
+        transactOnce(steps);
         return;
     }
     for (int attempt = 1;; ++attempt) {
         try {
-            beginTransaction();
-            try {
-                steps();
-            } catch (...) {
-                rollback();
-                throw;
-            }
-            commit();
+            transactOnce(steps);
             return;
         } catch (const ConnectionLost &) {
             reconnect();

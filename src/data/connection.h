@@ -137,6 +137,8 @@ private:
     // Whether the transaction whose commit answer was lost is stored, once the server knows; forgets it.
     bool pendingCommitStored();
     void exec(const QString &statement);
+    // steps between a begin and a commit, rolled back when they fail.
+    void transactOnce(const std::function<void()> &steps);
 
     QString m_name;
     QString m_file;

@@ -3,7 +3,11 @@
 // checked as the next start would find it: SQLite's integrity check passes, no document has a header without lines
 // or lines without a header, headers total their lines, every stock ledger row equals its start minus the outbound
 // plus the inbound lines, and the data are wholly as before the action or wholly as after it.
+// On the test server, a workstation is killed at random moments of a 30-line save: the server holds the note wholly
+// or not at all, and the ledger is its start less the saved lines.
 
+
+#include "../support/testserver.h"
 
 #include "common/global.h"
 #include "widgets/filedialogs.h"
@@ -13,6 +17,7 @@
 #include "data/query.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
+#include "document/openingstock.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
 #include "maint/formqcsj.h"
@@ -40,6 +45,9 @@ namespace {
 const QString DatabaseName = QStringLiteral("vrnDemo.mdb");
 const QString RestoreSource = QStringLiteral("backup.mdb");
 constexpr int RandomKills = 6;
+constexpr int ServerKills = 16;
+constexpr int ServerLines = 30;
+constexpr double ServerAmoxicillinStart = 1000;
 
 // ---- The child: one action on the database of a folder, killed where it is told.
 
@@ -88,7 +96,7 @@ const QString SavedNote = QStringLiteral("20240105000001");
 // manufacturer and batch record with it.
 NoteLine Line(const QString &number, const QString &drug, double quantity)
 {
-    const bool known = drug == QLatin1String("阿莫西林胶囊");
+    const bool known = drug == QStringLiteral("阿莫西林胶囊");
     NoteLine line;
     line.djh = number;
     line.khmc = QStringLiteral("仁和大药房");
@@ -197,11 +205,37 @@ const QList<Action> &Actions()
              if (RestoreDatabase(*DemoDM, folder.filePath(RestoreSource)) != RestoreOutcome::Restored)
                  std::exit(3);
          }},
+        // Opening stock of a product the fixture knows: an inbound note of its own that raises the ledger row.
+        {QStringLiteral("opening-stock"),
+         [](const QDir &) {
+             OpeningStock{.spmc = QStringLiteral("复方甘草片"), .xhgg = QStringLiteral("100片"), .dw = QStringLiteral("瓶"),
+                          .jx = QStringLiteral("片剂"), .sl = 20, .je = 60, .drq = QDate(2024, 1, 20),
+                          .jsr = QStringLiteral("张经理")}
+                 .Book(*DemoDM);
+         }},
     };
     return actions;
 }
 
-// --child ACTION FOLDER (prepare | count | event N | progress N | none)
+// The server's action: a note of 30 lines, a known drug and a new one by turns, keyed and then saved. The working
+// lines live in the workstation's session, so the same child keys them before it is armed.
+const Action ServerSave{QStringLiteral("server-save"), [](const QDir &) { SaveWorkingNote(false); },
+                        [] {
+                            WorkingNote working(*DemoDM);
+                            for (int i = 1; i <= ServerLines; ++i)
+                                working.AddLine(Line(NewNote, i % 2 ? QStringLiteral("阿莫西林胶囊") : QStringLiteral("板蓝根颗粒"), i),
+                                                QString());
+                        }};
+
+const Action *FindAction(const QString &name)
+{
+    if (name == ServerSave.name)
+        return &ServerSave;
+    const auto action = std::find_if(Actions().cbegin(), Actions().cend(), [&](const Action &a) { return a.name == name; });
+    return action == Actions().cend() ? nullptr : &*action;
+}
+
+// --child ACTION FOLDER (prepare | count | event N | progress N | none) [--server DATABASE]
 int RunChild(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -219,6 +253,11 @@ int RunChild(int argc, char **argv)
     Global = &global;
     TDemoDM dm;
     dm.setDatabaseFile(folder.filePath(DatabaseName));
+    if (const qsizetype server = args.indexOf(QStringLiteral("--server")); server > 0) {
+        ServerChoice choice = TestServerDatabase::server();
+        choice.database = args.value(server + 1);
+        dm.setServer(choice);
+    }
     DemoDM = &dm;
     dm.OpenConnection();
     CurrentOperatorNo = QStringLiteral("005");
@@ -230,9 +269,8 @@ int RunChild(int argc, char **argv)
         return true;
     });
 
-    const auto action = std::find_if(Actions().cbegin(), Actions().cend(),
-                                     [&](const Action &a) { return a.name == args.value(2); });
-    if (action == Actions().cend())
+    const Action *action = FindAction(args.value(2));
+    if (!action)
         return 4;
     action->prepare();
     if (mode == QLatin1String("prepare"))
@@ -305,19 +343,33 @@ QStringList LedgerStarts(const QSqlDatabase &db)
         "   where m.spmc=j.spmc and m.xhgg=j.xhgg and m.dw=j.dw and m.jx=j.jx), 0), 6) from x_jxcb j order by 1"));
 }
 
+// Adds what, with what the statement finds, to problems when it finds anything.
+void ExpectNone(QStringList &problems, const QSqlDatabase &db, const QString &what, const QString &sql)
+{
+    const QStringList found = Column(db, sql);
+    if (!found.isEmpty())
+        problems << what + QStringLiteral(": ") + found.join(QLatin1Char(','));
+}
+
+// What is wrong with the saved notes, on the file or on the server.
+QStringList NoteProblems(const QSqlDatabase &db)
+{
+    QStringList problems;
+    ExpectNone(problems, db, QStringLiteral("header without lines"),
+               QStringLiteral("select djh from x_djhzb h where not exists (select 1 from x_djmxb m where m.djh=h.djh)"));
+    ExpectNone(problems, db, QStringLiteral("lines without header"),
+               QStringLiteral("select distinct djh from x_djmxb m where not exists (select 1 from x_djhzb h where h.djh=m.djh)"));
+    ExpectNone(problems, db, QStringLiteral("totals unlike the lines"),
+               QStringLiteral("select djh from x_djhzb h where abs(zsl-(select sum(sl) from x_djmxb m where m.djh=h.djh))>1e-6"
+                              " or abs(zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6"));
+    return problems;
+}
+
 // What is wrong with the database as the next start finds it; empty when nothing is.
 QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QStringList &fixedLedger)
 {
-    QStringList problems = DatabaseProblems(db, CheckDepth::Full);
-    const auto none = [&](const QString &what, const QString &sql) {
-        const QStringList found = Column(db, sql);
-        if (!found.isEmpty())
-            problems << what + QStringLiteral(": ") + found.join(QLatin1Char(','));
-    };
-    none(QStringLiteral("header without lines"),
-         QStringLiteral("select djh from x_djhzb h where not exists (select 1 from x_djmxb m where m.djh=h.djh)"));
-    none(QStringLiteral("lines without header"),
-         QStringLiteral("select distinct djh from x_djmxb m where not exists (select 1 from x_djhzb h where h.djh=m.djh)"));
+    QStringList problems = DatabaseProblems(db, CheckDepth::Full) + NoteProblems(db);
+    const auto none = [&](const QString &what, const QString &sql) { ExpectNone(problems, db, what, sql); };
     none(QStringLiteral("codes without their saved line"),
          QStringLiteral("select zsm from x_zsmb s where not exists (select 1 from x_djmxb m where m.djh=s.djh and m.iid=s.iid)"));
     none(QStringLiteral("working codes without their line"),
@@ -326,9 +378,6 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
     none(QStringLiteral("a saved note lost its codes"),
          QStringLiteral("select djh from x_djhzb h where h.djh in ('%1','%2') and (select count(*) from x_zsmb s "
                         "where s.djh=h.djh) <> 2").arg(SavedNote, NewNote));
-    none(QStringLiteral("totals unlike the lines"),
-         QStringLiteral("select djh from x_djhzb h where abs(zsl-(select sum(sl) from x_djmxb m where m.djh=h.djh))>1e-6"
-                        " or abs(zje-(select sum(je) from x_djmxb m where m.djh=h.djh))>1e-6"));
     // A ledger row new since the fixture started at nothing (SQLite writes the rounded real as 0.0).
     QStringList ledger = LedgerStarts(db);
     QStringList expected;
@@ -341,6 +390,34 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
                               : Column(db, QStringLiteral("select spmc||'|'||sl from x_jxcb order by rowid")) != fixedLedger)
         problems << QStringLiteral("ledger unlike start - outbound + inbound");
     return problems;
+}
+
+// What is wrong with the server's database after a killed 30-line save: a note not whole, or a ledger row that is
+// not its start less the saved lines (the known drug started at ServerAmoxicillinStart, the new one at nothing).
+QStringList ServerProblems(const QSqlDatabase &db)
+{
+    QStringList problems = NoteProblems(db);
+    ExpectNone(problems, db, QStringLiteral("a note not whole"),
+               QStringLiteral("select djh from x_djmxb group by djh having count(*) <> %1").arg(ServerLines));
+    ExpectNone(problems, db, QStringLiteral("ledger unlike start - saved lines"),
+               QStringLiteral("select j.spmc from x_jxcb j where abs(j.sl - (case when j.spmc='阿莫西林胶囊' then %1 else 0 end"
+                              " - coalesce((select sum(m.sl) from x_djmxb m where m.spmc=j.spmc and m.xhgg=j.xhgg"
+                              " and m.dw=j.dw and m.jx=j.jx), 0))) > 1e-6")
+                   .arg(ServerAmoxicillinStart));
+    return problems;
+}
+
+// Waits until the server has ended every session of the database but the checker's own: a killed workstation's
+// session goes once the server notices, its open transaction rolled back or its commit done.
+bool SessionsGone(const QSqlDatabase &db)
+{
+    for (int i = 0; i < 200; ++i) {
+        if (Column(db, QStringLiteral("select count(*) from pg_stat_activity where datname=current_database() "
+                                      "and pid<>pg_backend_pid()")).value(0) == QLatin1String("0"))
+            return true;
+        QThread::msleep(50);
+    }
+    return false;
 }
 
 } // namespace
@@ -364,7 +441,8 @@ class TestCrashInjection : public QObject
 
     // Runs an action in a child on a fresh copy of the fixture in folder; kills it at random within micros when
     // that is given.
-    Run child(const QString &action, const QString &folder, const QStringList &mode, qint64 randomWithin = 0)
+    Run child(const QString &action, const QString &folder, const QStringList &mode, qint64 randomWithin = 0,
+              const QString &serverDatabase = QString())
     {
         QDir().mkpath(folder);
         const QDir dir(folder);
@@ -377,7 +455,10 @@ class TestCrashInjection : public QObject
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         process.setProcessEnvironment(env);
-        process.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child"), action, folder} + mode);
+        QStringList arguments = QStringList{QStringLiteral("--child"), action, folder} + mode;
+        if (!serverDatabase.isEmpty())
+            arguments << QStringLiteral("--server") << serverDatabase;
+        process.start(QCoreApplication::applicationFilePath(), arguments);
         Run run;
         if (randomWithin > 0) {
             // The kill falls within the action, never in the start-up or the preparation before it: the child is
@@ -514,6 +595,56 @@ private slots:
         }
         qInfo("%s: %d statement events, %d points inside statements, %d of %d random kills landed; %d kill points",
               qPrintable(action), whole.events, inside, randomKills, RandomKills, killed + randomKills);
+    }
+
+    void serverSaveIsWhollyDoneOrNotAtAll()
+    {
+        if (!TestServerDatabase::available())
+            QSKIP("PELLORA_TEST_SERVER is not set: the server's crash injection is left out (./test.sh starts a server)");
+        TestServerDatabase database;
+        const QString checker = QStringLiteral("servercheck");
+        struct Remove
+        {
+            QString name;
+            ~Remove() { QSqlDatabase::removeDatabase(name); }
+        } remove{checker};
+        QSqlDatabase db = TestServerDatabase::connect(checker, database.name);
+        // The known drug with its stock; the other one comes new with the first line.
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj,pzwj,bz) values"
+                                                  "('阿莫西林胶囊','0.25g*24粒','盒',12.5,'amxljn','胶囊剂','15','华康制药','','')")));
+        QVERIFY(QSqlQuery(db).exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values"
+                                                  "('阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',%1,0)").arg(ServerAmoxicillinStart)));
+        const auto notes = [&] {
+            return Column(db, QStringLiteral("select count(*) from x_djhzb")).value(0).toInt();
+        };
+        const QString folder = m_dir.filePath(QStringLiteral("server"));
+
+        // Whole runs: a note of every line each, and how long the save takes once the server is warm.
+        Run whole;
+        for (int i = 1; i <= 2; ++i) {
+            whole = child(ServerSave.name, folder, {QStringLiteral("count")}, 0, database.name);
+            QVERIFY2(!whole.killed && whole.error.isEmpty() && whole.completed, qPrintable(whole.error));
+            QVERIFY(SessionsGone(db));
+            QCOMPARE(notes(), i);
+        }
+        QVERIFY2(ServerProblems(db).isEmpty(), qPrintable(ServerProblems(db).join(QLatin1String("; "))));
+
+        int landed = 0;
+        for (int i = 0; i < ServerKills; ++i) {
+            const int before = notes();
+            const Run run = child(ServerSave.name, folder, {QStringLiteral("none")}, qMax<qint64>(1, whole.micros),
+                                  database.name);
+            QVERIFY2(run.error.isEmpty(), qPrintable(run.error));
+            QVERIFY2(SessionsGone(db), "the killed workstation's session stays on the server");
+            const QStringList problems = ServerProblems(db);
+            QVERIFY2(problems.isEmpty(), qPrintable(QStringLiteral("kill %1: ").arg(i) + problems.join(QLatin1String("; "))));
+            // A kill after the commit and before the child said so leaves the note saved.
+            const int added = notes() - before;
+            QVERIFY(added == 1 || (added == 0 && !run.completed));
+            landed += run.killed && !run.completed ? 1 : 0;
+        }
+        qInfo("server save of %d lines: %lld us; %d of %d random kills landed within it, %d notes saved in all",
+              ServerLines, static_cast<long long>(whole.micros), landed, ServerKills, notes());
     }
 };
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // A throwaway PostgreSQL server that a test or benchmark stops and starts as it likes, made and removed by the
-// project's script (tools/pgtestcluster.sh), so that no other test loses its connection meanwhile.
+// project's script (tools/pgtestcluster.sh), so that no other test loses its connection meanwhile. Its folder names
+// the process it belongs to; a run killed before it could stop its server leaves it to the next run, which stops it.
 
 #include <QCoreApplication>
 #include <QDir>
@@ -10,6 +11,8 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <unistd.h>
 
 class TestCluster
@@ -17,6 +20,7 @@ class TestCluster
 public:
     TestCluster() : dir(QStringLiteral("/tmp/pellora-rc-%1").arg(QCoreApplication::applicationPid()))
     {
+        StopLeftOvers();
         if (QProcess::execute(QStringLiteral("bash"), {Script(), QStringLiteral("start"), dir}) != 0)
             qFatal("cannot start a test server in %s", qPrintable(dir));
     }
@@ -36,6 +40,18 @@ public:
     }
 
 private:
+    // Stops the servers whose process is gone.
+    static void StopLeftOvers()
+    {
+        const QDir tmp(QStringLiteral("/tmp"));
+        for (const QString &name : tmp.entryList({QStringLiteral("pellora-rc-*")}, QDir::Dirs | QDir::NoDotAndDotDot)) {
+            bool isNumber = false;
+            const pid_t owner = name.section(QLatin1Char('-'), 2).toInt(&isNumber);
+            if (isNumber && owner > 0 && kill(owner, 0) != 0 && errno == ESRCH)
+                QProcess::execute(QStringLiteral("bash"), {Script(), QStringLiteral("stop"), tmp.filePath(name)});
+        }
+    }
+
     static QString Script() { return QStringLiteral(PELLORA_SOURCE_DIR "/tools/pgtestcluster.sh"); }
 
     // pg_ctl of the newest installed server, run by its owner as the script runs it.
