@@ -10,7 +10,7 @@ PACKAGES=(
   fonts-arphic-uming fonts-dejavu-core
   postgresql-15 postgresql-client-15
   clang libclang-rt-14-dev
-  poppler-utils xvfb xauth
+  poppler-utils xvfb xauth python3-openpyxl
   dpkg-dev file lintian desktop-file-utils
 )
 

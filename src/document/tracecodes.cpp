@@ -144,9 +144,7 @@ void TraceCodes::add(const Line &line, const TraceCode &code)
 
 void TraceCodes::remove(qint64 xh)
 {
-    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where xh= :xh "));
-    up.bindInteger(QStringLiteral("xh"), xh);
-    up.execute();
+    deleteWorking(QStringLiteral("xh"), xh);
 }
 
 QString TraceCodes::packagingOf(const Line &line)
@@ -221,8 +219,13 @@ void TraceCodes::clearWorking()
 
 void TraceCodes::removeWorkingLine(qint64 iid)
 {
-    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where iid= :iid "));
-    up.bindInteger(QStringLiteral("iid"), iid);
+    deleteWorking(QStringLiteral("iid"), iid);
+}
+
+void TraceCodes::deleteWorking(const QString &column, qint64 value)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where %1= :%1 ").arg(column));
+    up.bindInteger(column, value);
     up.execute();
 }
 

@@ -104,5 +104,8 @@ public:
     QList<int> workingCodeCounts();
 
 private:
+    // Removes the working codes whose column (one of the table's own, never outside input) holds value.
+    void deleteWorking(const QString &column, qint64 value);
+
     TDemoDM &m_dm;
 };

@@ -63,13 +63,9 @@ NoteArchive::Header HeaderOf(const QString &number, double quantity, double amou
 }
 } // namespace
 
-class TestNotes : public QObject
+class TestNotes : public QObject, public DataEnvFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<DataEnv> env;
-
-    QStringList rows(const QString &sql) const { return env->rows(sql); }
 
     QString ledger() const { return rows(QStringLiteral("select sl, je from x_jxcb")).join(QLatin1Char(';')); }
 
@@ -88,13 +84,9 @@ class TestNotes : public QObject
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<DataEnv>();
-        env->open();
-    }
+    void init() { openEnv(); }
 
-    void cleanup() { env.reset(); }
+    void cleanup() { closeEnv(); }
 
     void aConfirmedLineBringsItsMasterData()
     {

@@ -28,11 +28,9 @@ QStringList Rows(Query &q, const QStringList &fields)
 } // namespace
 
 // The read-only queries of the stock page and the sales chart, on the database alone.
-class TestStockQueries : public QObject
+class TestStockQueries : public QObject, public DataEnvFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<DataEnv> env;
 
     void exec(const QString &sql)
     {
@@ -40,13 +38,9 @@ class TestStockQueries : public QObject
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<DataEnv>();
-        env->open();
-    }
+    void init() { openEnv(); }
 
-    void cleanup() { env.reset(); }
+    void cleanup() { closeEnv(); }
 
     void stockIsFoundAsTheLookupsFindProducts_data()
     {

@@ -62,13 +62,9 @@ NoteArchive::Header HeaderOf(const QString &number, const QString &type = Outbou
 }
 } // namespace
 
-class TestTraceCodes : public QObject
+class TestTraceCodes : public QObject, public DataEnvFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<DataEnv> env;
-
-    QStringList rows(const QString &sql) const { return env->rows(sql); }
 
     // The working line of the grid's query at row (0-based).
     TraceCodes::Line WorkingLine(int row)
@@ -94,13 +90,9 @@ class TestTraceCodes : public QObject
     }
 
 private slots:
-    void init()
-    {
-        env = std::make_unique<DataEnv>();
-        env->open();
-    }
+    void init() { openEnv(); }
 
-    void cleanup() { env.reset(); }
+    void cleanup() { closeEnv(); }
 
     void codesGoWithTheirLines()
     {

@@ -23,12 +23,9 @@
 #include <memory>
 
 
-class TestEntryPage : public QObject
+class TestEntryPage : public QObject, public EntryPageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<Program> program;
-    EntryPage *page = nullptr;
 
     // A line put straight into the fields and confirmed.
     void confirmLine(const QString &customer, const QString &spec, const QString &name, const QString &maker,
@@ -69,16 +66,11 @@ class TestEntryPage : public QObject
     }
 
 private slots:
-    void init()
-    {
-        program = std::make_unique<Program>();
-        page = program->main->entry;
-    }
+    void init() { startProgram(); }
 
     void cleanup()
     {
-        page = nullptr;
-        program.reset();
+        endProgram();
         SetCalendar({});
     }
 

@@ -57,12 +57,9 @@ QString Text(QWidget *dialog, const char *label)
 }
 } // namespace
 
-class TestTraceCodeDialog : public QObject
+class TestTraceCodeDialog : public QObject, public EntryPageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<Program> program;
-    EntryPage *page = nullptr;
 
     void confirmLine(const QString &name, const QString &quantity, const QString &packaging = QString())
     {
@@ -97,17 +94,9 @@ class TestTraceCodeDialog : public QObject
     }
 
 private slots:
-    void init()
-    {
-        program = std::make_unique<Program>();
-        page = program->main->entry;
-    }
+    void init() { startProgram(); }
 
-    void cleanup()
-    {
-        page = nullptr;
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
     void scannedAtScannerSpeed()
     {

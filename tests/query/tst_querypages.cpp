@@ -1,5 +1,6 @@
 #include "../support/gridrows.h"
 #include "../support/program.h"
+#include "../support/sheets.h"
 
 #include "app/formmain.h"
 #include "common/convert.h"
@@ -26,8 +27,6 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
-#include <freexl.h>
-
 #include <memory>
 
 namespace {
@@ -53,45 +52,6 @@ const QString VitaminC = QStringLiteral("维生素C片");
 const QString Xinhua = QStringLiteral("新华大药房");
 const QString Tongrentang = QStringLiteral("同仁堂药店");
 const QString Kangfu = QStringLiteral("康复药店");
-
-// The first sheet of a workbook as FreeXL reads it, a row's cells joined by "|".
-QStringList ReadSheet(const QString &file)
-{
-    QStringList lines;
-    const void *handle = nullptr;
-    unsigned rows = 0;
-    unsigned short columns = 0;
-    if (freexl_open(QFile::encodeName(file).constData(), &handle) != FREEXL_OK
-        || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        freexl_close(handle);
-        return {QStringLiteral("unreadable")};
-    }
-    for (unsigned r = 0; r < rows; ++r) {
-        QStringList cells;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            freexl_get_cell_value(handle, r, c, &v);
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                cells << FloatToStr(double(v.value.int_value));
-                break;
-            case FREEXL_CELL_DOUBLE:
-                cells << FloatToStr(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                cells << QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                cells << QString();
-            }
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    freexl_close(handle);
-    return lines;
-}
 
 void ClickRow(DbGrid *grid, int row)
 {
@@ -760,7 +720,7 @@ private slots:
         QTest::mouseClick(shown->findChild<QPushButton *>(exporter), Qt::LeftButton);
         QVERIFY(program->env.shown.isEmpty());
         QCOMPARE(opened, QStringList{file + QStringLiteral(".xls")});
-        QCOMPARE(ReadSheet(opened.first()).mid(0, 2), lines);
+        QCOMPARE(ReadXls(opened.first()).mid(0, 2), lines);
     }
 
     void datePickMovesToTheSecondField_data()

@@ -3,8 +3,8 @@
 
 #include "../support/gridrows.h"
 #include "../support/program.h"
+#include "../support/sheets.h"
 
-#include "sheet/sheetfile.h"
 #include "query/stockpage.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
@@ -16,8 +16,6 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include <freexl.h>
-
 #include <memory>
 
 namespace {
@@ -25,38 +23,6 @@ const QString Code = QStringLiteral("81234560000000000001");
 const QString Gtin = QStringLiteral("06901234567892");
 const QString Gs1Key = QStringLiteral("01") + Gtin + QStringLiteral("21S9");
 
-// The first sheet of an .xls workbook as FreeXL reads it, a row's cells joined by "|".
-QStringList ReadXls(const QString &file)
-{
-    QStringList lines;
-    const void *handle = nullptr;
-    unsigned rows = 0;
-    unsigned short columns = 0;
-    if (freexl_open(QFile::encodeName(file).constData(), &handle) != FREEXL_OK
-        || freexl_select_active_worksheet(handle, 0) != FREEXL_OK
-        || freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK) {
-        freexl_close(handle);
-        return {QStringLiteral("unreadable")};
-    }
-    for (unsigned r = 0; r < rows; ++r) {
-        QStringList cells;
-        for (unsigned short c = 0; c < columns; ++c) {
-            FreeXL_CellValue v;
-            freexl_get_cell_value(handle, r, c, &v);
-            if (v.type == FREEXL_CELL_INT)
-                cells << QString::number(v.value.int_value);
-            else if (v.type == FREEXL_CELL_DOUBLE)
-                cells << QString::number(v.value.double_value);
-            else if (v.type == FREEXL_CELL_TEXT || v.type == FREEXL_CELL_SST_TEXT)
-                cells << QString::fromUtf8(v.value.text_value);
-            else
-                cells << QString();
-        }
-        lines << cells.join(QLatin1Char('|'));
-    }
-    freexl_close(handle);
-    return lines;
-}
 } // namespace
 
 class TestTraceCodeQuery : public QObject
@@ -160,16 +126,9 @@ private slots:
             QCOMPARE(ReadXls(file), expected);
             return;
         }
-        // No reader apart from the program's own is at hand for .xlsx.
-        const SheetCells cells = ReadSheetFile(file);
-        QStringList lines;
-        for (int row = 0; row < cells.rowCount(); ++row) {
-            QStringList values;
-            for (int column = 0; column < 10; ++column)
-                values << cells.text(row, column);
-            lines << values.join(QLatin1Char('|'));
-        }
-        QCOMPARE(lines, expected);
+        if (!XlsxReaderAvailable())
+            QSKIP("python3-openpyxl is not installed (tools/install-deps.sh installs it): no .xlsx read-back");
+        QCOMPARE(ReadXlsx(file), expected);
     }
 };
 

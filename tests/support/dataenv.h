@@ -115,3 +115,21 @@ public:
     std::unique_ptr<TGlobal> global;
     std::unique_ptr<TDemoDM> dm;
 };
+
+// For a test class that works on a data environment of its own in each test function: its init() calls openEnv()
+// and its cleanup() closeEnv().
+class DataEnvFixture
+{
+protected:
+    void openEnv()
+    {
+        env = std::make_unique<DataEnv>();
+        env->open();
+    }
+
+    void closeEnv() { env.reset(); }
+
+    QStringList rows(const QString &sql) const { return env->rows(sql); }
+
+    std::unique_ptr<DataEnv> env;
+};

@@ -56,6 +56,27 @@ struct Program
     std::unique_ptr<TFormmain> main;
 };
 
+// For a test class of the entry page with a program of its own in each test function: its init() calls
+// startProgram() and its cleanup() endProgram().
+class EntryPageFixture
+{
+protected:
+    void startProgram()
+    {
+        program = std::make_unique<Program>();
+        page = program->main->entry;
+    }
+
+    void endProgram()
+    {
+        page = nullptr;
+        program.reset();
+    }
+
+    std::unique_ptr<Program> program;
+    EntryPage *page = nullptr;
+};
+
 inline QString Today()
 {
     return QDate::currentDate().toString(QStringLiteral("yyyy-MM-dd"));
