@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include "common/error.h"
+#include "print/fonts.h"
 #include "widgets/messages.h"
 
 #include <QLibraryInfo>
@@ -18,6 +19,8 @@ PelloraApplication::PelloraApplication(int &argc, char **argv) : QApplication(ar
     if (m_qtTranslations.load(chinese, QStringLiteral("qt"), QStringLiteral("_"),
                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
         installTranslator(&m_qtTranslations);
+    // One font for every window and dialog, whatever the desktop's: a dialog's fields read as the main form's.
+    setFont(SongFont(9));
 }
 
 bool PelloraApplication::notify(QObject *receiver, QEvent *event)

@@ -14,7 +14,6 @@
 #include "maint/maintenancepanel.h"
 #include "master/listspanel.h"
 #include "master/masterdatapage.h"
-#include "print/fonts.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
 #include "query/stockpage.h"
@@ -22,6 +21,7 @@
 #include "widgets/action.h"
 #include "widgets/datefield.h"
 #include "widgets/messages.h"
+#include "widgets/windowsize.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -41,7 +41,6 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
 {
     setObjectName(QStringLiteral("Formmain"));
     setWindowTitle(QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
-    setFont(SongFont(9));
 
     pg1 = new QTabWidget(this);
     pg1->setObjectName(QStringLiteral("pg1"));
@@ -147,8 +146,9 @@ void TFormmain::AfterLogin()
         QCoreApplication::exit(1);
         return;
     }
-    // Filling the screen first keeps the window full-size where no window manager maximises it.
-    setGeometry(screen()->availableGeometry());
+    // Restored from maximised, the window keeps its frame on the screen: sized to the whole screen instead, its title
+    // bar and bottom edge would lie beyond it under a window manager.
+    SizeToScreen(this, screen()->availableGeometry().size());
     showMaximized();
     SelectPage(TabSheet1);
     // A new document empties the working table: lines left unsaved by an earlier run are discarded here.

@@ -2,7 +2,6 @@
 
 #include "data/datamod.h"
 #include "document/operators.h"
-#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/messages.h"
 
@@ -20,7 +19,6 @@ TFormmmxg::TFormmmxg(TDemoDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("Formmmxg"));
     setWindowTitle(QStringLiteral("登录密码修改"));
-    setFont(SongFont(9));
 
     auto *form = new QFormLayout;
     auto field = [this, form](const char *name, const QString &label) {

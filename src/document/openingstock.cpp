@@ -1,6 +1,7 @@
 #include "document/openingstock.h"
 
 #include "common/global.h"
+#include "data/employeenumbers.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
 
@@ -8,7 +9,7 @@ const QString OpeningStock::Customer = QStringLiteral("期初库存");
 
 bool InboundAllowed(const TGlobal &settings, const QString &operatorNo)
 {
-    return operatorNo == QLatin1String("005") || settings.strrkd == QLatin1String("Y");
+    return operatorNo == SuperUserNumber || settings.strrkd == QLatin1String("Y");
 }
 
 QString OpeningStock::Book(TDemoDM &dm) const

@@ -4,7 +4,6 @@
 #include "common/today.h"
 #include "data/datamod.h"
 #include "document/notearchive.h"
-#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
 #include "widgets/formwidgets.h"
@@ -22,7 +21,6 @@ TFormqcsj::TFormqcsj(TDemoDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formqcsj"));
     setWindowTitle(QStringLiteral("清除数据"));
-    setFont(SongFont(9));
     setModal(true);
 
     Edit1 = NewLineEdit(this, "Edit1");

@@ -3,7 +3,6 @@
 #include "data/databasefile.h"
 #include "data/datamod.h"
 #include "data/employeenumbers.h"
-#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/fieldbutton.h"
 #include "widgets/filedialogs.h"
@@ -68,7 +67,6 @@ TFormxtbf::TFormxtbf(TDemoDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("Formxtbf"));
     setWindowTitle(QStringLiteral("数据备份与恢复"));
-    setFont(SongFont(9));
     setModal(true);
 
     RadioButton1 = new QRadioButton(QStringLiteral("备份到系统默认路径"), this);

@@ -2,7 +2,6 @@
 
 #include "common/datafolder.h"
 #include "common/global.h"
-#include "print/fonts.h"
 #include "widgets/formwidgets.h"
 
 #include <QDir>
@@ -15,7 +14,6 @@ SupportDialog::SupportDialog(QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("SupportDialog"));
     setWindowTitle(QStringLiteral("在线帮助"));
-    setFont(SongFont(9));
     setModal(true);
 
     auto *title = new QLabel(QStringLiteral("Pellora"), this);

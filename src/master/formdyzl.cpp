@@ -7,7 +7,6 @@
 #include "data/transaction.h"
 #include "document/customerrecords.h"
 #include "document/productrecords.h"
-#include "print/fonts.h"
 #include "sheet/sheetfile.h"
 #include "widgets/action.h"
 #include "widgets/filedialogs.h"
@@ -68,7 +67,6 @@ TFormdyzl::TFormdyzl(TDemoDM &dm, QWidget *parent)
 {
     setObjectName(QStringLiteral("Formdyzl"));
     setWindowTitle(QStringLiteral("导入资料信息"));
-    setFont(SongFont(9));
     setModal(true);
 
     spSkinButton1 = NewButton(this, "spSkinButton1", QStringLiteral("导入商品信息"));

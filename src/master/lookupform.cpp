@@ -1,7 +1,6 @@
 #include "master/lookupform.h"
 
 #include "data/query.h"
-#include "print/fonts.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
@@ -17,7 +16,6 @@ LookupForm::LookupForm(const QString &name, const QString &caption, Query &query
 {
     setObjectName(name);
     setWindowTitle(caption);
-    setFont(SongFont(9));
 
     BitBtn1 = PanelButton(QStringLiteral("确定"), QStringLiteral("BitBtn1"));
     BitBtn2 = PanelButton(QStringLiteral("取消"), QStringLiteral("BitBtn2"));

@@ -1,6 +1,8 @@
 #include "master/settingspanel.h"
 
 #include "common/global.h"
+#include "data/datamod.h"
+#include "data/employeenumbers.h"
 #include "widgets/action.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
@@ -40,6 +42,8 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     cbjy->setObjectName(QStringLiteral("cbjy"));
     cbsm = new QCheckBox(QStringLiteral("出库必须扫码"), this);
     cbsm->setObjectName(QStringLiteral("cbsm"));
+    cbrk = new QCheckBox(QStringLiteral("所有操作员都可录入入库单和期初库存"), this);
+    cbrk->setObjectName(QStringLiteral("cbrk"));
 
     rrba = new QRadioButton(QStringLiteral("A4纸打印"), this);
     rrba->setObjectName(QStringLiteral("rrba"));
@@ -77,6 +81,7 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     layout->addWidget(cbdy);
     layout->addWidget(cbjy);
     layout->addWidget(cbsm);
+    layout->addWidget(cbrk);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();
@@ -87,6 +92,7 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     ConnectAction(cbdy, &QCheckBox::toggled, this, &SettingsPanel::cbdyClick);
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
     ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
+    ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
     const QList<QPair<QRadioButton *, void (SettingsPanel::*)()>> choices = {
         {rrba, &SettingsPanel::rrbaClick}, {rrbb, &SettingsPanel::rrbbClick}, {ra43, &SettingsPanel::ra43Click},
         {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}};
@@ -113,6 +119,9 @@ void SettingsPanel::ShowSettings()
         ra41->setChecked(true);
     cbjy->setChecked(m_settings.strqyjy == QLatin1String("Y"));
     cbsm->setChecked(m_settings.strbxsm == QLatin1String("Y"));
+    cbrk->setChecked(m_settings.strrkd == QLatin1String("Y"));
+    // A right is granted by the super-user only.
+    cbrk->setEnabled(CurrentOperatorNo == SuperUserNumber);
 }
 
 void SettingsPanel::BitBtn30Click()
@@ -133,6 +142,12 @@ void SettingsPanel::cbdyClick()
 void SettingsPanel::cbsmClick()
 {
     m_settings.strbxsm = cbsm->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+    m_settings.Save();
+}
+
+void SettingsPanel::cbrkClick()
+{
+    m_settings.strrkd = cbrk->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
     m_settings.Save();
 }
 

@@ -24,6 +24,8 @@ public:
     void cbjyClick();
     // "出库必须扫码": every package of an outbound note is scanned before it is saved.
     void cbsmClick();
+    // Every operator may key inbound notes and opening stock, not only the super-user, who alone may change it.
+    void cbrkClick();
     void rrbaClick();
     void rrbbClick();
     void ra43Click();
@@ -32,7 +34,7 @@ public:
 
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
-    QCheckBox *cbdy, *cbjy, *cbsm;
+    QCheckBox *cbdy, *cbjy, *cbsm, *cbrk;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41;
 

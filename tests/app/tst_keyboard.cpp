@@ -13,18 +13,17 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
 
-class TestKeyboard : public QObject
+class TestKeyboard : public QObject, public EntryPageFixture
 {
     Q_OBJECT
-
-    std::unique_ptr<Program> program;
-    EntryPage *page = nullptr;
 
     void confirmLine(const QString &spec, const QString &quantity, const QString &price)
     {
@@ -42,6 +41,24 @@ class TestKeyboard : public QObject
         QTest::keyClick(Focused(), key, modifiers);
     }
 
+    // The field's context menu as a right click opens it, its 粘贴 chosen when offered.
+    static void pasteByMenu(QLineEdit *edit)
+    {
+        const QPoint at = edit->rect().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, edit->mapToGlobal(at));
+        QApplication::sendEvent(edit, &event);
+        auto *menu = edit->findChild<QMenu *>();
+        QVERIFY(menu && menu->isVisible());
+        const QList<QAction *> actions = menu->actions();
+        const auto paste = std::find_if(actions.cbegin(), actions.cend(), [](const QAction *action) {
+            return action->text().startsWith(QStringLiteral("粘贴")) || action->text().startsWith(QStringLiteral("&Paste"));
+        });
+        QVERIFY(paste != actions.cend());
+        if ((*paste)->isEnabled())
+            (*paste)->trigger();
+        menu->close();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -49,38 +66,37 @@ private slots:
         QApplication::setQuitOnLastWindowClosed(false);
     }
 
-    void init()
-    {
-        program = std::make_unique<Program>();
-        page = program->main->entry;
-    }
+    void init() { startProgram(); }
 
-    void cleanup()
-    {
-        page = nullptr;
-        program.reset();
-    }
+    void cleanup() { endProgram(); }
 
-    // The number fields take editing keys and digits; letters and pasted text never reach them.
+    // The number fields take editing keys and digits; letters never reach them, typed or pasted (by the keys or by
+    // the field's menu).
     void numberFieldKeys_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("clipboard");
         QTest::addColumn<QString>("shown");
-        // Keys: a digit or letter is typed; A = Ctrl+A, V = Ctrl+V, H = Home, E = Shift+End, L = Left, D = Delete.
-        QTest::newRow("Ctrl+A replaces the quantity") << "Edit9" << "A36" << "36";
-        QTest::newRow("Home and Shift+End select") << "Edit9" << "HE7" << "7";
-        QTest::newRow("Left and Delete") << "Edit8" << "LD" << "3";
-        QTest::newRow("letters refused") << "Edit8" << "x" << "30";
-        QTest::newRow("pasting refused") << "Edit9" << "AV" << "30";
+        // Keys: a digit or letter is typed; A = Ctrl+A, V = Ctrl+V, H = Home, E = Shift+End, L = Left, D = Delete,
+        // M = 粘贴 of the field's context menu, when the menu offers it.
+        QTest::newRow("Ctrl+A replaces the quantity") << "Edit9" << "A36" << "4.2x" << "36";
+        QTest::newRow("Home and Shift+End select") << "Edit9" << "HE7" << "4.2x" << "7";
+        QTest::newRow("Left and Delete") << "Edit8" << "LD" << "4.2x" << "3";
+        QTest::newRow("letters refused") << "Edit8" << "x" << "4.2x" << "30";
+        QTest::newRow("pasting refused") << "Edit9" << "AV" << "4.2x" << "30";
+        QTest::newRow("pasting a number") << "Edit9" << "AV" << "36" << "36";
+        QTest::newRow("menu refuses pasting") << "Edit9" << "AM" << "4.2x" << "30";
+        QTest::newRow("menu pastes a number") << "Edit8" << "AM" << "-4.5" << "-4.5";
     }
 
     void numberFieldKeys()
     {
         QFETCH(QString, field);
         QFETCH(QString, keys);
+        QFETCH(QString, clipboard);
         QFETCH(QString, shown);
-        QApplication::clipboard()->setText(QStringLiteral("4.2x"));
+        QApplication::clipboard()->setText(clipboard);
         auto *edit = page->findChild<QLineEdit *>(field);
         edit->setText(QStringLiteral("30"));
         edit->setFocus();
@@ -93,6 +109,7 @@ private slots:
             case u'E': key(Qt::Key_End, Qt::ShiftModifier); break;
             case u'L': key(Qt::Key_Left); break;
             case u'D': key(Qt::Key_Delete); break;
+            case u'M': pasteByMenu(edit); break;
             default: QTest::keyClick(edit, c.toLatin1());
             }
         }

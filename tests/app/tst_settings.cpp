@@ -1,5 +1,6 @@
 #include "common/error.h"
 #include "common/global.h"
+#include "data/datamod.h"
 #include "master/settingspanel.h"
 #include "widgets/messages.h"
 
@@ -170,6 +171,40 @@ private slots:
         QVERIFY(read(file).contains("stra43=2"));
         QVERIFY(read(file).contains("strdyhs=12"));
         Global = nullptr;
+    }
+
+    // The inbound right for every operator: its box shows the setting, only the super-user may change it, and a
+    // change is written to the settings file at once.
+    void inboundRightBox_data()
+    {
+        QTest::addColumn<QString>("operatorNo");
+        QTest::addColumn<bool>("mayChange");
+        QTest::newRow("super-user") << "005" << true;
+        QTest::newRow("clerk") << "001" << false;
+    }
+
+    void inboundRightBox()
+    {
+        QFETCH(QString, operatorNo);
+        QFETCH(bool, mayChange);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        TGlobal g(file);
+        CurrentOperatorNo = operatorNo;
+        SettingsPanel panel(g);
+        panel.ShowSettings();
+        auto *box = panel.findChild<QCheckBox *>(QStringLiteral("cbrk"));
+        QVERIFY(!box->isChecked());
+        QCOMPARE(box->isEnabled(), mayChange);
+        if (mayChange) {
+            box->click();
+            QVERIFY(read(file).contains("strrkd=Y"));
+            TGlobal reread(file);
+            QCOMPARE(reread.strrkd, QStringLiteral("Y"));
+            box->click();
+            QVERIFY(read(file).contains("strrkd=N"));
+        }
+        CurrentOperatorNo.clear();
     }
 
     void executableNameGivesTheIniName()

@@ -1,4 +1,4 @@
-#include "../support/testenv.h"
+#include "../support/program.h"
 
 #include "app/formdl.h"
 #include "app/formmain.h"
@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QProcess>
+#include <QScreen>
 #include <QSysInfo>
 #include <QLabel>
 #include <QLineEdit>
@@ -300,6 +301,18 @@ private slots:
 
         QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(main.pg1->indexOf(main.TabSheet5)).center());
         QVERIFY(DemoDM->qcj.isActive() && DemoDM->qck.isActive() && DemoDM->qpz.isActive());
+    }
+
+    // The window opens maximised; restored, it leaves room on the screen for a window manager's frame, so that its
+    // title bar and bottom edge stay on the screen.
+    void theWindowRestoresWithinTheScreen()
+    {
+        Program program;
+        QVERIFY(program.main->isMaximized());
+        const QRect available = program.main->screen()->availableGeometry();
+        const QRect restored = program.main->normalGeometry();
+        QVERIFY2(available.contains(restored) && restored.height() < available.height(),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4").arg(restored.x()).arg(restored.y()).arg(restored.width()).arg(restored.height())));
     }
 
     void pagesInTabOrder()

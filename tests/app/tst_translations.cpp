@@ -1,7 +1,12 @@
 #include "app/application.h"
+#include "data/datamod.h"
+#include "entry/formxgyh.h"
+#include "print/fonts.h"
 
 #include <QCalendarWidget>
 #include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
@@ -9,7 +14,8 @@
 #include <QToolBar>
 #include <QtTest>
 
-// The program's application object on its own: Qt's standard dialogs read Chinese from the start.
+// The program's application object on its own: Qt's standard dialogs read Chinese from the start, and every window
+// uses the program's font.
 class TestTranslations : public QObject
 {
     Q_OBJECT
@@ -36,6 +42,19 @@ private slots:
         QCalendarWidget calendar;
         QCOMPARE(calendar.locale().dayName(7, QLocale::ShortFormat), QStringLiteral("周日"));
         QVERIFY2(chinese(calendar.locale().monthName(3)), qPrintable(calendar.locale().monthName(3)));
+    }
+
+    // A dialog's fields and labels are in the main form's 宋体 9 pt, not the desktop's font.
+    void dialogFieldsUseTheProgramsFont()
+    {
+        TDemoDM dm;
+        TFormxgyh dialog(dm);
+        const QFont song = SongFont(9);
+        for (const QWidget *widget : {static_cast<QWidget *>(dialog.findChild<QLineEdit *>(QStringLiteral("Edit5"))),
+                                      static_cast<QWidget *>(dialog.findChild<QLabel *>())}) {
+            QCOMPARE(widget->font().family(), song.family());
+            QCOMPARE(widget->font().pointSizeF(), song.pointSizeF());
+        }
     }
 
     void fileAndPrintButtonsReadChinese()
