@@ -1,6 +1,7 @@
-// The query pages' statements on a database of about a million saved lines, each beside raw SQLite's C API
-// running the same statement on the same file in the same process; then the memory the whole-table detail query
-// holds, how long the user-interface thread waits at most meanwhile, and locating a line in it.
+// The query pages' statements on a database of about a million saved lines, each run through the query object
+// its page calls, beside raw SQLite's C API running the statement text and values that object built on the same
+// file in the same process; then the memory the whole-table detail query holds, how long the user-interface thread
+// waits at most meanwhile, and locating a line in it.
 // Usage: bench_queries big.mdb   (made by pellora-bigdb; see the README)
 
 #include "benchtable.h"
@@ -9,12 +10,19 @@
 #include "widgets/queryprogress.h"
 #include "data/backgroundread.h"
 #include "data/datamod.h"
+#include "document/expirywatch.h"
+#include "document/mastersearch.h"
+#include "document/notequeries.h"
+#include "document/stockledger.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <malloc.h>
+
+#include <map>
+#include <memory>
 
 namespace {
 
@@ -25,97 +33,116 @@ const double ShortMs = 200;
 struct Period
 {
     const char *name;
-    QString from, to; // empty: the date fields emptied, all dates match
+    QDate from, to; // null: the date fields emptied, all dates match
 };
 
-struct Statement
+// One figure: what a page runs after "查询" through its query object, and the query that then holds the statement
+// (its text and values are what the anchor runs; a list's totals are prepared by the list's figure just before).
+struct Figure
 {
     QString page;
-    QString sql;
-    bench::Params params;
+    // What the figure waits for: the grid painted or the totals read.
+    QString done;
+    Query *query;
+    // Pellora's side; returns the rows it read.
+    std::function<int()> run;
 };
 
-// The statements as the pages build them with their conditions panel empty but for the dates.
-QList<Statement> PageStatements(const Period &p)
+// The grids that show the pages' lists, one for each query, as on the pages.
+class Grids
 {
-    const bench::Params anyCustomer = {{":khmc", QStringLiteral("%")}, {":khzjh", QStringLiteral("%")}};
-    QString dates;
-    bench::Params dated;
-    if (!p.from.isEmpty()) {
-        dates += QStringLiteral(" and drq>= :rq0 ");
-        dated.push_back({":rq0", p.from});
+public:
+    DbGrid &of(Query &list)
+    {
+        std::unique_ptr<DbGrid> &grid = m_grids[&list];
+        if (!grid) {
+            grid = std::make_unique<DbGrid>();
+            grid->resize(1200, 700);
+            grid->setQuery(&list);
+            grid->show();
+        }
+        return *grid;
     }
-    if (!p.to.isEmpty()) {
-        dates += QStringLiteral(" and drq<= :rq1 ");
-        dated.push_back({":rq1", p.to});
-    }
-    bench::Params pageParams = anyCustomer;
-    pageParams.insert(pageParams.end(), dated.begin(), dated.end());
-    pageParams.push_back({":djlx", QStringLiteral("出库单")});
-    const QString customer = QStringLiteral("where (khmc like :khmc or khzjh like :khzjh ) ");
-    const QString outbound = QStringLiteral(" and djlx= :djlx ");
 
-    QList<Statement> list = {
-        {QStringLiteral("detail query list"),
-         QStringLiteral("select * from x_djmxb ") + customer + dates + outbound + QStringLiteral(" order by djh "), pageParams},
-        {QStringLiteral("detail query totals"),
-         QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb ") + customer + dates + outbound,
-         pageParams},
-        {QStringLiteral("summary list"),
-         QStringLiteral("select * from x_djhzb ") + customer + dates + outbound + QStringLiteral(" order by djh "), pageParams},
-        {QStringLiteral("summary totals"),
-         QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb ") + customer + dates + outbound,
-         pageParams},
-    };
+private:
+    std::map<Query *, std::unique_ptr<DbGrid>> m_grids;
+};
+
+// A list opened through its query object until its grid shows the rows: what the operator waits for.
+Figure List(const QString &page, Grids &grids, Query &list, std::function<void()> open)
+{
+    DbGrid &grid = grids.of(list);
+    return {page, QStringLiteral("grid ready"), &list, [&grid, &list, open = std::move(open)] {
+                open();
+                grid.viewport()->repaint();
+                return list.recordCount();
+            }};
+}
+
+// Totals as the totals bar reads them, prepared before (by prepare, else by the list just measured): opened,
+// read, closed again.
+Figure Totals(const QString &page, Query &totals, std::function<void()> prepare = {})
+{
+    return {page, QStringLiteral("totals read"), &totals, [&totals, prepare = std::move(prepare)] {
+                if (prepare)
+                    prepare();
+                totals.open();
+                const int rows = totals.recordCount();
+                totals.number(QStringLiteral("expr1001"));
+                totals.number(QStringLiteral("expr1002"));
+                totals.close();
+                return rows;
+            }};
+}
+
+// The query pages' figures with their conditions panel empty but for the dates.
+QList<Figure> PageFigures(TDemoDM &dm, Grids &grids, const Period &p)
+{
+    NoteCriteria dated;
+    dated.from = p.from;
+    dated.to = p.to;
     // The analysis requires both dates.
-    const bench::Params range = {{":rq0", p.from.isEmpty() ? QStringLiteral("2021-01-01") : p.from},
-                                 {":rq1", p.to.isEmpty() ? QStringLiteral("2024-12-31") : p.to}};
-    bench::Params rangeOutbound = range;
-    rangeOutbound.push_back({":djlx", QStringLiteral("出库单")});
-    const QString inRange = QStringLiteral("from x_djmxb where drq>= :rq0 and drq<= :rq1 ");
-    list += {
-        {QStringLiteral("analysis by customer"),
-         QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 ") + inRange
-             + QStringLiteral("and djlx= :djlx group by khmc order by khmc "),
-         rangeOutbound},
-        {QStringLiteral("analysis by customer, totals"),
-         QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 ") + inRange + QStringLiteral("and djlx= :djlx "),
-         rangeOutbound},
-        {QStringLiteral("analysis by name"),
-         QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 ") + inRange
-             + QStringLiteral("group by spmc order by spmc "),
-         range},
-        {QStringLiteral("analysis by name, totals"),
-         QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 ") + inRange, range},
+    const QDate from = p.from.isValid() ? p.from : QDate(2021, 1, 1);
+    const QDate to = p.to.isValid() ? p.to : QDate(2024, 12, 31);
+    auto analysis = [&dm, &grids, from, to](const QString &page, SalesAnalysisQuery::By by) {
+        return List(page, grids, dm.qfx, [&dm, by, from, to] { SalesAnalysisQuery::Open(dm.qfx, dm.qsum, by, from, to); });
     };
-    return list;
+    return {
+        List(QStringLiteral("detail query list"), grids, dm.qdjcx,
+             [&dm, dated] { SavedLinesQuery::Open(dm.qdjcx, dm.qsum, dated); }),
+        Totals(QStringLiteral("detail query totals"), dm.qsum),
+        List(QStringLiteral("summary list"), grids, dm.qdjhz,
+             [&dm, dated] { NoteSummaryQuery::Open(dm.qdjhz, dm.qsum, dated); }),
+        Totals(QStringLiteral("summary totals"), dm.qsum),
+        analysis(QStringLiteral("analysis by customer"), SalesAnalysisQuery::By::Customer),
+        Totals(QStringLiteral("analysis by customer, totals"), dm.qsum),
+        analysis(QStringLiteral("analysis by name"), SalesAnalysisQuery::By::Drug),
+        Totals(QStringLiteral("analysis by name, totals"), dm.qsum),
+    };
 }
 
-void Prepare(Query &q, const Statement &s)
+// The anchor: the query's own statement text and bound values through the C API.
+qint64 RawRead(sqlite3 *db, const Query &q)
 {
-    q.close();
-    q.clear();
-    q.add(s.sql);
-    for (const auto &[name, value] : s.params)
-        q.bindText(QString::fromLatin1(name + 1), value.toString());
+    std::vector<QByteArray> names;
+    names.reserve(std::size_t(q.bindings().size()));
+    bench::Params params;
+    for (const auto &[name, value] : q.bindings()) {
+        names.push_back(':' + name.toUtf8());
+        params.push_back({names.back().constData(), value});
+    }
+    return bench::rawRead(db, q.sql(), params);
 }
 
-// Opens the query and lets its grid show the rows: what the operator waits for after "查询".
-void OpenToGrid(Query &q, DbGrid &grid, const Statement &s)
-{
-    Prepare(q, s);
-    q.open();
-    grid.viewport()->repaint();
-}
-
-// The medians of Pellora's and raw SQLite's times, run in turn so that both meet the same load on a busy machine;
-// short statements, whose times scatter most, get more rounds.
+// The medians of Pellora's and raw SQLite's times, run in turn so that both meet the same load on a busy machine
+// (Pellora's first: its query object builds the statement the anchor runs); short statements, whose times scatter
+// most, get more rounds.
 std::pair<double, double> PairedMedians(const std::function<void()> &pellora, const std::function<void()> &raw)
 {
     std::vector<double> ours, theirs;
     for (int round = 0; round < (theirs.empty() || theirs.front() < ShortMs ? ShortRounds : Rounds); ++round) {
-        theirs.push_back(bench::medianMs(1, raw));
         ours.push_back(bench::medianMs(1, pellora));
+        theirs.push_back(bench::medianMs(1, raw));
     }
     std::sort(ours.begin(), ours.end());
     std::sort(theirs.begin(), theirs.end());
@@ -144,41 +171,58 @@ int main(int argc, char **argv)
     sqlite3 *raw = nullptr;
     sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
 
-    Query &q = dm.qdjcx;
-    DbGrid grid;
-    grid.resize(1200, 700);
-    grid.setQuery(&q);
-    grid.show();
+    Grids grids;
+
+    // Runs a figure beside its anchor and prints it; false when the two read different numbers of rows.
+    auto measure = [&](const Figure &f, const QString &figure) {
+        int rows = 0;
+        qint64 rawRows = 0;
+        const auto [ms, rawMs] = PairedMedians([&] { rows = f.run(); }, [&] { rawRows = RawRead(raw, *f.query); });
+        if (rows != rawRows) {
+            std::fprintf(stderr, "%s: %d rows, raw %lld\n", qPrintable(f.page), rows, rawRows);
+            return false;
+        }
+        bench::row(figure.arg(rows), ms, rawMs);
+        return true;
+    };
 
     bench::header();
-    const Period periods[] = {{"one month", QStringLiteral("2024-06-01"), QStringLiteral("2024-06-30")},
-                              {"one year", QStringLiteral("2024-01-01"), QStringLiteral("2024-12-31")},
+    const Period periods[] = {{"one month", QDate(2024, 6, 1), QDate(2024, 6, 30)},
+                              {"one year", QDate(2024, 1, 1), QDate(2024, 12, 31)},
                               {"all dates", {}, {}}};
     for (const Period &period : periods) {
-        for (const Statement &s : PageStatements(period)) {
-            qint64 rows = 0;
-            const auto [ms, rawMs] = PairedMedians([&] { OpenToGrid(q, grid, s); },
-                                                  [&] { rows = bench::rawRead(raw, s.sql, s.params); });
-            if (q.recordCount() != rows) {
-                std::fprintf(stderr, "%s: %d rows, raw %lld\n", qPrintable(s.page), q.recordCount(), rows);
+        for (const Figure &f : PageFigures(dm, grids, period)) {
+            if (!measure(f, f.page + QStringLiteral(", ") + QLatin1String(period.name) + QStringLiteral(" (%L1 rows), ")
+                                + f.done))
                 return 1;
-            }
-            bench::row(QStringLiteral("%1, %2 (%L3 rows), grid ready").arg(s.page, QLatin1String(period.name)).arg(rows),
-                       ms, rawMs);
-            Release(q);
+            Release(*f.query);
         }
     }
 
-    // The units list of the entry page.
-    const Statement units{QStringLiteral("units list"), QStringLiteral("select  distinct dw from x_spmcb "), {}};
-    const auto [unitsMs, unitsRaw] = PairedMedians([&] { OpenToGrid(q, grid, units); },
-                                                  [&] { bench::rawRead(raw, units.sql, units.params); });
-    bench::row(QStringLiteral("units list (select distinct dw)"), unitsMs, unitsRaw);
-    Release(q);
+    // The stock page: the ledger with its search emptied, its totals, and the expiry watch over the default days
+    // from a fixed day, so that runs compare.
+    const QList<Figure> stock = {
+        List(QStringLiteral("stock list"), grids, dm.qkc, [&dm] { StockLedger::Open(dm.qkc, {}); }),
+        Totals(QStringLiteral("stock totals"), dm.qsum, [&dm] { StockLedger::PrepareTotals(dm.qsum, {}); }),
+        List(QStringLiteral("expiry watch, 180 days"), grids, dm.qxq,
+             [&dm] { ExpiryWatch(QDate(2024, 6, 30), 180).Open(dm.qxq); }),
+    };
+    for (const Figure &f : stock) {
+        if (!measure(f, f.page + QStringLiteral(" (%L1 rows), ") + f.done))
+            return 1;
+        Release(*f.query);
+    }
+
+    // The units list of the entry page, read into its drop-down list.
+    const Figure units{QStringLiteral("units list"), {}, &dm.qcx, [&dm] { return int(UnitNames(dm).size()); }};
+    if (!measure(units, QStringLiteral("units list (%L1 units)")))
+        return 1;
 
     // The whole-table detail query with the program's progress display: memory held and the longest time the
     // user-interface thread went without handling its events.
-    const Statement all = PageStatements(periods[2]).first();
+    const Figure all = PageFigures(dm, grids, periods[2]).first();
+    Query &q = dm.qdjcx;
+    DbGrid &grid = grids.of(q);
     BackgroundRead::setWaiter([&grid](BackgroundRead &read) { QueryProgress::wait(read, &grid); });
     qint64 longestPause = 0;
     QElapsedTimer sinceTick;
@@ -191,7 +235,7 @@ int main(int argc, char **argv)
     sinceTick.start();
     QElapsedTimer t;
     t.start();
-    OpenToGrid(q, grid, all);
+    all.run();
     const double ms = double(t.nsecsElapsed()) / 1e6;
     tick.stop();
     BackgroundRead::setWaiter({});
@@ -202,8 +246,10 @@ int main(int argc, char **argv)
 
     // Locating lines spread over the whole result by their iid, as the page does with the last clicked line.
     std::vector<qint64> ids;
-    for (int row = q.recordCount() - 1; row >= 0; row -= q.recordCount() / 1000)
-        ids.push_back(q.recordCount() ? (q.setRow(row), q.integer(QStringLiteral("iid"))) : 0);
+    for (int row = q.recordCount() - 1; row >= 0; row -= std::max(1, q.recordCount() / 1000)) {
+        q.setRow(row);
+        ids.push_back(q.integer(QStringLiteral("iid")));
+    }
     QElapsedTimer locate;
     locate.start();
     int found = 0;

@@ -30,6 +30,7 @@ public:
     void clear();
     void add(const QString &piece);
     QString sql() const { return m_sql; }
+    const Bindings &bindings() const { return m_bindings; }
 
     void bindText(const QString &name, const QString &value);
     void bindNumber(const QString &name, double value);
