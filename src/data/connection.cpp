@@ -332,8 +332,8 @@ void Connection::waitForTurn(Turn turn)
         return;
     if (m_depth == 0)
         throw PelloraError(QStringLiteral("waitForTurn outside a transaction"));
-    Busy busy(*this);
-    ServerStatement::Read(database(), QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(LockKey).arg(int(turn)), {});
+    // Sent ahead: the server runs nothing after it until the turn is had, and nothing here needs its answer.
+    ServerStatement::Send(database(), QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(LockKey).arg(int(turn)), {});
 }
 
 void Connection::commit()
@@ -344,6 +344,8 @@ void Connection::commit()
         return;
     QSqlDatabase db = database();
     if (m_failed) {
+        Busy busy(*this);
+        ServerStatement::Discard(db);
         db.rollback();
         m_pendingXid.reset();
         // A lost connection took the transaction with it, whoever caught the error on the way.
@@ -352,15 +354,27 @@ void Connection::commit()
         throw PelloraError(QStringLiteral("操作没有完成，它所做的修改已全部撤销。"));
     }
     Busy busy(*this);
+    if (m_server) {
+        try {
+            ServerStatement::Commit(db);
+        } catch (const ConnectionLost &) {
+            throw;
+        } catch (const PelloraError &) {
+            // A statement sent ahead failed, or the commit did: nothing of the transaction is stored.
+            m_pendingXid.reset();
+            db.rollback();
+            throw;
+        }
+        m_pendingXid.reset();
+        return;
+    }
     if (!db.commit()) {
         const QSqlError error = db.lastError();
         if (linkGone())
             fail(error);
-        m_pendingXid.reset();
         db.rollback();
         throw PelloraError(DatabaseErrorText(error));
     }
-    m_pendingXid.reset();
 }
 
 void Connection::rollback()
@@ -372,6 +386,9 @@ void Connection::rollback()
         m_failed = true;
         return;
     }
+    // What was sent ahead is answered before the rollback undoes it; a network gone silent ends that wait too.
+    Busy busy(*this);
+    ServerStatement::Discard(database());
     database().rollback();
     m_failed = false;
     m_pendingXid.reset();

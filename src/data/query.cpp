@@ -184,6 +184,23 @@ int Query::execute()
     return affected;
 }
 
+void Query::send()
+{
+    Connection *connection = Connection::named(m_connectionName);
+    const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+    if (!connection || !connection->isServer() || !ServerLink::HandleOf(db)) {
+        execute();
+        return;
+    }
+    connection->ensureConnected();
+    if (connection->inTransaction())
+        ServerStatement::Send(db, m_sql, m_bindings);
+    else
+        connection->runTransaction([this] {
+            ServerStatement::Send(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
+        });
+}
+
 int Query::recordCount() const
 {
     return m_rows ? m_rows->rowCount() : 0;

@@ -43,6 +43,10 @@ public:
     void open();
     // Runs an insert, update or delete; returns the number of rows it changed.
     int execute();
+    // Runs an insert, update or delete whose count nobody reads. Inside a transaction on a server it goes out
+    // without waiting for its answer, which comes back with the next statement that waits or the commit, in that
+    // one round trip; a failure then fails that statement, and with it the transaction.
+    void send();
 
     bool isActive() const { return m_active; }
     int recordCount() const;

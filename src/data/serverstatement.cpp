@@ -62,16 +62,18 @@ QByteArray TextOf(const QVariant &value)
     }
 }
 
-// The answer of one round trip, or the failure raised as a failed statement of Qt's driver is.
-Result Checked(const QSqlDatabase &db, PGconn *conn, PGresult *answer, ExecStatusType expected)
+[[noreturn]] void Failed(const QSqlDatabase &db, PGconn *conn, const PGresult *result)
 {
-    Result result(answer);
-    const ExecStatusType status = result ? PQresultStatus(result.get()) : PGRES_FATAL_ERROR;
-    if (status == expected || (expected == PGRES_COMMAND_OK && status == PGRES_TUPLES_OK))
-        return result;
-    const QString code = result ? QString::fromLatin1(PQresultErrorField(result.get(), PG_DIAG_SQLSTATE)) : QString();
-    Connection::Fail(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"),
-                                   QString::fromUtf8(PQerrorMessage(conn)).trimmed(), QSqlError::StatementError, code));
+    const QString code = result ? QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE)) : QString();
+    const char *message = result && *PQresultErrorMessage(result) ? PQresultErrorMessage(result) : PQerrorMessage(conn);
+    Connection::Fail(db, QSqlError(QStringLiteral("QPSQL: Unable to create query"), QString::fromUtf8(message).trimmed(),
+                                   QSqlError::StatementError, code));
+}
+
+bool Answered(const PGresult *result, ExecStatusType expected)
+{
+    const ExecStatusType status = PQresultStatus(result);
+    return status == expected || (expected == PGRES_COMMAND_OK && status == PGRES_TUPLES_OK);
 }
 
 PGconn *Open(const QSqlDatabase &db)
@@ -82,27 +84,85 @@ PGconn *Open(const QSqlDatabase &db)
     return conn;
 }
 
+// A statement's parameters in the server's text form, alive as long as the object.
+struct Parameters
+{
+    explicit Parameters(const ServerStatement::Numbered &numbered)
+    {
+        texts.reserve(std::size_t(numbered.parameters.size()));
+        for (const auto &parameter : numbered.parameters) {
+            if (parameter.second.isNull()) {
+                values.push_back(nullptr);
+                continue;
+            }
+            texts.push_back(TextOf(parameter.second));
+            values.push_back(texts.back().constData());
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+};
+
+// Puts the statement into the open pipeline without waiting for its answer. Every parameter's type is left to
+// the server, which infers it from where the parameter stands, as it does for a statement Qt's driver prepares.
+void Queue(const QSqlDatabase &db, PGconn *conn, const QString &sql, const Bindings &bindings)
+{
+    const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
+    const Parameters parameters(numbered);
+    if (!PQsendQueryParams(conn, numbered.text.constData(), int(parameters.values.size()), nullptr,
+                           parameters.values.data(), nullptr, nullptr, 0))
+        Failed(db, conn, nullptr);
+}
+
+// Ends the open pipeline: every statement in it is answered in this one round trip. Keeps the last answer and the
+// first failure (the statements after a failure are skipped by the server).
+void Drain(PGconn *conn, Result &last, Result &failure)
+{
+    if (PQpipelineSync(conn)) {
+        for (int ends = 0; ends < 2;) {
+            PGresult *answer = PQgetResult(conn);
+            if (!answer) {
+                // The end of one statement's answer; two in a row: nothing more comes (a connection gone).
+                ++ends;
+                if (PQstatus(conn) == CONNECTION_BAD)
+                    break;
+                continue;
+            }
+            ends = 0;
+            Result result(answer);
+            const ExecStatusType status = PQresultStatus(answer);
+            if (status == PGRES_PIPELINE_SYNC)
+                break;
+            if (status == PGRES_PIPELINE_ABORTED)
+                continue;
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failure)
+                failure = std::move(result);
+            else
+                last = std::move(result);
+        }
+    }
+    PQexitPipelineMode(conn);
+}
+
 Result Run(const QSqlDatabase &db, const QString &sql, const Bindings &bindings, ExecStatusType expected)
 {
     PGconn *conn = Open(db);
-    const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
-    std::vector<QByteArray> texts;
-    std::vector<const char *> values;
-    texts.reserve(std::size_t(numbered.parameters.size()));
-    for (const auto &parameter : numbered.parameters) {
-        if (parameter.second.isNull()) {
-            values.push_back(nullptr);
-            continue;
-        }
-        texts.push_back(TextOf(parameter.second));
-        values.push_back(texts.back().constData());
+    if (PQpipelineStatus(conn) != PQ_PIPELINE_OFF) {
+        // The statements sent ahead are answered together with this one.
+        Queue(db, conn, sql, bindings);
+        Result last, failure;
+        Drain(conn, last, failure);
+        if (failure || !last || !Answered(last.get(), expected))
+            Failed(db, conn, failure ? failure.get() : last.get());
+        return last;
     }
-    // Every parameter's type is left to the server, which infers it from where the parameter stands, as it does
-    // for a statement Qt's driver prepares.
-    return Checked(db, conn,
-                   PQexecParams(conn, numbered.text.constData(), int(values.size()), nullptr, values.data(), nullptr,
-                                nullptr, 0),
-                   expected);
+    const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
+    const Parameters parameters(numbered);
+    Result result(PQexecParams(conn, numbered.text.constData(), int(parameters.values.size()), nullptr,
+                               parameters.values.data(), nullptr, nullptr, 0));
+    if (!result || !Answered(result.get(), expected))
+        Failed(db, conn, result.get());
+    return result;
 }
 
 } // namespace
@@ -218,6 +278,34 @@ int ServerStatement::Execute(const QSqlDatabase &db, const QString &sql, const B
 QString ServerStatement::LastValue(const QSqlDatabase &db, const QString &statements)
 {
     PGconn *conn = Open(db);
-    const Result result = Checked(db, conn, PQexec(conn, statements.toUtf8().constData()), PGRES_TUPLES_OK);
+    const Result result(PQexec(conn, statements.toUtf8().constData()));
+    if (!result || !Answered(result.get(), PGRES_TUPLES_OK))
+        Failed(db, conn, result.get());
     return PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+}
+
+void ServerStatement::Send(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)
+{
+    PGconn *conn = Open(db);
+    if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && !PQenterPipelineMode(conn))
+        Failed(db, conn, nullptr);
+    Queue(db, conn, sql, bindings);
+}
+
+void ServerStatement::Commit(const QSqlDatabase &db)
+{
+    const Result result = Run(db, QStringLiteral("COMMIT"), {}, PGRES_COMMAND_OK);
+    // A transaction a failed statement had doomed ends undone.
+    if (qstrcmp(PQcmdStatus(result.get()), "ROLLBACK") == 0)
+        Connection::Fail(db, QSqlError(QStringLiteral("QPSQL: Could not commit transaction"), QString(),
+                                       QSqlError::TransactionError));
+}
+
+void ServerStatement::Discard(const QSqlDatabase &db)
+{
+    PGconn *conn = ServerLink::HandleOf(db);
+    if (!conn || PQpipelineStatus(conn) == PQ_PIPELINE_OFF)
+        return;
+    Result last, failure;
+    Drain(conn, last, failure);
 }

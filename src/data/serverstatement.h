@@ -6,9 +6,10 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 
-// Runs one statement on a PostgreSQL server in a single round trip: the statement and its parameters go out in
-// one message (libpq's PQexecParams), where Qt's driver prepares, runs and releases a statement in three. The
-// parameters travel apart from the text, so no value can change the statement.
+// Runs statements on a PostgreSQL server in as few round trips as they allow: a statement and its parameters go
+// out together (where Qt's driver prepares, runs and releases a statement in three), and writes whose answers
+// nobody waits for go out ahead in a pipeline that the next statement that waits ends, all of it answered in that
+// statement's round trip. The parameters travel apart from the text, so no value can change the statement.
 class ServerStatement
 {
 public:
@@ -22,12 +23,21 @@ public:
     };
     static Numbered Number(const QString &sql, const Bindings &bindings);
 
-    // Runs the statement and keeps every row, each column stored as Qt's driver reads it (whole numbers, real
-    // numbers, and text: dates in ISO form). Raises through Connection::Fail as any failed statement does.
+    // Runs the statement (after what was sent ahead) and keeps every row, each column stored as Qt's driver reads
+    // it (whole numbers, real numbers, and text: dates in ISO form). Raises through Connection::Fail as any failed
+    // statement does.
     static ResultStore Read(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
     // Runs an insert, update or delete; returns the number of rows it changed.
     static int Execute(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
     // Runs statements without parameters, separated by semicolons, in one round trip; the first value of the
     // last one's first row.
     static QString LastValue(const QSqlDatabase &db, const QString &statements);
+
+    // Sends a write ahead, inside a transaction, without waiting for its answer; a failure is raised by the next
+    // statement that waits, as its own (the transaction is doomed either way).
+    static void Send(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
+    // Commits the transaction with what was sent ahead, in one round trip; raises when a statement failed.
+    static void Commit(const QSqlDatabase &db);
+    // Drops what was sent ahead and not yet answered, before a rollback.
+    static void Discard(const QSqlDatabase &db);
 };

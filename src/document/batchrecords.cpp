@@ -49,5 +49,5 @@ void BatchRecords::Keep(const NoteLine &line)
     in.bindText(QStringLiteral("ph"), line.ph);
     in.bindText(QStringLiteral("pzwj"), line.pzwj);
     in.bindDateText(QStringLiteral("yxrq"), line.yxrq);
-    in.execute();
+    in.send();
 }

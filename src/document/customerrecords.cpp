@@ -15,7 +15,7 @@ void Insert(Query &in, const CustomerRecord &customer)
     in.bindText(QStringLiteral("khdh"), customer.khdh);
     in.bindText(QStringLiteral("khdz"), customer.khdz);
     in.bindText(QStringLiteral("pyzjh"), customer.pyzjh);
-    in.execute();
+    in.send();
 }
 } // namespace
 
@@ -39,7 +39,7 @@ void CustomerRecords::Replace(const QString &khmc, const QString &khdz)
 {
     Query &del = Prepare(m_dm.qdel, QStringLiteral("delete from x_khmcb where khmc= :khmc "));
     del.bindText(QStringLiteral("khmc"), khmc);
-    del.execute();
+    del.send();
     if (!khmc.isEmpty())
         Insert(m_dm.qin, {khmc, QString(), khdz, PinyinInitials(khmc)});
 }

@@ -18,6 +18,16 @@ bool AddName(Query &in, const QString &table, const QString &column, const QStri
     in.bindText(column, value);
     return in.execute() > 0;
 }
+
+// Adds the manufacturer unless it is listed, in one statement for the same reason.
+Query &AddManufacturer(Query &up, const QString &sccj, const QString &pyzjh)
+{
+    Prepare(up, QStringLiteral("insert into x_sccjb(sccj,pyzjh) select :sccj,:pyzjh "
+                               "where not exists (select 1 from x_sccjb where sccj= :sccj) "));
+    up.bindText(QStringLiteral("sccj"), sccj);
+    up.bindText(QStringLiteral("pyzjh"), pyzjh);
+    return up;
+}
 } // namespace
 
 void ManufacturerRecords::Reload()
@@ -27,13 +37,13 @@ void ManufacturerRecords::Reload()
 
 bool ManufacturerRecords::Add(const QString &sccj, const QString &pyzjh)
 {
-    if (sccj.isEmpty())
-        return false;
-    Query &up = Prepare(m_dm.qup, QStringLiteral("insert into x_sccjb(sccj,pyzjh) select :sccj,:pyzjh "
-                                                 "where not exists (select 1 from x_sccjb where sccj= :sccj) "));
-    up.bindText(QStringLiteral("sccj"), sccj);
-    up.bindText(QStringLiteral("pyzjh"), pyzjh);
-    return up.execute() > 0;
+    return !sccj.isEmpty() && AddManufacturer(m_dm.qup, sccj, pyzjh).execute() > 0;
+}
+
+void ManufacturerRecords::Keep(const QString &sccj, const QString &pyzjh)
+{
+    if (!sccj.isEmpty())
+        AddManufacturer(m_dm.qup, sccj, pyzjh).send();
 }
 
 void ManufacturerRecords::DeleteCurrent()

@@ -17,6 +17,9 @@ public:
     void Reload();
     // Adds the manufacturer with its mnemonic code unless it is listed or the name is empty; false when not added.
     bool Add(const QString &sccj, const QString &pyzjh);
+    // The same for a confirmed line, which does not ask whether it was added: inside a transaction on a server the
+    // statement goes out without waiting for its answer.
+    void Keep(const QString &sccj, const QString &pyzjh);
     // The list's current row goes and the list is read again.
     void DeleteCurrent();
 

@@ -16,6 +16,6 @@ void MasterDataUpkeep::Keep(const NoteLine &line, const QString &bz)
     m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
     CustomerRecords(m_dm).Save({line.khmc, line.khdh, line.khdz, PinyinInitials(line.khmc)});
     ProductRecords(m_dm).Keep(line, bz);
-    ManufacturerRecords(m_dm).Add(line.sccj, PinyinInitials(line.sccj));
+    ManufacturerRecords(m_dm).Keep(line.sccj, PinyinInitials(line.sccj));
     BatchRecords(m_dm).Keep(line);
 }

@@ -27,7 +27,7 @@ void NoteArchive::MoveStock(const QString &number, double sign)
                                    QStringLiteral("where x_jxcb.spmc=m.spmc and x_jxcb.xhgg=m.xhgg and x_jxcb.dw=m.dw "
                                                   "and x_jxcb.jx=m.jx ")});
     up.bindText(QStringLiteral("djh"), number);
-    up.execute();
+    up.send();
 }
 
 void NoteArchive::UndoStockOfSavedDocument(const QString &number)
@@ -56,17 +56,15 @@ void NoteArchive::RemoveSaved(const QString &number)
                                      QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
         Query &up = Prepare(m_dm.qup, statement);
         up.bindText(QStringLiteral("djh"), number);
-        up.execute();
+        up.send();
     }
 }
 
 bool NoteArchive::IsSaved(const QString &number)
 {
-    Query &count = Prepare(m_dm.qcx, QStringLiteral("select count(*) as expr1001 from x_djhzb where djh= :djh "));
-    count.bindText(QStringLiteral("djh"), number);
-    if (CountOf(count) > 0)
-        return true;
-    Prepare(count, QStringLiteral("select count(*) as expr1001 from x_djmxb where djh= :djh "));
+    // A saved header or saved lines take the number; both are asked at once.
+    Query &count = Prepare(m_dm.qcx, QStringLiteral("select (select count(*) from x_djhzb where djh= :djh)+"
+                                                    "(select count(*) from x_djmxb where djh= :djh) as expr1001 "));
     count.bindText(QStringLiteral("djh"), number);
     return CountOf(count) > 0;
 }
@@ -77,7 +75,7 @@ void NoteArchive::Renumber(const QString &from, const QString &to)
     up.bindText(QStringLiteral("djh"), to);
     up.bindText(QStringLiteral("old"), from);
     up.bindText(QStringLiteral("new"), to);
-    up.execute();
+    up.send();
 }
 
 void NoteArchive::InsertHeader(const QString &number, const Header &header)
@@ -106,7 +104,7 @@ void NoteArchive::InsertHeader(const QString &number, const Header &header)
     in.bindText(QStringLiteral("djzs"), header.djzs);
     in.bindText(QStringLiteral("psfs"), header.psfs);
     in.bindText(QStringLiteral("dbfs"), header.dbfs);
-    in.execute();
+    in.send();
 }
 
 QString NoteArchive::Save(const Header &header, std::optional<double> direction, bool replacing,
@@ -127,7 +125,7 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
             TraceCodes(m_dm).refuseCodesOut(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
-        Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).execute();
+        Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).send();
 
         // The new version moves the stock by the type chosen on the form.
         if (direction)
@@ -165,7 +163,7 @@ QString NoteArchive::SaveInboundLine(NoteLine line)
         // The line passes through the working table, which gives it its line number as every saved line has one.
         Query &in = Prepare(m_dm.qin, InsertLineStatement());
         BindLine(in, line);
-        in.execute();
+        in.send();
         Query &last = Prepare(m_dm.qcx, QStringLiteral("select max(iid) as expr1001 from x_djmxlsb "));
         last.open();
         const qint64 iid = last.integer(QStringLiteral("expr1001"));
@@ -174,7 +172,7 @@ QString NoteArchive::SaveInboundLine(NoteLine line)
                                          QStringLiteral("delete from x_djmxlsb where iid= :iid ")}) {
             Query &move = Prepare(m_dm.qin, statement);
             move.bindInteger(QStringLiteral("iid"), iid);
-            move.execute();
+            move.send();
         }
         Query &saved = Prepare(m_dm.qcxk, QStringLiteral("select * from x_djmxb where djh= :djh "));
         saved.bindText(QStringLiteral("djh"), number);
@@ -204,7 +202,7 @@ void NoteArchive::ClearBetween(const QDate &from, const QDate &to)
         Query &q = Prepare(m_dm.qdel, statement);
         q.bindDate(QStringLiteral("rq0"), from);
         q.bindDate(QStringLiteral("rq1"), to);
-        q.execute();
+        q.send();
     };
     InTransaction(m_dm.democnn, [&] {
         TraceCodes(m_dm).removeSavedBetween(from, to);

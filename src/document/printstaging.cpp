@@ -102,7 +102,7 @@ void stageLines(TDemoDM &dm, Query &lines)
         in.bindText(QStringLiteral("ckdj"), lines.text(QStringLiteral("ckdj")));
         in.bindText(QStringLiteral("zdjh"), lines.text(QStringLiteral("zdjh")));
         in.bindText(QStringLiteral("ckmc"), lines.text(QStringLiteral("ckmc")));
-        in.execute();
+        in.send();
     }
 }
 
@@ -154,7 +154,7 @@ void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, cons
         in.bindText(QStringLiteral("zdjh"), zdjh);
         in.bindText(QStringLiteral("zsl"), form.totalQuantity);
         in.bindText(QStringLiteral("djlx"), documentType);
-        in.execute();
+        in.send();
     }
 }
 
@@ -169,7 +169,7 @@ bool NumberSubDocuments(TDemoDM &dm, const TGlobal &settings)
         InTransaction(dm.democnn, [&] {
             Query &up = Prepare(dm.qup, QStringLiteral("update x_djmxlsb set zdjh= :zdjh "));
             up.bindText(QStringLiteral("zdjh"), QString());
-            up.execute();
+            up.send();
 
             reopen(lines);
             int count = 0;
@@ -182,7 +182,7 @@ bool NumberSubDocuments(TDemoDM &dm, const TGlobal &settings)
                 up.bindText(QStringLiteral("zdjh"),
                             lines.text(QStringLiteral("djh")) + QLatin1Char('_') + QString::number(sheet));
                 up.bindInteger(QStringLiteral("iid"), lines.integer(QStringLiteral("iid")));
-                up.execute();
+                up.send();
                 if (count >= StrToInt(settings.strdyhs)) {
                     count = 0;
                     ++sheet;
@@ -212,8 +212,8 @@ void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFie
 {
     Query &lines = dm.qcx;
     InTransaction(dm.democnn, [&] {
-        Prepare(dm.qdel, QStringLiteral("delete from tb_khb ")).execute();
-        Prepare(dm.qdel, QStringLiteral("delete from tb_mxb ")).execute();
+        Prepare(dm.qdel, QStringLiteral("delete from tb_khb ")).send();
+        Prepare(dm.qdel, QStringLiteral("delete from tb_mxb ")).send();
 
         Reopen(lines, QStringLiteral("select * from x_djmxlsb order by iid "));
         stageLines(dm, lines);

@@ -78,7 +78,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     bindProduct(in);
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
-    in.execute();
+    in.send();
     AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj}, false);
 }
 
@@ -116,7 +116,7 @@ void ProductRecords::Insert(const ProductRecord &product, const QString &ckdj)
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
     in.bindText(QStringLiteral("jx"), product.jx);
     in.bindText(QStringLiteral("ckdj"), ckdj);
-    in.execute();
+    in.send();
 }
 
 void ProductRecords::AddLedgerRow(const ProductRecord &product, bool onlyWhenMissing)
@@ -132,5 +132,5 @@ void ProductRecords::AddLedgerRow(const ProductRecord &product, bool onlyWhenMis
     in.bindText(QStringLiteral("xhgg"), product.xhgg);
     in.bindText(QStringLiteral("dw"), product.dw);
     in.bindText(QStringLiteral("jx"), product.jx);
-    in.execute();
+    in.send();
 }

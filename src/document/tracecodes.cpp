@@ -124,7 +124,7 @@ void TraceCodes::add(const Line &line, const TraceCode &code)
         in.bindText(QStringLiteral("cpm"), code.productKey);
         in.bindText(QStringLiteral("ph"), code.batch);
         in.bindText(QStringLiteral("yxrq"), code.expiry.isValid() ? DateToStr(code.expiry) : QString());
-        in.execute();
+        in.send();
 
         // Two workstations tying one prefix take turns, so that it is tied once.
         m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
@@ -137,7 +137,7 @@ void TraceCodes::add(const Line &line, const TraceCode &code)
             in.bindText(QStringLiteral("xhgg"), line.xhgg);
             in.bindText(QStringLiteral("sccj"), line.sccj);
             in.bindText(QStringLiteral("dw"), line.dw);
-            in.execute();
+            in.send();
         }
     });
 }
@@ -214,7 +214,7 @@ QList<TraceCodes::Mismatch> TraceCodes::mismatches(bool everyLine)
 
 void TraceCodes::clearWorking()
 {
-    Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb ")).execute();
+    Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb ")).send();
 }
 
 void TraceCodes::removeWorkingLine(qint64 iid)
@@ -226,7 +226,7 @@ void TraceCodes::deleteWorking(const QString &column, qint64 value)
 {
     Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb where %1= :%1 ").arg(column));
     up.bindInteger(column, value);
-    up.execute();
+    up.send();
 }
 
 void TraceCodes::loadSaved(const QString &number)
@@ -235,7 +235,7 @@ void TraceCodes::loadSaved(const QString &number)
                                                  "select iid,zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmb where djh= :djh "
                                                  "order by xh "));
     in.bindText(QStringLiteral("djh"), number);
-    in.execute();
+    in.send();
 }
 
 void TraceCodes::refuseCodesOut(const QString &number)
@@ -265,14 +265,14 @@ void TraceCodes::save(const QString &number, const QDate &drq, const QString &dj
     in.bindText(QStringLiteral("djh"), number);
     in.bindDate(QStringLiteral("drq"), drq);
     in.bindText(QStringLiteral("djlx"), djlx);
-    in.execute();
+    in.send();
 }
 
 void TraceCodes::removeSaved(const QString &number)
 {
     Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh= :djh "));
     up.bindText(QStringLiteral("djh"), number);
-    up.execute();
+    up.send();
 }
 
 void TraceCodes::removeSavedBetween(const QDate &from, const QDate &to)
@@ -281,7 +281,7 @@ void TraceCodes::removeSavedBetween(const QDate &from, const QDate &to)
                                                  "where drq>= :rq0 and drq<= :rq1) "));
     up.bindDate(QStringLiteral("rq0"), from);
     up.bindDate(QStringLiteral("rq1"), to);
-    up.execute();
+    up.send();
 }
 
 namespace {

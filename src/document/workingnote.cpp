@@ -24,7 +24,7 @@ void WorkingNote::AddLine(const NoteLine &line, const QString &bz)
     InTransaction(m_dm.democnn, [&] {
         Query &in = Prepare(m_dm.qin, InsertLineStatement());
         BindLine(in, line);
-        in.execute();
+        in.send();
         MasterDataUpkeep(m_dm).Keep(line, bz);
     });
 }
@@ -34,7 +34,7 @@ void WorkingNote::ChangeLine(qint64 iid, const NoteLine &line)
     Query &in = Prepare(m_dm.qin, UpdateStatement());
     BindLine(in, line, NoteLine::ChangedColumns);
     in.bindInteger(QStringLiteral("iid"), iid);
-    in.execute();
+    in.send();
 }
 
 void WorkingNote::DeleteLine(qint64 iid)
@@ -43,7 +43,7 @@ void WorkingNote::DeleteLine(qint64 iid)
         TraceCodes(m_dm).removeWorkingLine(iid);
         Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb where iid= :iid "));
         up.bindInteger(QStringLiteral("iid"), iid);
-        up.execute();
+        up.send();
     });
 }
 
@@ -51,7 +51,7 @@ void WorkingNote::Clear()
 {
     InTransaction(m_dm.democnn, [&] {
         TraceCodes(m_dm).clearWorking();
-        Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb ")).execute();
+        Prepare(m_dm.qup, QStringLiteral("delete from x_djmxlsb ")).send();
     });
 }
 
@@ -65,7 +65,7 @@ WorkingNote::Loaded WorkingNote::Load(const QString &number)
             Clear();
             Query &in = Prepare(m_dm.qin, QStringLiteral(" insert into x_djmxlsb select * from x_djmxb where djh= :djh "));
             in.bindText(QStringLiteral("djh"), number);
-            in.execute();
+            in.send();
             TraceCodes(m_dm).loadSaved(number);
             OpenLines();
             SavedHeader(number, loaded.header);

@@ -7,6 +7,7 @@
 #include "common/convert.h"
 #include "common/error.h"
 #include "data/datamod.h"
+#include "data/statements.h"
 #include "document/batchrecords.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
@@ -17,6 +18,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -298,14 +300,15 @@ private slots:
 
     // What confirming a line sends: the working line and, for master data already known, one statement each for
     // customer, product, manufacturer and batch; new master data adds the inserts only its rules call for. On a
-    // server the driver prepares, runs and releases each statement (three messages), and the turn is one more.
+    // server the writes whose counts nothing reads go out ahead, so the round trips are the begin, the customer's
+    // and the product's updates (whose counts tell whether to insert) and the commit, new master data or not.
     void aConfirmationSendsWhatItsRulesNeed_data()
     {
         QTest::addColumn<bool>("known");
         QTest::addColumn<int>("onFile");
         QTest::addColumn<int>("onServer");
-        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 11;
-        QTest::newRow("all known") << true << 7 << 8;
+        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 4;
+        QTest::newRow("all known") << true << 7 << 4;
     }
 
     void aConfirmationSendsWhatItsRulesNeed()
@@ -334,6 +337,58 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(PelloraError, note.Load(First));
         QCOMPARE(rows(QStringLiteral("select * from x_djmxlsb")), before);
         QCOMPARE(env->dm->qsplsb.text(QStringLiteral("djh")), Second); // the grid shows the note kept
+    }
+
+    // A write sent without waiting for its answer that the database refuses fails its action as a write that
+    // waits would: the same message, and nothing of the action stored. A save is refused its lines or its header,
+    // a confirmed line the working line or its new batch.
+    void aRefusedWriteFailsTheWholeAction_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<bool>("saving");
+        QTest::newRow("save: the lines") << "x_djmxb" << true;
+        QTest::newRow("save: the header") << "x_djhzb" << true;
+        QTest::newRow("confirm: the working line") << "x_djmxlsb" << false;
+        QTest::newRow("confirm: a new batch") << "x_jyb" << false;
+    }
+
+    void aRefusedWriteFailsTheWholeAction()
+    {
+        QFETCH(QString, table);
+        QFETCH(bool, saving);
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, 10, 25), QString());
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        const auto all = [this] {
+            QStringList tables;
+            for (const char *table : {"x_jxcb", "x_djmxb", "x_djhzb", "x_djmxlsb", "x_jyb", "x_spmcb", "x_khmcb"})
+                tables << rows(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+            return tables;
+        };
+        QVERIFY(env->refuseInserts(table));
+        const auto messageOf = [](const std::function<void()> &action) {
+            try {
+                action();
+            } catch (const PelloraError &e) {
+                return e.message();
+            }
+            return QString();
+        };
+        const QString waited = messageOf(
+            [&] { Prepare(env->dm->qin, QStringLiteral("insert into %1 default values").arg(table)).execute(); });
+        QVERIFY(!waited.isEmpty());
+        const QStringList kept = all();
+
+        NoteLine line = Line(First, 2, 5);
+        line.ph = QStringLiteral("B02");
+        QCOMPARE(messageOf([&] {
+                     if (saving)
+                         NoteArchive(*env->dm).Save(HeaderOf(First, 10, 25), -1, false, true);
+                     else
+                         note.AddLine(line, QString());
+                 }),
+                 waited);
+        QCOMPARE(all(), kept);
     }
 
     // A database file that went away (a USB stick pulled out, a network share gone) is said so in plain words at

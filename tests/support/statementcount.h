@@ -58,16 +58,17 @@ public:
         std::fflush(m_trace);
         QStringList sent;
         // Lines "F<TAB>length<TAB>message<TAB>..." are what the client sent. A round trip is a query message of
-        // its own, or the parse, bind and execute messages of a statement with parameters, ended by a sync.
-        QString parsed;
+        // its own, or the parse, bind and execute messages of statements with parameters (one, or several sent
+        // ahead in a pipeline), ended by a sync.
+        QStringList parsed;
         for (const QString &line : QString::fromUtf8(m_traceText, qsizetype(m_traceSize)).split(QLatin1Char('\n'))) {
             const QStringList fields = line.split(QLatin1Char('\t'));
             if (fields.size() < 3 || fields[0] != QLatin1String("F"))
                 continue;
             if (fields[2] == QLatin1String("Query") || fields[2] == QLatin1String("Parse"))
-                parsed = fields.mid(3).join(QLatin1Char('\t'));
+                parsed << fields.mid(3).join(QLatin1Char('\t'));
             if (fields[2] == QLatin1String("Query") || fields[2] == QLatin1String("Sync"))
-                sent << std::exchange(parsed, QString());
+                sent << std::exchange(parsed, {}).join(QStringLiteral(" + "));
         }
         return sent.mid(m_serverSkipped);
     }
