@@ -2,7 +2,11 @@
 // its page calls, beside raw SQLite's C API running the statement text and values that object built on the same
 // file in the same process; then the memory the whole-table detail query holds, how long the user-interface thread
 // waits at most meanwhile, and locating a line in it.
+// On a server the same, beside libpq's PQexecParams running the statement as the program sends it (its parameters
+// numbered) with the same values, on a connection of its own to the same database in the same process.
 // Usage: bench_queries big.mdb   (made by pellora-bigdb; see the README)
+//        bench_queries --server pellora.ini   (the server database that the file's section "Server" chooses,
+//                                              a copy of big.mdb made by pellora-copytoserver)
 
 #include "benchtable.h"
 
@@ -10,6 +14,9 @@
 #include "widgets/queryprogress.h"
 #include "data/backgroundread.h"
 #include "data/datamod.h"
+#include "data/serverchoice.h"
+#include "data/serverlink.h"
+#include "data/serverstatement.h"
 #include "document/expirywatch.h"
 #include "document/mastersearch.h"
 #include "document/notequeries.h"
@@ -19,6 +26,7 @@
 #include <QElapsedTimer>
 #include <QTimer>
 
+#include <libpq-fe.h>
 #include <malloc.h>
 
 #include <map>
@@ -134,6 +142,34 @@ qint64 RawRead(sqlite3 *db, const Query &q)
     return bench::rawRead(db, q.sql(), params);
 }
 
+// The anchor on a server: the query's statement as the program sends it, through PQexecParams with the values in
+// text form; every value is looked at, as the file's anchor reads each.
+qint64 RawServerRead(PGconn *conn, const Query &q)
+{
+    const ServerStatement::Numbered numbered = ServerStatement::Number(q.sql(), q.bindings());
+    std::vector<QByteArray> texts;
+    std::vector<const char *> values;
+    texts.reserve(std::size_t(numbered.parameters.size()));
+    for (const auto &parameter : numbered.parameters) {
+        texts.push_back(parameter.second.toString().toUtf8());
+        values.push_back(parameter.second.isNull() ? nullptr : texts.back().constData());
+    }
+    PGresult *result = PQexecParams(conn, numbered.text.constData(), int(values.size()), nullptr, values.data(),
+                                    nullptr, nullptr, 0);
+    if (PQresultStatus(result) != PGRES_TUPLES_OK) {
+        std::fprintf(stderr, "%s\n", PQresultErrorMessage(result));
+        std::exit(1);
+    }
+    const int rows = PQntuples(result), columns = PQnfields(result);
+    qint64 bytes = 0;
+    for (int row = 0; row < rows; ++row) {
+        for (int column = 0; column < columns; ++column)
+            bytes += PQgetlength(result, row, column);
+    }
+    PQclear(result);
+    return rows + (bytes & 0);
+}
+
 // The medians of Pellora's and raw SQLite's times, run in turn so that both meet the same load on a busy machine
 // (Pellora's first: its query object builds the statement the anchor runs); short statements, whose times scatter
 // most, get more rounds.
@@ -163,13 +199,28 @@ int main(int argc, char **argv)
     bench::drawOffscreen();
     QApplication app(argc, argv);
     bench::failOnMessageBoxes();
-    const QString file = bench::databaseArgument(app.arguments(), "bench_queries");
+    const QStringList args = app.arguments();
+    const bool onServer = args.size() == 3 && args[1] == QLatin1String("--server");
     TDemoDM dm;
     DemoDM = &dm;
-    dm.setDatabaseFile(file);
-    dm.OpenConnection();
     sqlite3 *raw = nullptr;
-    sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    PGconn *rawServer = nullptr;
+    if (onServer) {
+        const ServerChoice server = ServerChoice::FromSettings(args[2]);
+        dm.setServer(server);
+        dm.OpenConnection();
+        rawServer = PQconnectdb(ServerLink::ProbeInfo(server).constData());
+        if (PQstatus(rawServer) != CONNECTION_OK) {
+            std::fprintf(stderr, "%s\n", PQerrorMessage(rawServer));
+            return 1;
+        }
+    } else {
+        const QString file = bench::databaseArgument(args, "bench_queries");
+        dm.setDatabaseFile(file);
+        dm.OpenConnection();
+        sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    }
+    const auto anchor = [&](const Query &q) { return onServer ? RawServerRead(rawServer, q) : RawRead(raw, q); };
 
     Grids grids;
 
@@ -177,7 +228,7 @@ int main(int argc, char **argv)
     auto measure = [&](const Figure &f, const QString &figure) {
         int rows = 0;
         qint64 rawRows = 0;
-        const auto [ms, rawMs] = PairedMedians([&] { rows = f.run(); }, [&] { rawRows = RawRead(raw, *f.query); });
+        const auto [ms, rawMs] = PairedMedians([&] { rows = f.run(); }, [&] { rawRows = anchor(*f.query); });
         if (rows != rawRows) {
             std::fprintf(stderr, "%s: %d rows, raw %lld\n", qPrintable(f.page), rows, rawRows);
             return false;
@@ -186,7 +237,7 @@ int main(int argc, char **argv)
         return true;
     };
 
-    bench::header();
+    bench::header(onServer ? "raw libpq" : "raw SQLite");
     const Period periods[] = {{"one month", QDate(2024, 6, 1), QDate(2024, 6, 30)},
                               {"one year", QDate(2024, 1, 1), QDate(2024, 12, 31)},
                               {"all dates", {}, {}}};
@@ -237,12 +288,15 @@ int main(int argc, char **argv)
     t.start();
     all.run();
     const double ms = double(t.nsecsElapsed()) / 1e6;
+    // A tick overdue since the last events were handled counts that wait too (on a server it is the whole read).
+    QCoreApplication::processEvents();
     tick.stop();
     BackgroundRead::setWaiter({});
     const qint64 held = bench::residentBytes() - before;
-    std::printf("\nAll-dates detail query with progress shown: %d rows in %.0f ms; memory held %.1f MiB (%.0f bytes a "
-                "row); the user-interface thread handled its events at least every %lld ms.\n",
-                q.recordCount(), ms, double(held) / (1 << 20), double(held) / q.recordCount(), longestPause);
+    std::printf("\nAll-dates detail query%s: %d rows in %.0f ms; memory held %.1f MiB (%.0f bytes a row); the "
+                "user-interface thread handled its events at least every %lld ms.\n",
+                onServer ? " on the server" : " with progress shown", q.recordCount(), ms, double(held) / (1 << 20),
+                double(held) / q.recordCount(), longestPause);
 
     // Locating lines spread over the whole result by their iid, as the page does with the last clicked line.
     std::vector<qint64> ids;
@@ -259,5 +313,6 @@ int main(int argc, char **argv)
     std::printf("Locate a line by iid in the %d-row result: %.1f µs each (%d of %zu found).\n", q.recordCount(),
                 perLocate, found, ids.size());
     sqlite3_close(raw);
+    PQfinish(rawServer);
     return 0;
 }

@@ -202,9 +202,9 @@ inline void rawDelete(sqlite3 *db, const QString &number)
     exec(db, QStringLiteral("commit"));
 }
 
-inline void header()
+inline void header(const char *anchor = "raw SQLite")
 {
-    std::printf("| figure | Pellora | raw SQLite | ratio |\n|---|---|---|---|\n");
+    std::printf("| figure | Pellora | %s | ratio |\n|---|---|---|---|\n", anchor);
     std::fflush(stdout);
 }
 
