@@ -17,6 +17,9 @@ public:
     // An error value such as #DIV/0! cannot be imported: the cell is unreadable.
     void setErrorValue(int row, int column, const QString &name);
 
+    // Room for this many cells, so that a large sheet is not copied as it grows.
+    void reserve(qsizetype cells) { m_cells.reserve(cells); }
+
     // Rows up to the last one that holds a cell, the empty ones above it included.
     int rowCount() const { return m_rows; }
     // "" for an empty cell or one beyond the sheet; raises PelloraError naming the cell when it is unreadable.

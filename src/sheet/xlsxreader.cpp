@@ -1,21 +1,18 @@
 #include "sheet/xlsxreader.h"
 
 #include "sheet/damagedfile.h"
-#include "common/error.h"
 #include "sheet/numberformat.h"
+
+#include "sheet/xmlscanner.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QHash>
-#include <QIODevice>
-#include <QXmlStreamReader>
 
 #include <minizip/unzip.h>
 
 #include <cstring>
-#include <memory>
-
-using namespace Qt::StringLiterals;
+#include <string>
 
 namespace {
 
@@ -23,7 +20,6 @@ namespace {
 constexpr qint64 MaxPartSize = 256 * 1024 * 1024;
 constexpr qint64 MaxSmallPartSize = 16 * 1024 * 1024;
 constexpr int MaxEntries = 10000;
-constexpr int MaxDepth = 32;
 constexpr int MaxColumns = 16384;
 constexpr int MaxRows = 1048576;
 
@@ -78,8 +74,6 @@ int MemoryError(voidpf, voidpf)
     return 0;
 }
 
-class PartDevice;
-
 // The package's parts by name (OOXML names them without regard to case).
 class Package
 {
@@ -111,8 +105,8 @@ public:
 
     bool has(const QString &name) const { return m_parts.contains(name.toLower()); }
 
-    // Opens a part for reading; the device refuses to give more than `limit` bytes.
-    std::unique_ptr<PartDevice> open(const QString &name, qint64 limit);
+    // A part unpacked whole, refused when it holds more than `limit` bytes, whatever the package claims.
+    QByteArray read(const QString &name, qint64 limit);
 
 private:
     void listParts()
@@ -139,38 +133,7 @@ private:
     QHash<QString, unz64_file_pos> m_parts;
 };
 
-// One unpacked part, read in pieces, never beyond its limit. A problem ends the data early (the XML reader then
-// stops) and is kept for the message.
-class PartDevice : public QIODevice
-{
-public:
-    PartDevice(unzFile zip, qint64 limit) : m_zip(zip), m_limit(limit) { QIODevice::open(QIODevice::ReadOnly); }
-    ~PartDevice() override { unzCloseCurrentFile(m_zip); }
-    bool isSequential() const override { return true; }
-    QString problem() const { return m_problem; }
-
-protected:
-    qint64 readData(char *data, qint64 size) override
-    {
-        if (!m_problem.isEmpty())
-            return -1;
-        const int count = unzReadCurrentFile(m_zip, data, unsigned(qMin<qint64>(size, 1 << 20)));
-        if (count < 0)
-            m_problem = QStringLiteral("压缩数据无效");
-        else if ((m_read += count) > m_limit)
-            m_problem = QStringLiteral("工作簿中的内容超过了允许的大小");
-        return m_problem.isEmpty() ? count : -1;
-    }
-    qint64 writeData(const char *, qint64) override { return -1; }
-
-private:
-    unzFile m_zip;
-    qint64 m_limit;
-    qint64 m_read = 0;
-    QString m_problem;
-};
-
-std::unique_ptr<PartDevice> Package::open(const QString &name, qint64 limit)
+QByteArray Package::read(const QString &name, qint64 limit)
 {
     auto found = m_parts.constFind(name.toLower());
     if (found == m_parts.constEnd())
@@ -184,83 +147,37 @@ std::unique_ptr<PartDevice> Package::open(const QString &name, qint64 limit)
         RefuseDamagedFile(QStringLiteral("工作簿中的内容超过了允许的大小"));
     if (unzOpenCurrentFile(m_zip) != UNZ_OK)
         RefuseDamagedFile(QStringLiteral("压缩数据无效"));
-    return std::make_unique<PartDevice>(m_zip, limit);
+    QByteArray part;
+    // Room for what the part claims to hold, as far as deflating the bytes the package has could give it.
+    part.reserve(qsizetype(qMin<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(m_memory.bytes->size()) * 1032 + 4096)));
+    constexpr int Piece = 1 << 20;
+    for (;;) {
+        const qsizetype size = part.size();
+        part.resize(size + Piece);
+        const int count = unzReadCurrentFile(m_zip, part.data() + size, Piece);
+        part.resize(size + qMax(count, 0));
+        if (count < 0 || part.size() > limit) {
+            unzCloseCurrentFile(m_zip);
+            RefuseDamagedFile(count < 0 ? QStringLiteral("压缩数据无效")
+                                        : QStringLiteral("工作簿中的内容超过了允许的大小"));
+        }
+        if (count == 0)
+            break;
+    }
+    unzCloseCurrentFile(m_zip);
+    return part;
 }
-
-// Steps through an XML part: no document type declarations (so no entities to expand) and a bounded depth.
-class Xml
-{
-public:
-    enum Token { Start, End, Done };
-
-    Xml(Package &package, const QString &name, qint64 limit) : m_device(package.open(name, limit)), m_xml(m_device.get())
-    {
-    }
-
-    // The next start or end of an element; depth() is that element's depth, from 1.
-    Token next()
-    {
-        while (!m_xml.atEnd()) {
-            switch (m_xml.readNext()) {
-            case QXmlStreamReader::StartElement:
-                if (++m_open > MaxDepth)
-                    RefuseDamagedFile(QStringLiteral("XML嵌套过深"));
-                m_depth = m_open;
-                return Start;
-            case QXmlStreamReader::EndElement:
-                m_depth = m_open--;
-                return End;
-            case QXmlStreamReader::DTD:
-                RefuseDamagedFile(QStringLiteral("XML含有文档类型声明"));
-            default:
-                break;
-            }
-        }
-        checkError();
-        return Done;
-    }
-
-    int depth() const { return m_depth; }
-    bool is(QLatin1StringView name) const { return m_xml.name() == name; }
-    QString attribute(QLatin1StringView name) const { return m_xml.attributes().value(name).toString(); }
-    // The attribute of that local name in any namespace, as relationship ids are.
-    QString namespacedAttribute(QLatin1StringView name) const
-    {
-        for (const QXmlStreamAttribute &a : m_xml.attributes()) {
-            if (a.name() == name && !a.namespaceUri().isEmpty())
-                return a.value().toString();
-        }
-        return {};
-    }
-    // The text of the element just started, read up to and with its end.
-    QString text()
-    {
-        const QString t = m_xml.readElementText(QXmlStreamReader::SkipChildElements);
-        checkError();
-        --m_open;
-        return t;
-    }
-
-private:
-    void checkError() const
-    {
-        if (!m_device->problem().isEmpty())
-            RefuseDamagedFile(m_device->problem());
-        if (m_xml.hasError())
-            RefuseDamagedFile(QStringLiteral("XML无效：%1").arg(m_xml.errorString()));
-    }
-
-    std::unique_ptr<PartDevice> m_device;
-    QXmlStreamReader m_xml;
-    int m_open = 0;
-    int m_depth = 0;
-};
 
 QString Resolve(const QString &base, const QString &target)
 {
     if (target.startsWith(QLatin1Char('/')))
         return QDir::cleanPath(target.mid(1));
     return QDir::cleanPath(base.left(base.lastIndexOf(QLatin1Char('/')) + 1) + target);
+}
+
+QString Text(QByteArrayView utf8)
+{
+    return QString::fromUtf8(utf8);
 }
 
 // A part's relationships, by the last step of their type and by their id, to the parts they point at.
@@ -276,13 +193,13 @@ struct Relations
             part.left(slash + 1) + QStringLiteral("_rels/") + part.mid(slash + 1) + QStringLiteral(".rels");
         if (!package.has(rels))
             return;
-        Xml xml(package, rels, MaxSmallPartSize);
-        for (Xml::Token t; (t = xml.next()) != Xml::Done;) {
-            if (t != Xml::Start || !xml.is("Relationship"_L1) || xml.attribute("TargetMode"_L1) == u"External")
+        XmlScanner xml(package.read(rels, MaxSmallPartSize));
+        for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done;) {
+            if (t != XmlScanner::Start || !xml.is("Relationship") || xml.attribute("TargetMode") == "External")
                 continue;
-            const QString target = Resolve(part, xml.attribute("Target"_L1));
-            byType.insert(xml.attribute("Type"_L1).section(QLatin1Char('/'), -1), target);
-            byId.insert(xml.attribute("Id"_L1), target);
+            const QString target = Resolve(part, Text(xml.attribute("Target")));
+            byType.insert(Text(xml.attribute("Type")).section(QLatin1Char('/'), -1), target);
+            byId.insert(Text(xml.attribute("Id")), target);
         }
     }
 };
@@ -302,34 +219,24 @@ QString Unescape(QString text)
 }
 
 // The text of a string item (<si> or <is>, just started): its <t> elements without the phonetic guide (<rPh>).
-QString StringItem(Xml &xml)
+// `scratch` is only room to gather the runs of rich text in.
+QString StringItem(XmlScanner &xml, std::string &scratch)
 {
     const int depth = xml.depth();
-    QString text;
+    scratch.clear();
     bool phonetic = false;
-    for (;;) {
-        switch (xml.next()) {
-        case Xml::Done:
-            RefuseDamagedFile(QStringLiteral("文字项不完整"));
-        case Xml::End:
-            if (xml.depth() == depth)
-                return Unescape(text);
-            if (xml.is("rPh"_L1))
-                phonetic = false;
-            break;
-        case Xml::Start:
-            if (xml.is("rPh"_L1))
-                phonetic = true;
-            else if (xml.is("t"_L1) && !phonetic)
-                text += xml.text();
-            break;
-        }
+    for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::End || xml.depth() != depth;) {
+        if (xml.is("rPh"))
+            phonetic = t == XmlScanner::Start;
+        else if (t == XmlScanner::Start && xml.is("t") && !phonetic)
+            xml.appendText(scratch);
     }
+    return Unescape(QString::fromUtf8(scratch.data(), qsizetype(scratch.size())));
 }
 
-bool IsTrue(const QString &value)
+bool IsTrue(QByteArrayView value)
 {
-    return value == u"1" || value == u"true";
+    return value == "1" || value == "true";
 }
 
 // What the workbook part and its neighbours say about the first sheet.
@@ -348,14 +255,14 @@ struct Book
             RefuseDamagedFile(QStringLiteral("不是Excel工作簿"));
         const Relations relations(package, workbook);
         {
-            Xml xml(package, workbook, MaxSmallPartSize);
-            for (Xml::Token t; (t = xml.next()) != Xml::Done && sheet.isEmpty();) {
-                if (t != Xml::Start)
+            XmlScanner xml(package.read(workbook, MaxSmallPartSize));
+            for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done && sheet.isEmpty();) {
+                if (t != XmlScanner::Start)
                     continue;
-                if (xml.is("workbookPr"_L1))
-                    date1904 = IsTrue(xml.attribute("date1904"_L1));
-                else if (xml.is("sheet"_L1))
-                    sheet = relations.byId.value(xml.namespacedAttribute("id"_L1));
+                if (xml.is("workbookPr"))
+                    date1904 = IsTrue(xml.attribute("date1904"));
+                else if (xml.is("sheet"))
+                    sheet = relations.byId.value(Text(xml.prefixedAttribute("id")));
             }
         }
         if (sheet.isEmpty() || !package.has(sheet))
@@ -363,10 +270,18 @@ struct Book
 
         const QString shared = relations.byType.value(QStringLiteral("sharedStrings"));
         if (!shared.isEmpty() && package.has(shared)) {
-            Xml xml(package, shared, MaxPartSize);
-            for (Xml::Token t; (t = xml.next()) != Xml::Done;) {
-                if (t == Xml::Start && xml.is("si"_L1))
-                    strings.append(StringItem(xml));
+            QByteArray part = package.read(shared, MaxPartSize);
+            // No string item takes fewer bytes than "<si/>".
+            const qsizetype most = part.size() / 5;
+            XmlScanner xml(std::move(part));
+            std::string scratch;
+            for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done;) {
+                if (t != XmlScanner::Start)
+                    continue;
+                if (xml.is("si"))
+                    strings.append(StringItem(xml, scratch));
+                else if (xml.is("sst"))
+                    strings.reserve(qMin<qsizetype>(most, xml.attribute("uniqueCount").toInt()));
             }
         }
 
@@ -375,66 +290,109 @@ struct Book
             QHash<int, QString> codes;
             QVector<int> xfFormats;
             bool cellXfs = false;
-            Xml xml(package, styles, MaxSmallPartSize);
-            for (Xml::Token t; (t = xml.next()) != Xml::Done;) {
-                if (xml.is("cellXfs"_L1))
-                    cellXfs = t == Xml::Start;
-                else if (t == Xml::Start && xml.is("numFmt"_L1))
-                    codes.insert(xml.attribute("numFmtId"_L1).toInt(), xml.attribute("formatCode"_L1));
-                else if (t == Xml::Start && cellXfs && xml.is("xf"_L1))
-                    xfFormats.append(xml.attribute("numFmtId"_L1).toInt());
+            XmlScanner xml(package.read(styles, MaxSmallPartSize));
+            for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done;) {
+                if (xml.is("cellXfs"))
+                    cellXfs = t == XmlScanner::Start;
+                else if (t == XmlScanner::Start && xml.is("numFmt"))
+                    codes.insert(xml.attribute("numFmtId").toInt(), Text(xml.attribute("formatCode")));
+                else if (t == XmlScanner::Start && cellXfs && xml.is("xf"))
+                    xfFormats.append(xml.attribute("numFmtId").toInt());
             }
             for (int id : xfFormats)
                 xfKinds.append(NumberFormat::kindOf(id, codes.value(id)));
         }
     }
 
-    NumberFormat::Kind kind(const QString &style) const
+    NumberFormat::Kind kind(int xf) const
     {
-        const int xf = style.toInt();
         return xf >= 0 && xf < xfKinds.size() ? xfKinds.at(xf) : NumberFormat::Kind::Number;
     }
 };
 
 // "B12" as row 11 and column 1; false when the text is no cell reference inside the sheet.
-bool ParseReference(const QString &reference, int &row, int &column)
+bool ParseReference(QByteArrayView reference, int &row, int &column)
 {
     qsizetype i = 0;
     int c = 0;
-    for (; i < reference.size() && i < 3 && reference.at(i).isLetter() && reference.at(i).unicode() < 128; ++i)
-        c = c * 26 + (reference.at(i).toUpper().unicode() - u'A' + 1);
-    bool ok = false;
-    const int r = i > 0 && reference.size() - i <= 7 ? reference.mid(i).toInt(&ok) : 0;
-    if (!ok || r < 1 || r > MaxRows || c < 1 || c > MaxColumns)
+    for (; i < reference.size() && i < 3; ++i) {
+        const char letter = reference.at(i) & ~0x20;
+        if (letter < 'A' || letter > 'Z')
+            break;
+        c = c * 26 + (letter - 'A' + 1);
+    }
+    if (i == 0 || i == reference.size() || reference.size() - i > 7)
+        return false;
+    int r = 0;
+    for (; i < reference.size(); ++i) {
+        const char digit = reference.at(i);
+        if (digit < '0' || digit > '9')
+            return false;
+        r = r * 10 + (digit - '0');
+    }
+    if (r < 1 || r > MaxRows || c < 1 || c > MaxColumns)
         return false;
     row = r - 1;
     column = c - 1;
     return true;
 }
 
-// The cell just started: its value from the shared strings, its own text or its number and style.
-void ReadCell(Xml &xml, const Book &book, int row, int column, SheetCells &cells)
+// How many cells the sheet's dimension ("A1:R65536") spans, as far as a part of this size can hold them (no
+// cell with a value takes fewer bytes than "<c><v>0</v></c>"); 0 when it names none.
+qsizetype CellsWithin(QByteArrayView dimension, qsizetype partSize)
 {
-    const QString type = xml.attribute("t"_L1);
-    const QString style = xml.attribute("s"_L1);
+    const qsizetype colon = dimension.indexOf(':');
+    int firstRow = 0, firstColumn = 0, lastRow = 0, lastColumn = 0;
+    if (!ParseReference(colon < 0 ? dimension : dimension.first(colon), firstRow, firstColumn)
+        || !ParseReference(colon < 0 ? dimension : dimension.sliced(colon + 1), lastRow, lastColumn)
+        || lastRow < firstRow || lastColumn < firstColumn)
+        return 0;
+    return qMin(qsizetype(lastRow - firstRow + 1) * (lastColumn - firstColumn + 1), partSize / 15);
+}
+
+enum class CellType { Number, SharedString, InlineString, FormulaString, Boolean, Error, Date };
+
+CellType TypeOf(QByteArrayView type)
+{
+    if (type == "s")
+        return CellType::SharedString;
+    if (type == "inlineStr")
+        return CellType::InlineString;
+    if (type == "str")
+        return CellType::FormulaString;
+    if (type == "b")
+        return CellType::Boolean;
+    if (type == "e")
+        return CellType::Error;
+    if (type == "d")
+        return CellType::Date;
+    return CellType::Number;
+}
+
+// The cell just started: its value from the shared strings, its own text or its number and style.
+void ReadCell(XmlScanner &xml, const Book &book, int row, int column, SheetCells &cells, std::string &scratch)
+{
+    // The attributes are gone once the cell's content is read.
+    const CellType type = TypeOf(xml.attribute("t"));
+    const NumberFormat::Kind kind = book.kind(xml.attribute("s").toInt());
     const int depth = xml.depth();
-    QString value;
+    QByteArrayView value;
     QString inlineText;
     bool hasValue = false;
     bool formula = false;
-    for (Xml::Token t; (t = xml.next()) != Xml::End || xml.depth() != depth;) {
-        if (t == Xml::Done)
-            RefuseDamagedFile(QStringLiteral("单元格不完整"));
-        if (t != Xml::Start)
+    for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::End || xml.depth() != depth;) {
+        if (t != XmlScanner::Start)
             continue;
-        if (xml.is("v"_L1)) {
-            value = xml.text();
+        if (xml.is("v")) {
+            value = xml.text(scratch);
             hasValue = true;
-        } else if (xml.is("f"_L1)) {
-            xml.text();
+        } else if (xml.is("f")) {
+            xml.skip();
             formula = true;
-        } else if (xml.is("is"_L1)) {
-            inlineText = StringItem(xml);
+        } else if (xml.is("is")) {
+            // Not in `scratch`, which may hold the value.
+            std::string runs;
+            inlineText = StringItem(xml, runs);
             hasValue = true;
         }
     }
@@ -443,36 +401,48 @@ void ReadCell(Xml &xml, const Book &book, int row, int column, SheetCells &cells
             cells.setUnreadable(row, column, QStringLiteral("公式缺少计算结果"));
         return;
     }
-    if (type == u"s") {
+    const QByteArrayView trimmed = value.trimmed();
+    switch (type) {
+    case CellType::SharedString: {
         bool ok = false;
-        const int index = value.trimmed().toInt(&ok);
+        const int index = trimmed.toInt(&ok);
         if (ok && index >= 0 && index < book.strings.size())
             cells.setText(row, column, book.strings.at(index));
         else
             cells.setUnreadable(row, column, QStringLiteral("共享文字的编号超出范围"));
-    } else if (type == u"inlineStr") {
+        break;
+    }
+    case CellType::InlineString:
         cells.setText(row, column, inlineText);
-    } else if (type == u"str") {
-        cells.setText(row, column, Unescape(value));
-    } else if (type == u"b") {
-        cells.setBoolean(row, column, IsTrue(value.trimmed()));
-    } else if (type == u"e") {
-        cells.setErrorValue(row, column, value.trimmed());
-    } else if (type == u"d") {
-        const QDateTime moment = QDateTime::fromString(value.trimmed(), Qt::ISODateWithMs);
+        break;
+    case CellType::FormulaString:
+        cells.setText(row, column, Unescape(Text(value)));
+        break;
+    case CellType::Boolean:
+        cells.setBoolean(row, column, IsTrue(trimmed));
+        break;
+    case CellType::Error:
+        cells.setErrorValue(row, column, Text(trimmed));
+        break;
+    case CellType::Date: {
+        const QDateTime moment = QDateTime::fromString(Text(trimmed), Qt::ISODateWithMs);
         if (!moment.isValid())
             cells.setUnreadable(row, column, QStringLiteral("日期无效"));
         else if (moment.time() == QTime(0, 0))
             cells.setText(row, column, moment.date().toString(QStringLiteral("yyyy-MM-dd")));
         else
             cells.setText(row, column, moment.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
-    } else {
+        break;
+    }
+    case CellType::Number: {
         bool ok = false;
-        const double number = value.trimmed().toDouble(&ok);
+        const double number = trimmed.toDouble(&ok);
         if (ok)
-            cells.setText(row, column, NumberFormat::text(number, book.kind(style), book.date1904));
+            cells.setText(row, column, NumberFormat::text(number, kind, book.date1904));
         else
             cells.setUnreadable(row, column, QStringLiteral("数值无效"));
+        break;
+    }
     }
 }
 
@@ -483,28 +453,33 @@ SheetCells ReadXlsxSheet(const QByteArray &workbook)
     Package package(workbook);
     const Book book(package);
     SheetCells cells;
-    Xml xml(package, book.sheet, MaxPartSize);
+    QByteArray part = package.read(book.sheet, MaxPartSize);
+    const qsizetype partSize = part.size();
+    XmlScanner xml(std::move(part));
+    std::string scratch;
     int row = -1;
     int column = -1;
-    for (Xml::Token t; (t = xml.next()) != Xml::Done;) {
-        if (t != Xml::Start)
+    for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done;) {
+        if (t != XmlScanner::Start)
             continue;
-        if (xml.is("row"_L1)) {
-            const QString r = xml.attribute("r"_L1);
+        if (xml.is("c")) {
+            const QByteArrayView reference = xml.attribute("r");
+            if (reference.isEmpty()) {
+                if (row < 0 || ++column >= MaxColumns)
+                    RefuseDamagedFile(QStringLiteral("单元格位置无效"));
+            } else if (!ParseReference(reference, row, column)) {
+                RefuseDamagedFile(QStringLiteral("单元格位置“%1”无效").arg(Text(reference.first(qMin<qsizetype>(reference.size(), 16)))));
+            }
+            ReadCell(xml, book, row, column, cells, scratch);
+        } else if (xml.is("row")) {
+            const QByteArrayView r = xml.attribute("r");
             bool ok = r.isEmpty();
             row = r.isEmpty() ? row + 1 : r.toInt(&ok) - 1;
             if (!ok || row < 0 || row >= MaxRows)
                 RefuseDamagedFile(QStringLiteral("行号无效"));
             column = -1;
-        } else if (xml.is("c"_L1)) {
-            const QString reference = xml.attribute("r"_L1);
-            if (reference.isEmpty()) {
-                if (row < 0 || ++column >= MaxColumns)
-                    RefuseDamagedFile(QStringLiteral("单元格位置无效"));
-            } else if (!ParseReference(reference, row, column)) {
-                RefuseDamagedFile(QStringLiteral("单元格位置“%1”无效").arg(reference.left(16)));
-            }
-            ReadCell(xml, book, row, column, cells);
+        } else if (xml.is("dimension")) {
+            cells.reserve(CellsWithin(xml.attribute("ref"), partSize));
         }
     }
     return cells;

@@ -93,13 +93,30 @@ const QByteArray Workbook =
 const QByteArray WorkbookRels =
     "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
     "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" "
-    "Target=\"worksheets/sheet1.xml\"/></Relationships>";
+    "Target=\"worksheets/sheet1.xml\"/>"
+    "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" "
+    "Target=\"sharedStrings.xml\"/>"
+    "<Relationship Id=\"rId3\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" "
+    "Target=\"styles.xml\"/></Relationships>";
+// Plain text, rich text with a phonetic guide, an escaped character.
+const QByteArray SharedStrings =
+    "<sst xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" count=\"3\" uniqueCount=\"3\">"
+    "<si><t>普通</t></si>"
+    "<si><r><rPr><b/></rPr><t>富</t></r><r><t xml:space=\"preserve\"> 文字</t></r><rPh sb=\"0\" eb=\"1\"><t>ふ</t></rPh></si>"
+    "<si><t>_x0041_B</t></si></sst>";
+// Styles 1 and 2 show numbers as a date and as a date with a time.
+const QByteArray Styles =
+    "<styleSheet xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+    "<numFmts count=\"1\"><numFmt numFmtId=\"164\" formatCode=\"yyyy\\-mm\\-dd hh:mm\"/></numFmts>"
+    "<cellXfs count=\"3\"><xf numFmtId=\"0\"/><xf numFmtId=\"14\"/><xf numFmtId=\"164\"/></cellXfs></styleSheet>";
 
 QByteArray CraftedXlsx(const QByteArray &sheet)
 {
     return Package({{"xl/workbook.xml", Workbook},
                     {"xl/_rels/workbook.xml.rels", WorkbookRels},
-                    {"xl/worksheets/sheet1.xml", sheet}});
+                    {"xl/worksheets/sheet1.xml", sheet},
+                    {"xl/sharedStrings.xml", SharedStrings},
+                    {"xl/styles.xml", Styles}});
 }
 
 QByteArray SheetXml(const QByteArray &data)
@@ -117,6 +134,8 @@ class TestSheetReaders : public QObject
 private slots:
     void libreOfficeCells_data();
     void libreOfficeCells();
+    void craftedSheetsRead_data();
+    void craftedSheetsRead();
     void writtenSheetsReadBack_data();
     void writtenSheetsReadBack();
     void malformedFilesAreRefused_data();
@@ -155,6 +174,64 @@ void TestSheetReaders::libreOfficeCells()
     QCOMPARE(sheet.text(1503, 0), QStringLiteral("客户名称1500"));
     QCOMPARE(sheet.text(1503, 1), QStringLiteral("2250"));
     QCOMPARE(sheet.text(1504, 0), QString());
+}
+
+void TestSheetReaders::craftedSheetsRead_data()
+{
+    QTest::addColumn<QByteArray>("sheet");
+    QTest::addColumn<QStringList>("cells");
+
+    QTest::newRow("shared strings")
+        << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"s\"><v> 1 </v></c>"
+                    "<c r=\"C1\" t=\"s\"><v>2</v></c></row>")
+        << QStringList{QStringLiteral("A1=普通"), QStringLiteral("B1=富 文字"), QStringLiteral("C1=AB")};
+    QTest::newRow("inline strings and references")
+        << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t xml:space=\"preserve\">"
+                    "&lt;a&gt; &amp; &#20013;&#x6587; &quot;q&apos;</t></is></c>"
+                    "<c r=\"B1\" t=\"inlineStr\"><is><r><t>甲</t></r><r><t>乙</t></r></is></c>"
+                    "<c r=\"C1\" t=\"inlineStr\"><is><t/></is></c></row>")
+        << QStringList{QStringLiteral("A1=<a> & 中文 \"q'"), QStringLiteral("B1=甲乙"), QStringLiteral("C1=")};
+    QTest::newRow("cells and rows without references")
+        << SheetXml("<row><c><v>1</v></c><c t=\"inlineStr\"><is><t>x</t></is></c></row><row><c><v>3</v></c></row>"
+                    "<row r=\"5\"><c/><c><v>7</v></c></row>")
+        << QStringList{QStringLiteral("A1=1"), QStringLiteral("B1=x"), QStringLiteral("A2=3"),
+                       QStringLiteral("A5="), QStringLiteral("B5=7")};
+    QTest::newRow("dates by style")
+        << SheetXml("<row r=\"1\"><c r=\"A1\" s=\"1\"><v>45296</v></c><c r=\"B1\" s=\"2\"><v>45296.5</v></c>"
+                    "<c r=\"C1\"><v>45296</v></c><c r=\"D1\" s=\"9\"><v>1.5</v></c></row>")
+        << QStringList{QStringLiteral("A1=2024-01-05"), QStringLiteral("B1=2024-01-05 12:00:00"),
+                       QStringLiteral("C1=45296"), QStringLiteral("D1=1.5")};
+    QTest::newRow("line ends, sections and comments")
+        << SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>a&#13;&#10;b\r\nc\rd</t></is></c>"
+                    "<c r=\"B1\"><v><![CDATA[4.5]]></v></c>"
+                    "<c r=\"C1\" t=\"inlineStr\"><is><t>前<!-- 注 -->后<?pi x?></t></is></c></row>")
+        << QStringList{QStringLiteral("A1=a\r\nb\nc\nd"), QStringLiteral("B1=4.5"), QStringLiteral("C1=前后")};
+    QTest::newRow("prefixes, quotes and blanks")
+        << QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                      "<x:worksheet xmlns:x=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\">"
+                      "<x:dimension ref=\"A1:XFD1048576\"/><x:sheetData><x:row r='1' >"
+                      "<x:c r = \"A1\"\tt='str'><x:f>A2&amp;A3</x:f><x:v>a_x000D_b</x:v></x:c></x:row>"
+                      "</x:sheetData></x:worksheet >\n")
+        << QStringList{QStringLiteral("A1=a\rb")};
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                          QString::fromUtf8(SheetXml("<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>中文</t></is></c></row>"));
+    QTest::newRow("utf-16") << QByteArray("\xFF\xFE") + QByteArray(reinterpret_cast<const char *>(utf16.utf16()), utf16.size() * 2)
+                            << QStringList{QStringLiteral("A1=中文")};
+}
+
+// What spreadsheet programs may write besides what LibreOffice wrote in the fixture: every cell named "A1=text"
+// reads as that text.
+void TestSheetReaders::craftedSheetsRead()
+{
+    QFETCH(QByteArray, sheet);
+    QFETCH(QStringList, cells);
+    const SheetCells read = ReadSheet(CraftedXlsx(sheet));
+    for (const QString &cell : cells) {
+        const QString reference = cell.section(QLatin1Char('='), 0, 0);
+        const int row = reference.mid(1).toInt() - 1;
+        const int column = reference.at(0).unicode() - u'A';
+        QCOMPARE(read.text(row, column), cell.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestSheetReaders::writtenSheetsReadBack_data()
@@ -245,6 +322,28 @@ void TestSheetReaders::malformedFilesAreRefused_data()
         << CraftedXlsx(SheetXml("<row r=\"1\"><c r=\"A99999999\"><v>1</v></c></row>")) << QStringLiteral("单元格位置");
     QTest::newRow("xlsx broken xml") << CraftedXlsx(SheetXml("<row r=\"1\"><c r=\"A1\"><v>1</c></row>"))
                                      << QStringLiteral("XML无效");
+    const QList<QPair<const char *, QByteArray>> broken = {
+        {"entity never declared", "<c r=\"A1\" t=\"inlineStr\"><is><t>&nbsp;</t></is></c>"},
+        {"reference to character 0", "<c r=\"A1\" t=\"inlineStr\"><is><t>&#0;</t></is></c>"},
+        {"reference beyond Unicode", "<c r=\"A1\" t=\"inlineStr\"><is><t>&#x110000;</t></is></c>"},
+        {"bare ampersand", "<c r=\"A1\" t=\"inlineStr\"><is><t>a & b</t></is></c>"},
+        {"attribute twice", "<c r=\"A1\" r=\"B1\"><v>1</v></c>"},
+        {"attribute not closed", "<c r=\"A1><v>1</v></c>"},
+        {"attribute without quotes", "<c r=A1><v>1</v></c>"},
+        {"attributes without blank", "<c r=\"A1\"s=\"1\"><v>1</v></c>"},
+        {"< in attribute", "<c r=\"A<1\"><v>1</v></c>"},
+        {"name starting with a digit", "<c r=\"A1\"><v>1</v></c><1/>"},
+        {"comment not closed", "<c r=\"A1\"><v>1</v><!-- </c>"},
+        {"section not closed", "<c r=\"A1\"><v><![CDATA[1</v></c>"},
+    };
+    for (const auto &[name, cell] : broken)
+        QTest::addRow("xlsx %s", name) << CraftedXlsx(SheetXml("<row r=\"1\">" + cell + "</row>"))
+                                       << QStringLiteral("XML无效");
+    QTest::newRow("xlsx text after the document") << CraftedXlsx(SheetXml("") + "tail") << QStringLiteral("XML无效");
+    QTest::newRow("xlsx two documents") << CraftedXlsx(SheetXml("") + SheetXml("")) << QStringLiteral("XML无效");
+    QTest::newRow("xlsx sheet cut short") << CraftedXlsx(SheetXml("<row r=\"1\">").chopped(30)) << QStringLiteral("XML无效");
+    QTest::newRow("xlsx unknown encoding")
+        << CraftedXlsx("<?xml version=\"1.0\" encoding=\"x-none\"?>" + SheetXml("")) << QStringLiteral("不支持的编码");
     QTest::newRow("xlsx without sheet") << Package({{"xl/workbook.xml", Workbook}})
                                         << QStringLiteral("没有工作表");
 }
