@@ -137,7 +137,7 @@ void BenchSpreadsheet::importProducts()
     const QString file = env->dir.filePath(name);
     QVERIFY(env->exec(QStringLiteral("delete from x_spmcb")));
     FileDialogs::setResponder([file](FileDialogs::Kind, const QString &, const QString &) { return file; });
-    TFormdyzl dialog;
+    TFormdyzl dialog(*DemoDM);
     Measure(qPrintable(QStringLiteral("import from ") + name), [&dialog] { dialog.spSkinButton1->click(); });
     QCOMPARE(env->column(QStringLiteral("select count(*) from x_spmcb")), QStringList{QStringLiteral("10000")});
 }

@@ -370,7 +370,9 @@ CellType TypeOf(QByteArrayView type)
 }
 
 // The cell just started: its value from the shared strings, its own text or its number and style.
-void ReadCell(XmlScanner &xml, const Book &book, int row, int column, SheetCells &cells, std::string &scratch)
+// `scratch` and `runs` are room for the value's and an inline string's text, kept from cell to cell.
+void ReadCell(XmlScanner &xml, const Book &book, int row, int column, SheetCells &cells, std::string &scratch,
+              std::string &runs)
 {
     // The attributes are gone once the cell's content is read.
     const CellType type = TypeOf(xml.attribute("t"));
@@ -390,8 +392,6 @@ void ReadCell(XmlScanner &xml, const Book &book, int row, int column, SheetCells
             xml.skip();
             formula = true;
         } else if (xml.is("is")) {
-            // Not in `scratch`, which may hold the value.
-            std::string runs;
             inlineText = StringItem(xml, runs);
             hasValue = true;
         }
@@ -457,6 +457,7 @@ SheetCells ReadXlsxSheet(const QByteArray &workbook)
     const qsizetype partSize = part.size();
     XmlScanner xml(std::move(part));
     std::string scratch;
+    std::string runs;
     int row = -1;
     int column = -1;
     for (XmlScanner::Token t; (t = xml.next()) != XmlScanner::Done;) {
@@ -470,7 +471,7 @@ SheetCells ReadXlsxSheet(const QByteArray &workbook)
             } else if (!ParseReference(reference, row, column)) {
                 RefuseDamagedFile(QStringLiteral("单元格位置“%1”无效").arg(Text(reference.first(qMin<qsizetype>(reference.size(), 16)))));
             }
-            ReadCell(xml, book, row, column, cells, scratch);
+            ReadCell(xml, book, row, column, cells, scratch, runs);
         } else if (xml.is("row")) {
             const QByteArrayView r = xml.attribute("r");
             bool ok = r.isEmpty();
