@@ -4,8 +4,9 @@
 #include "common/today.h"
 
 #include <QRegularExpression>
+
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 
 double StrToFloat(const QString &text)
 {
@@ -85,20 +86,15 @@ QString FloatToStr(double value)
 {
     if (value == 0)
         return QStringLiteral("0");
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", value);
-    QString text = QString::fromLatin1(buffer);
-    // %G keeps exponents for very large or small values; trim zeros of the mantissa only.
-    const qsizetype e = text.indexOf(QLatin1Char('E'));
-    QString mantissa = e < 0 ? text : text.left(e);
-    const QString exponent = e < 0 ? QString() : text.mid(e);
-    if (mantissa.contains(QLatin1Char('.'))) {
-        while (mantissa.endsWith(QLatin1Char('0')))
-            mantissa.chop(1);
-        if (mantissa.endsWith(QLatin1Char('.')))
-            mantissa.chop(1);
+    // printf's %.15G (15 significant digits, no trailing zeros, an exponent only for very large or small values),
+    // which to_chars writes in lower case and without the locale.
+    char buffer[32];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 15);
+    for (char *c = buffer; c < written.ptr; ++c) {
+        if (*c >= 'a' && *c <= 'z')
+            *c = char(*c - 'a' + 'A');
     }
-    return mantissa + exponent;
+    return QString::fromLatin1(buffer, written.ptr - buffer);
 }
 
 QString FormatMoney(double value)

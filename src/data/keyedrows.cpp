@@ -89,6 +89,10 @@ const KeyedRows::Page &KeyedRows::page(int row) const
         // The connection is gone (closed for a backup or restore): the rows show empty until the query runs again.
         cells.resize((last - first) * columnCount());
     } else {
+        // One read transaction for the page: a statement on its own takes and gives back the file's lock, which
+        // costs the system calls of several row lookups. Inside a transaction of the program's the rows are read
+        // in that one.
+        const bool own = sqlite3_get_autocommit(db) && sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
         for (int r = first; r < last; ++r) {
             sqlite3_bind_int64(s, 1, m_rowIds[std::size_t(r)]);
             const bool found = sqlite3_step(s) == SQLITE_ROW;
@@ -96,6 +100,8 @@ const KeyedRows::Page &KeyedRows::page(int row) const
                 cells.append(found ? Cell(s, c) : QVariant());
             sqlite3_reset(s);
         }
+        if (own && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
     }
     sqlite3_finalize(s);
     m_pageOrder.push_back(number);
