@@ -198,10 +198,27 @@ QByteArray AsUtf8(QByteArray part)
     return text.toUtf8();
 }
 
+// Refuses bytes that are no UTF-8 and characters XML cannot hold: control characters but tab and line ends,
+// U+FFFE and U+FFFF.
+void CheckCharacters(QByteArrayView part)
+{
+    if (!part.isValidUtf8())
+        Invalid(QStringLiteral("文字编码无效"));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(part.data());
+    const qsizetype size = part.size();
+    for (qsizetype i = 0; i < size; ++i) {
+        const unsigned char c = bytes[i];
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            || (c == 0xEF && i + 2 < size && bytes[i + 1] == 0xBF && bytes[i + 2] >= 0xBE))
+            Invalid(QStringLiteral("含有XML不允许的字符"));
+    }
+}
+
 } // namespace
 
 XmlScanner::XmlScanner(QByteArray part) : m_part(AsUtf8(std::move(part)))
 {
+    CheckCharacters(m_part);
     m_at = m_part.constData();
     m_end = m_at + m_part.size();
     if (m_part.startsWith("\xEF\xBB\xBF"))
@@ -309,8 +326,7 @@ XmlScanner::Step XmlScanner::step()
     if (m_pendingEnd) {
         m_pendingEnd = false;
         m_depth = int(m_open.size());
-        m_open.pop_back();
-        m_rootDone = m_open.empty();
+        closeElement();
         return EndStep;
     }
     for (;;) {
@@ -435,6 +451,16 @@ XmlScanner::Step XmlScanner::startTag()
         Invalid(QStringLiteral("文档元素不止一个"));
     if (int(m_open.size()) >= MaxDepth)
         RefuseDamagedFile(QStringLiteral("XML嵌套过深"));
+    const int depth = int(m_open.size()) + 1;
+    for (const Attribute &a : m_attributes) {
+        if (a.name.startsWith("xmlns:"))
+            m_prefixes.emplace_back(a.name.sliced(6), depth);
+    }
+    checkPrefix(name);
+    for (const Attribute &a : m_attributes) {
+        if (!a.name.startsWith("xmlns:"))
+            checkPrefix(a.name);
+    }
     m_open.push_back(name);
     m_depth = int(m_open.size());
     m_name = LocalName(name);
@@ -456,7 +482,29 @@ XmlScanner::Step XmlScanner::endTag()
     m_at = at + 1;
     m_depth = int(m_open.size());
     m_name = LocalName(name);
+    closeElement();
+    return EndStep;
+}
+
+void XmlScanner::closeElement()
+{
+    while (!m_prefixes.empty() && m_prefixes.back().second >= int(m_open.size()))
+        m_prefixes.pop_back();
     m_open.pop_back();
     m_rootDone = m_open.empty();
-    return EndStep;
+}
+
+void XmlScanner::checkPrefix(QByteArrayView name) const
+{
+    const qsizetype colon = name.indexOf(':');
+    if (colon < 0)
+        return;
+    const QByteArrayView prefix = name.first(colon);
+    if (prefix == "xml")
+        return;
+    for (const auto &declared : m_prefixes) {
+        if (declared.first == prefix)
+            return;
+    }
+    Invalid(QStringLiteral("前缀“%1”未声明").arg(QString::fromUtf8(prefix.first(qMin<qsizetype>(prefix.size(), 32)))));
 }

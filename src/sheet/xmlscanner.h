@@ -4,14 +4,15 @@
 #include <QByteArrayView>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 // Steps through one XML part of a workbook held whole in memory. Built for a sheet of a million cells: names,
 // attribute values and texts are views into the part wherever no reference or line end has to be replaced. It
 // holds the part to what makes XML well-formed (ends that match their starts, quoted attributes given once, known
 // references, one document element), refuses document type declarations, so that no entity ever expands, and
-// nesting beyond a fixed depth; every fault raises PelloraError in the user's words. Namespaces are not resolved:
-// an element is known by its local name, as the workbook's parts use them.
+// nesting beyond a fixed depth; every fault raises PelloraError in the user's words. A prefix must be declared,
+// but an element is known by its local name alone, whatever namespace the prefix stands for.
 class XmlScanner
 {
 public:
@@ -51,6 +52,8 @@ private:
     Step step();
     Step startTag();
     Step endTag();
+    void closeElement();
+    void checkPrefix(QByteArrayView name) const;
     template <typename OnText>
     void readContent(OnText onText);
 
@@ -63,6 +66,8 @@ private:
     QByteArrayView m_name;
     int m_depth = 0;
     std::vector<Attribute> m_attributes;
+    // The prefixes declared on the open elements, with the depth of the element that declares each.
+    std::vector<std::pair<QByteArrayView, int>> m_prefixes;
     std::string m_replaced;
     QByteArrayView m_run;
     bool m_cdata = false;

@@ -335,6 +335,9 @@ void TestSheetReaders::malformedFilesAreRefused_data()
         {"name starting with a digit", "<c r=\"A1\"><v>1</v></c><1/>"},
         {"comment not closed", "<c r=\"A1\"><v>1</v><!-- </c>"},
         {"section not closed", "<c r=\"A1\"><v><![CDATA[1</v></c>"},
+        {"control character", "<c r=\"A1\" t=\"inlineStr\"><is><t>a\x01b</t></is></c>"},
+        {"bytes that are no UTF-8", "<c r=\"A1\" t=\"inlineStr\"><is><t>a\xFF\xFE" "b</t></is></c>"},
+        {"prefix never declared", "<y:c r=\"A1\"><v>1</v></y:c>"},
     };
     for (const auto &[name, cell] : broken)
         QTest::addRow("xlsx %s", name) << CraftedXlsx(SheetXml("<row r=\"1\">" + cell + "</row>"))
