@@ -115,11 +115,6 @@ QString DateToStr(const QDate &date)
     return date.toString(QStringLiteral("yyyy-MM-dd"));
 }
 
-QString TimeToStr(const QTime &time)
-{
-    return time.toString(QStringLiteral("H:mm:ss"));
-}
-
 QString TodayCompact()
 {
     return CurrentDay().toString(QStringLiteral("yyyyMMdd"));

@@ -26,6 +26,5 @@ QString DateToStr(const QDate &date);
 // A date field's text as it is stored: blank text is empty, a readable date its yyyy-MM-dd form, any other text
 // stays as typed. Two spellings of one date ("2027-6-5", "2027-06-05") so store the same text.
 QString NormalisedDateText(const QString &text);
-QString TimeToStr(const QTime &time);
 // Today as eight digits, the date part of a document number.
 QString TodayCompact();
