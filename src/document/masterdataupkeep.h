@@ -14,8 +14,8 @@ public:
 
     // The customer (same name, Latin letters in any case) gets the line's phone and address, or is added; the
     // product (name, specification, unit and manufacturer) its price, approval number, packaging bz and reference
-    // price, or is added with an empty stock ledger row; a new manufacturer is added; the batch record is added
-    // unless it exists. Runs inside the caller's transaction.
+    // price, or is added; either has an empty stock ledger row added where it has none; a new manufacturer is
+    // added; the batch record is added unless it exists. Runs inside the caller's transaction.
     void Keep(const NoteLine &line, const QString &bz);
 
 private:

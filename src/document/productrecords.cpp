@@ -71,8 +71,18 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
         q.bindText(QStringLiteral("ckdj"), line.ckdj);
     };
     bindProduct(in);
-    if (in.execute() > 0)
+    if (in.execute() > 0) {
+        // A known product that imports of earlier builds left without a ledger row gets the (0,0) row of the form
+        // it is stored with, in one statement that adds nothing where the row is there.
+        Prepare(in, {QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) select distinct spmc,xhgg,dw,jx,0,0 "
+                                    "from x_spmcb "),
+                     ByKey,
+                     QStringLiteral("and not exists (select 1 from x_jxcb l where l.spmc=x_spmcb.spmc and "
+                                    "l.xhgg=x_spmcb.xhgg and l.dw=x_spmcb.dw and l.jx=x_spmcb.jx) ")});
+        BindKey(in, {line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj});
+        in.send();
         return;
+    }
     Prepare(in, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,bz,sccj,ckdj) "
                                "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:pzwj,:bz,:sccj,:ckdj)"));
     bindProduct(in);

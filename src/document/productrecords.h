@@ -37,9 +37,9 @@ public:
     void Replace(const ProductRecord &product, const QString &priceText);
 
     // A confirmed line's product: a known one follows the line's price, approval number, packaging bz and
-    // reference price, its dosage form and mnemonic code staying as stored; a new one is added with its (0,0)
-    // ledger row. Runs inside the caller's transaction. A known product is not looked up in the ledger: confirming
-    // sends one statement for it, and every writer of products adds the ledger row with the product.
+    // reference price, its dosage form and mnemonic code staying as stored, and gets a (0,0) ledger row of its
+    // stored form where it has none (left by imports of earlier builds); a new one is added with its (0,0) ledger
+    // row. Runs inside the caller's transaction.
     void Keep(const NoteLine &line, const QString &bz);
 
     // The master-data page's "删除" on the list's current row. The ledger has no manufacturer: its row goes with

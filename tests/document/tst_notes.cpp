@@ -12,6 +12,7 @@
 #include "document/notearchive.h"
 #include "document/noteline.h"
 #include "document/openingstock.h"
+#include "document/stockledger.h"
 #include "document/workingnote.h"
 
 #include <QDir>
@@ -111,6 +112,37 @@ private slots:
         const WorkingNote::Totals totals = WorkingNote(*env->dm).totals();
         QCOMPARE(totals.quantity, 14.0);
         QCOMPARE(totals.amount, 37.0);
+    }
+
+    // Every product a line is confirmed for has its ledger row, so that saving the note moves its stock as the
+    // stock query shows it: a new product, a known one, and a known one that an import of an earlier build left
+    // without a row.
+    void aSavedLineMovesItsProductsStock_data()
+    {
+        QTest::addColumn<QStringList>("before");
+        const QString product = QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                               "values('布洛芬片','0.1g','盒',2,'blfp','片剂','2','甲厂')");
+        const QString row = QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) "
+                                           "values('布洛芬片','0.1g','盒','片剂',0,0)");
+        QTest::newRow("new product") << QStringList{};
+        QTest::newRow("known product") << QStringList{product, row};
+        QTest::newRow("known product without a ledger row") << QStringList{product};
+    }
+
+    void aSavedLineMovesItsProductsStock()
+    {
+        QFETCH(QStringList, before);
+        for (const QString &statement : before)
+            QVERIFY(env->exec(statement));
+        saveNote(First, 10, 25);
+        Query &q = env->dm->qkc;
+        StockLedger::Open(q, QString());
+        QStringList shown;
+        for (q.first(); !q.eof(); q.next())
+            shown << QStringList{q.text(QStringLiteral("spmc")), q.text(QStringLiteral("jx")),
+                                 q.text(QStringLiteral("sl")), q.text(QStringLiteral("je"))}
+                         .join(QLatin1Char('|'));
+        QCOMPARE(shown, QStringList{QStringLiteral("布洛芬片|片剂|-10|-25")});
     }
 
     void ledgerFollowsSaveResaveAndDelete()
@@ -299,16 +331,17 @@ private slots:
     }
 
     // What confirming a line sends: the working line and, for master data already known, one statement each for
-    // customer, product, manufacturer and batch; new master data adds the inserts only its rules call for. On a
-    // server the writes whose counts nothing reads go out ahead, so the round trips are the begin, the customer's
-    // and the product's updates (whose counts tell whether to insert) and the commit, new master data or not.
+    // customer, manufacturer and batch and two for the product (its ledger row added where it has none); new
+    // master data adds the inserts only its rules call for. On a server the writes whose counts nothing reads go
+    // out ahead, so the round trips are the begin, the customer's and the product's updates (whose counts tell
+    // whether to insert) and the commit, new master data or not.
     void aConfirmationSendsWhatItsRulesNeed_data()
     {
         QTest::addColumn<bool>("known");
         QTest::addColumn<int>("onFile");
         QTest::addColumn<int>("onServer");
         QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 4;
-        QTest::newRow("all known") << true << 7 << 4;
+        QTest::newRow("all known") << true << 8 << 4;
     }
 
     void aConfirmationSendsWhatItsRulesNeed()
