@@ -91,6 +91,10 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
         SelectPage(TabSheet1);
         entry->ReopenSavedDocument(savedLine);
     });
+    const auto rememberLine = [this](int iid) { SelectedLineId = iid; };
+    connect(entry, &EntryPage::lineSelected, this, rememberLine);
+    connect(detail, &DetailQueryPage::lineSelected, this, rememberLine);
+    entry->ReadSelectedLineFrom([this] { return SelectedLineId; });
     connect(stock, &StockPage::noteSaved, entry, &EntryPage::NumberTaken);
     connect(lists, &ListsPanel::warehousesChanged, entry, &EntryPage::LoadWarehouses);
     connect(lists, &ListsPanel::approvalNumbersChanged, entry, &EntryPage::LoadApprovalNumbers);
@@ -183,7 +187,7 @@ void TFormmain::pg1Change()
     for (DateField *date : page->findChildren<DateField *>())
         date->FollowCalendar();
     if (page == TabSheet2)
-        detail->Refresh();
+        detail->Refresh(SelectedLineId);
     else if (page == TabSheet3)
         summary->Refresh();
     else if (page == TabSheet7)

@@ -47,6 +47,9 @@ public:
     SettingsPanel *settings;
     ListsPanel *lists;
     MaintenancePanel *maintenance;
+    // The iid of the line clicked last in the entry grid or the detail query grid (0 until then): the entry page
+    // returns to it after a line is changed, the detail query page when it is brought to the front.
+    int SelectedLineId = 0;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -1,5 +1,6 @@
 #include "document/notearchive.h"
 
+#include "common/convert.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -7,6 +8,8 @@
 #include "document/noteline.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
+
+#include <QHash>
 
 namespace {
 const QString Outbound = QStringLiteral("出库单");
@@ -209,4 +212,51 @@ void NoteArchive::ClearBetween(const QDate &from, const QDate &to)
         remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
         remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
     });
+}
+
+namespace {
+// The header columns that take a field's text unchanged.
+const QHash<QString, QString NoteArchive::Header::*> &headerTextColumns()
+{
+    using H = NoteArchive::Header;
+    static const QHash<QString, QString H::*> columns = {
+        {QStringLiteral("djh"), &H::djh},   {QStringLiteral("khmc"), &H::khmc}, {QStringLiteral("khzjh"), &H::khzjh},
+        {QStringLiteral("khdh"), &H::khdh}, {QStringLiteral("khdz"), &H::khdz}, {QStringLiteral("jsr"), &H::jsr},
+        {QStringLiteral("ylk"), &H::ylk},   {QStringLiteral("ywy"), &H::ywy},   {QStringLiteral("djlx"), &H::djlx},
+        {QStringLiteral("zl"), &H::zl},     {QStringLiteral("sgdh"), &H::sgdh}, {QStringLiteral("dflxr"), &H::dflxr},
+        {QStringLiteral("psfs"), &H::psfs}, {QStringLiteral("dbfs"), &H::dbfs},
+    };
+    return columns;
+}
+
+double Count(const QString &text, const QString &field)
+{
+    return text.isEmpty() ? 0 : FieldNumber(text, field);
+}
+} // namespace
+
+void NoteArchive::Header::take(const QString &column, const QString &text, const QString &field)
+{
+    if (column == QLatin1String("drq")) {
+        drq = FieldDate(text, field);
+    } else if (column == QLatin1String("zsl")) {
+        zsl = FieldNumber(text, field);
+    } else if (column == QLatin1String("zje")) {
+        zje = FieldNumber(text, field);
+    } else if (column == QLatin1String("djzs")) {
+        djzs = text;
+        zjs = Count(text, field);
+    } else if (column == QLatin1String("zpzs")) {
+        zpzs = Count(text, field);
+    } else if (QString Header::*member = headerTextColumns().value(column)) {
+        this->*member = text;
+    }
+}
+
+void NoteArchive::Header::takeLine(const Query &line)
+{
+    for (const char *name : {"djh", "khmc", "khzjh", "khdh", "khdz", "drq", "zl"}) {
+        const QString column = QLatin1String(name);
+        take(column, line.text(column), column);
+    }
 }

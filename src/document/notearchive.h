@@ -5,6 +5,7 @@
 
 #include <optional>
 
+class Query;
 class TDemoDM;
 struct NoteLine;
 
@@ -24,6 +25,13 @@ public:
         QString ylk, ywy, djlx, zl, sgdh, dflxr;
         double zjs = 0, zpzs = 0;
         QString djzs, psfs, dbfs;
+
+        // Takes a column's value from the text of the field that shows it: a date or a number converts, and a
+        // text that does not is refused in the field's name. The package count zjs follows the sheet count djzs;
+        // an empty count is 0.
+        void take(const QString &column, const QString &text, const QString &field);
+        // The columns the header shares with a line, from the working line: number, customer, date and quality.
+        void takeLine(const Query &line);
     };
 
     explicit NoteArchive(TDemoDM &dm) : m_dm(dm) {}

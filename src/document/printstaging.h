@@ -23,7 +23,7 @@ struct PrintHeaderFields
     bool inbound = false;  // rrb8 入库单 selected
 };
 
-// Numbers the working lines into sheets (btnfh): clears every zdjh, then gives the k-th line in iid order the
+// Numbers the working lines into sheets (btnfhClick): clears every zdjh, then gives the k-th line in iid order the
 // sub-document number djh + "_" + ceil(k / N), N being the setting strdyhs read as a whole number after each line
 // of the settings (so a non-integer strdyhs raises the standard conversion error once the first line is numbered; the numbering
 // then stays as it was). N of 1 or less puts every line on a sheet of its own. The updates run as one transaction.

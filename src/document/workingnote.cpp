@@ -17,6 +17,17 @@ QString UpdateStatement()
         assignments << column + QStringLiteral("= :") + column;
     return QStringLiteral("update x_djmxlsb set %1 where iid= :iid ").arg(assignments.join(QLatin1Char(',')));
 }
+
+// Every column of the current row as text; none when there is no row.
+WorkingNote::Texts TextsOf(const Query &row)
+{
+    WorkingNote::Texts texts;
+    if (row.hasRows()) {
+        for (const QString &column : row.fieldNames())
+            texts.insert(column, row.text(column));
+    }
+    return texts;
+}
 } // namespace
 
 void WorkingNote::AddLine(const NoteLine &line, const QString &bz)
@@ -81,30 +92,15 @@ WorkingNote::Loaded WorkingNote::Load(const QString &number)
 
 void WorkingNote::ReadLine(const Query &line, Loaded &into)
 {
-    auto text = [&line](const char *field) { return line.text(QLatin1String(field)); };
-    into.drq = text("drq");
-    into.khmc = text("khmc");
-    into.khdh = text("khdh");
-    into.khdz = text("khdz");
-    into.jsr = text("jsr");
-    into.ywy = text("ywy");
-    into.ylk = text("ylk");
-    into.sccj = text("sccj");
-    into.jx = text("jx");
-    into.ph = text("ph");
-    into.yxrq = text("yxrq");
-    into.zl = text("zl");
-    into.djlx = text("djlx");
+    into.line = TextsOf(line);
 }
 
-bool WorkingNote::SavedHeader(const QString &number, Loaded::Header &header)
+bool WorkingNote::SavedHeader(const QString &number, Texts &header)
 {
     Query &q = Prepare(m_dm.qcx, QStringLiteral("select * from x_djhzb where djh= :djh "));
     q.bindText(QStringLiteral("djh"), number);
     q.open();
-    auto text = [&q](const char *field) { return q.text(QLatin1String(field)); };
-    header = {text("dflxr"), text("jsr"), text("ywy"), text("ylk"), text("sgdh"), text("djzs"), text("zpzs"),
-              text("psfs"), text("dbfs")};
+    header = TextsOf(q);
     const bool found = !q.isEmpty();
     q.close();
     return found;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 
 class Query;
@@ -11,16 +12,15 @@ struct NoteLine;
 class WorkingNote
 {
 public:
+    // A row's columns as text, by column name.
+    using Texts = QHash<QString, QString>;
     // What loading a saved note brings to the form: the first working line and the saved header, each column as
-    // text; a missing line or header reads as empty texts.
+    // text; a missing line or header has no columns.
     struct Loaded
     {
         QString number;
-        QString drq, khmc, khdh, khdz, jsr, ywy, ylk, sccj, jx, ph, yxrq, zl, djlx;
-        struct Header
-        {
-            QString dflxr, jsr, ywy, ylk, sgdh, djzs, zpzs, psfs, dbfs;
-        } header;
+        Texts line;
+        Texts header;
     };
 
     struct Totals
@@ -31,7 +31,7 @@ public:
 
     explicit WorkingNote(TDemoDM &dm) : m_dm(dm) {}
 
-    // The line columns of Loaded from a line of the working or the saved table.
+    // The columns of a line of the working or the saved table as the line of Loaded.
     static void ReadLine(const Query &line, Loaded &into);
 
     // Confirms a line: the line and the master data it brings (packaging bz) are stored together or not at all.
@@ -45,8 +45,8 @@ public:
     // Replaces the working lines and codes by the saved lines and codes of number, as one step: when anything fails, the working table
     // keeps what it held and the error goes on to the caller, who has changed nothing on the form yet.
     Loaded Load(const QString &number);
-    // The saved header of number, when it has one.
-    bool SavedHeader(const QString &number, Loaded::Header &header);
+    // The saved header of number; false, and no columns, when it has none.
+    bool SavedHeader(const QString &number, Texts &header);
 
     // Opens the grid's query on the working lines, the first line current.
     void OpenLines();

@@ -111,6 +111,18 @@ void EntryPage::buildHeader()
         {QStringLiteral("ywy"), ComboBox4, QStringLiteral("业务员")},
         {QStringLiteral("ylk"), ComboBox5, QStringLiteral("仓库")},
     };
+    // The package count zjs follows the sheet count djzs.
+    m_savedHeaderFields = {
+        {QStringLiteral("dflxr"), Edit51, QStringLiteral("对方联系人")},
+        {QStringLiteral("jsr"), ComboBox2, QStringLiteral("经手人")},
+        {QStringLiteral("ywy"), ComboBox4, QStringLiteral("业务员")},
+        {QStringLiteral("ylk"), ComboBox5, QStringLiteral("仓库")},
+        {QStringLiteral("sgdh"), Edit52, QStringLiteral("手工单号")},
+        {QStringLiteral("djzs"), Edit53, QStringLiteral("单据张数")},
+        {QStringLiteral("zpzs"), Edit54, QStringLiteral("总笔数")},
+        {QStringLiteral("psfs"), Edit59, QStringLiteral("配送方式")},
+        {QStringLiteral("dbfs"), Edit60, QStringLiteral("打包方式")},
+    };
 }
 
 void EntryPage::buildLine()
@@ -254,11 +266,9 @@ void EntryPage::buildGrid()
     BitBtn10 = NewButton(Panel1, "BitBtn10", QStringLiteral("前一张单据"));
     BitBtn11 = NewButton(Panel1, "BitBtn11", QStringLiteral("后一张单据"));
     BitBtn31 = NewButton(Panel1, "BitBtn31", QStringLiteral("报表设计"));
-    // Printing is started by code only: by saving, and by the preview through the numbering.
+    // Printing is started by code only: by saving.
     prt = NewButton(Panel1, "prt", QStringLiteral("prt"));
     prt->hide();
-    btnfh = NewButton(Panel1, "btnfh", QStringLiteral("btnfh"));
-    btnfh->hide();
     auto *buttons = new QVBoxLayout(Panel1);
     for (QPushButton *button : {BitBtn3, BitBtn9, BitBtn2, BitBtn4, BitBtn10, BitBtn11, BitBtn31})
         buttons->addWidget(button);

@@ -70,12 +70,6 @@ QString Today()
     return DateToStr(CurrentDay());
 }
 
-// A package count: an empty field counts as 0.
-double PackageCount(const QString &text)
-{
-    return text.isEmpty() ? 0 : FieldNumber(text, QStringLiteral("件数"));
-}
-
 // The four lookups end one of three ways.
 enum class Lookup { NothingFound, Picked, Cancelled };
 
@@ -503,13 +497,16 @@ void EntryPage::BitBtn5Click()
     if (!ExpiryAccepted())
         return;
 
+    // The next line starts with this line's packaging, approval number and salesman (the line reset reads them
+    // back). They are the form's defaults, not the line's data, so the page keeps them; as settings they last
+    // into the next run, when a clerk goes on keying the same supplier's goods.
     m_settings.strjwh = Edit33->text();
     m_settings.strpzwj = ComboBox8->currentText();
+    m_settings.str_ywy = ComboBox4->currentText();
     if (Edit8->text().isEmpty())
         Edit8->setText(QStringLiteral("0"));
     if (Edit9->text().isEmpty())
         Edit9->setText(QStringLiteral("0"));
-    m_settings.str_ywy = ComboBox4->currentText();
 
     NoteLine line = HeaderOfLine();
     // The untouched start-up expiry default is no batch's expiry date: the line, and its batch record, get none.
@@ -565,12 +562,17 @@ bool EntryPage::CodesAccepted()
     return Messages::ask(QStringLiteral("以下各行的追溯码与数量不符：\n%1\n仍要保存吗？").arg(list));
 }
 
+void EntryPage::ReadSelectedLineFrom(std::function<int()> selectedLine)
+{
+    m_selectedLine = std::move(selectedLine);
+}
+
 void EntryPage::DBGrid1CellClick()
 {
     Query &lines = m_dm.qsplsb;
     if (!lines.hasRows())
         return;
-    SelectedLineId = int(lines.integer(QStringLiteral("iid")));
+    emit lineSelected(int(lines.integer(QStringLiteral("iid"))));
 }
 
 void EntryPage::DBGrid1DblClick()
@@ -582,9 +584,9 @@ void EntryPage::DBGrid1DblClick()
     m_lineFields.show(lines);
     SelectDocumentType(lines.text(QStringLiteral("djlx")));
     // A document saved before brings back its header's hidden fields and clerk.
-    WorkingNote::Loaded::Header header;
+    WorkingNote::Texts header;
     if (Working().SavedHeader(Edit2->text(), header))
-        ShowSavedHeader(header);
+        m_savedHeaderFields.show(header);
 
     BitBtn12Click();
 }
@@ -626,7 +628,7 @@ void EntryPage::BitBtn12Click()
         }
     }
 
-    Working().ReloadLinesAt(SelectedLineId);
+    Working().ReloadLinesAt(m_selectedLine());
     // The line fields show the line as it now stands, so that they never offer its old values again.
     if (changed && lines.hasRows() && lines.integer(QStringLiteral("iid")) == *changed)
         ShowLineFields();
@@ -661,28 +663,14 @@ void EntryPage::BitBtn2Click()
     if (Edit54->text().isEmpty())
         Edit54->setText(QString::number(lines.recordCount()));
 
-    // The header comes from the selected working line and the status bar; every conversion before the first write.
+    // The header comes from the selected working line, the saved header's fields and the status bar; every
+    // conversion before the first write.
     NoteArchive::Header header;
-    header.djh = lines.text(QStringLiteral("djh"));
-    header.khmc = lines.text(QStringLiteral("khmc"));
-    header.khzjh = lines.text(QStringLiteral("khzjh"));
-    header.khdh = lines.text(QStringLiteral("khdh"));
-    header.khdz = lines.text(QStringLiteral("khdz"));
-    header.drq = StrToDate(lines.text(QStringLiteral("drq")));
-    header.zl = lines.text(QStringLiteral("zl"));
-    header.jsr = ComboBox2->currentText();
-    header.zsl = FieldNumber(sb1Panel(1), QStringLiteral("总数量"));
-    header.zje = FieldNumber(sb1Panel(3), QStringLiteral("总金额"));
-    header.ylk = ComboBox5->currentText();
-    header.ywy = ComboBox4->currentText();
+    header.takeLine(lines);
+    m_savedHeaderFields.read(header);
+    header.take(QStringLiteral("zsl"), sb1Panel(1), QStringLiteral("总数量"));
+    header.take(QStringLiteral("zje"), sb1Panel(3), QStringLiteral("总金额"));
     header.djlx = DocumentType();
-    header.sgdh = Edit52->text();
-    header.dflxr = Edit51->text();
-    header.zjs = PackageCount(Edit53->text());
-    header.zpzs = PackageCount(Edit54->text());
-    header.djzs = Edit53->text();
-    header.psfs = Edit59->text();
-    header.dbfs = Edit60->text();
     // Outbound notes lower the stock, inbound notes raise it.
     std::optional<double> direction;
     if (rrb7->isChecked())
@@ -775,23 +763,18 @@ void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
     m_loadedNumber = m_dm.qsplsb.hasRows() ? loaded.number : QString();
     m_unsaved = false;
     Edit2->setText(loaded.number);
-    Edit1->setText(loaded.drq);
-    Edit3->setText(loaded.khmc);
-    Edit4->setText(loaded.khdh);
-    Edit5->setText(loaded.khdz);
-    ComboBox2->setEditText(loaded.jsr);
-    if (fields == FieldSet::Full) {
-        ComboBox4->setEditText(loaded.ywy);
-        ComboBox5->setEditText(loaded.ylk);
-        Edit32->setText(loaded.sccj);
-        Edit56->setText(loaded.jx);
-        Edit36->setText(loaded.ph);
-        m_expiryDate->Take(loaded.yxrq);
-        ComboBox6->setEditText(loaded.zl);
-    }
-    SelectDocumentType(loaded.djlx);
+    const bool full = fields == FieldSet::Full;
+    QStringList header = {QStringLiteral("drq"), QStringLiteral("khmc"), QStringLiteral("khdh"), QStringLiteral("khdz"),
+                          QStringLiteral("jsr")};
+    if (full)
+        header << QStringLiteral("ywy") << QStringLiteral("ylk");
+    m_headerFields.show(loaded.line, header);
+    if (full)
+        m_lineFields.show(loaded.line, {QStringLiteral("sccj"), QStringLiteral("jx"), QStringLiteral("ph"),
+                                        QStringLiteral("yxrq"), QStringLiteral("zl")});
+    SelectDocumentType(loaded.line.value(QStringLiteral("djlx")));
     // Without a saved header the header fields, the clerk included, become empty.
-    ShowSavedHeader(loaded.header);
+    m_savedHeaderFields.show(loaded.header);
     RefreshTotals();
 }
 
@@ -892,19 +875,6 @@ void EntryPage::SelectDocumentType(const QString &djlx)
         rrb7->setChecked(true);
     else if (djlx == Inbound)
         rrb8->setChecked(true);
-}
-
-void EntryPage::ShowSavedHeader(const WorkingNote::Loaded::Header &header)
-{
-    Edit51->setText(header.dflxr);
-    ComboBox2->setEditText(header.jsr);
-    ComboBox4->setEditText(header.ywy);
-    ComboBox5->setEditText(header.ylk);
-    Edit52->setText(header.sgdh);
-    Edit53->setText(header.djzs);
-    Edit54->setText(header.zpzs);
-    Edit59->setText(header.psfs);
-    Edit60->setText(header.dbfs);
 }
 
 bool EntryPage::HasUnsavedLines() const

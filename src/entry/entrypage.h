@@ -3,6 +3,8 @@
 #include <QHash>
 #include <QWidget>
 
+#include <functional>
+
 #include "document/printstaging.h"
 #include "document/workingnote.h"
 #include "widgets/formfields.h"
@@ -36,6 +38,9 @@ public:
     // The page works on the data module and the settings it is given; the module's connection is opened later,
     // after the login.
     EntryPage(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
+
+    // Where the page reads the line clicked last, in its grid or on another page: the main window keeps it.
+    void ReadSelectedLineFrom(std::function<int()> selectedLine);
 
     // The start of the run after the login: a new document (which empties the working table of lines left by an
     // earlier run), the expiry date today, no quality, the operator as clerk, the lists filled.
@@ -86,7 +91,8 @@ public:
     bool HasUnsavedLines() const;
     // A note saved elsewhere took number: an empty form that offers it draws the next free one.
     void NumberTaken(const QString &number);
-    // Numbers the working lines into sheets; false when there are none, which ends the preview or print quietly.
+    // Numbers the working lines into sheets, the first step of the preview and the print (no button of its own);
+    // false when there are none, which ends the preview or print quietly.
     bool btnfhClick();
 
     QGroupBox *GroupBox1, *GroupBox2, *GroupBox3, *GroupBox15;
@@ -101,13 +107,20 @@ public:
     DbGrid *DBGrid1;
     QFrame *Panel1;
     QPushButton *BitBtn3, *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11, *BitBtn31;
-    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnfh, *btnZsm;
+    QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnZsm;
     QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
     QFrame *sb1;
 
     // The header fields and the line fields, each with the column of a note line it holds.
     const FormFields &headerFields() const { return m_headerFields; }
     const FormFields &lineFields() const { return m_lineFields; }
+    // The fields a saved header fills and a save reads: its hidden fields, the clerk, the salesman and the
+    // storage box.
+    const FormFields &savedHeaderFields() const { return m_savedHeaderFields; }
+
+signals:
+    // A click on a working line: its iid.
+    void lineSelected(int iid);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -135,8 +148,6 @@ private:
     void NewDocumentForm();
     // Shows a loaded note: the number, the fields of the set and the saved header (empty without one), the totals.
     void ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields);
-    // The hidden header fields and the clerk from a saved header.
-    void ShowSavedHeader(const WorkingNote::Loaded::Header &header);
     // A line with the form's header fields and type; raises PelloraError on a bad date.
     NoteLine HeaderOfLine() const;
     QString DocumentType() const;
@@ -163,8 +174,10 @@ private:
 
     TDemoDM &m_dm;
     TGlobal &m_settings;
+    std::function<int()> m_selectedLine = [] { return 0; };
     FormFields m_headerFields;
     FormFields m_lineFields;
+    FormFields m_savedHeaderFields;
     QLabel *sb1Panels[4];
     // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another
     // workstation's.

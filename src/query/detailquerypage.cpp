@@ -115,10 +115,10 @@ void DetailQueryPage::StartUp()
     Edit13->clear();
 }
 
-void DetailQueryPage::Refresh()
+void DetailQueryPage::Refresh(int lineId)
 {
     BitBtn14Click();
-    m_dm.qdjcx.locate(QStringLiteral("iid"), SelectedLineId);
+    m_dm.qdjcx.locate(QStringLiteral("iid"), lineId);
 }
 
 void DetailQueryPage::BitBtn14Click()
@@ -142,7 +142,7 @@ void DetailQueryPage::DBGrid2CellClick()
     Query &lines = m_dm.qdjcx;
     if (!lines.hasRows())
         return;
-    SelectedLineId = int(lines.integer(QStringLiteral("iid")));
+    emit lineSelected(int(lines.integer(QStringLiteral("iid"))));
 }
 
 void DetailQueryPage::BitBtn15Click()

@@ -21,8 +21,9 @@ public:
 
     // When the main window is first shown: the last 30 days and no other condition.
     void StartUp();
-    // When the page is brought to the front: the query again, landing on the line clicked last.
-    void Refresh();
+    // When the page is brought to the front: the query again, landing on the line clicked last (lineId), here or
+    // in the entry grid.
+    void Refresh(int lineId);
 
     void BitBtn14Click(); // "查询"
     void DBGrid2CellClick();
@@ -39,6 +40,8 @@ public:
 signals:
     // "修改/重打印" on a saved line: its note is to be reopened on the entry page.
     void reopenRequested(const Query &savedLine);
+    // A click on a saved line: its iid.
+    void lineSelected(int iid);
 
 private:
     TDemoDM &m_dm;

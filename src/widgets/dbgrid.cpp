@@ -6,8 +6,6 @@
 #include <QHeaderView>
 #include <QScrollBar>
 
-int SelectedLineId = 0;
-
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_columns(new GridColumns(this))
 {
     setSelectionBehavior(QAbstractItemView::SelectRows);

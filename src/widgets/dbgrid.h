@@ -43,6 +43,3 @@ private:
     // While the grid sets widths itself (or the view resets them), a resized section is none of the operator's.
     bool m_sizing = false;
 };
-
-// The iid of the line last clicked in the entry grid or the detail query grid.
-extern int SelectedLineId;

@@ -1,7 +1,6 @@
 #include "widgets/formfields.h"
 
 #include "data/query.h"
-#include "document/noteline.h"
 #include "widgets/datefield.h"
 
 #include <QComboBox>
@@ -41,8 +40,10 @@ void FormFields::show(const Query &row, const QStringList &columns) const
     }
 }
 
-void FormFields::read(NoteLine &line) const
+void FormFields::show(const QHash<QString, QString> &texts, const QStringList &columns) const
 {
-    for (const FormField &field : m_fields)
-        line.take(field.column, text(field), field.caption);
+    for (const FormField &field : m_fields) {
+        if (columns.isEmpty() ? field.shown : columns.contains(field.column))
+            setText(field, texts.value(field.column));
+    }
 }

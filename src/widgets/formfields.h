@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -9,7 +10,6 @@
 class DateField;
 class Query;
 class QWidget;
-struct NoteLine;
 
 // A field of a form and the column of a note line it holds.
 struct FormField
@@ -42,9 +42,16 @@ public:
     // Shows the row's values, in the table's order, in the shown fields whose column the row holds; with columns
     // given, only in theirs.
     void show(const Query &row, const QStringList &columns = {}) const;
-    // Reads every field into the line, in the table's order; a text that does not convert raises the standard
-    // error naming the field, before anything is written.
-    void read(NoteLine &line) const;
+    // The same for a row's columns as text, a column they lack emptying its field.
+    void show(const QHash<QString, QString> &texts, const QStringList &columns = {}) const;
+    // Reads every field into a record (a note line or header, by its take()), in the table's order; a text that
+    // does not convert raises the standard error naming the field, before anything is written.
+    template<typename Record>
+    void read(Record &record) const
+    {
+        for (const FormField &field : m_fields)
+            record.take(field.column, text(field), field.caption);
+    }
 
 private:
     QList<FormField> m_fields;

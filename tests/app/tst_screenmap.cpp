@@ -1,6 +1,7 @@
 #include "../support/testenv.h"
 
 #include "app/formmain.h"
+#include "data/datamod.h"
 #include "document/noteline.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
@@ -11,8 +12,11 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
+#include <QSqlRecord>
 #include <QTabWidget>
 #include <QtTest>
+
+#include <functional>
 
 // docs/screens.md maps the object names of the main window's pages and of the line dialog to what they show:
 // caption and column. The map is made from the windows and their field tables; this test fails where the file
@@ -85,20 +89,31 @@ private slots:
     void tablesMatchTheirForms()
     {
         DataEnv env;
+        env.open();
         TFormmain main(*env.dm, *env.global);
         TFormxgyh dialog(*env.dm);
-        struct Table { const char *form; const QWidget *root; const FormFields &fields; };
+        const QSqlRecord savedHeader = env.dm->democnn.database().record(QStringLiteral("x_djhzb"));
+        const auto lineColumn = [](const QString &column) { return NoteLine::Columns.contains(column); };
+        const auto headerColumn = [&savedHeader](const QString &column) { return savedHeader.contains(column); };
+        struct Table
+        {
+            const char *form;
+            const QWidget *root;
+            const FormFields &fields;
+            std::function<bool(const QString &)> columnKnown;
+        };
         const QList<Table> tables = {
-            {"entry header", main.entry, main.entry->headerFields()},
-            {"entry line", main.entry, main.entry->lineFields()},
-            {"line dialog", &dialog, dialog.lineFields()},
+            {"entry header", main.entry, main.entry->headerFields(), lineColumn},
+            {"entry line", main.entry, main.entry->lineFields(), lineColumn},
+            {"entry saved header", main.entry, main.entry->savedHeaderFields(), headerColumn},
+            {"line dialog", &dialog, dialog.lineFields(), lineColumn},
         };
         for (const Table &table : tables) {
             for (const FormField &field : table.fields.fields()) {
                 const QString where = QStringLiteral("%1: %2").arg(QLatin1String(table.form), field.widget->objectName());
                 // Each field is labelled on the form as its table names it, so a refused value names what is seen.
                 QVERIFY2(BuddyCaption(table.root, field.widget) == field.caption, qPrintable(where));
-                QVERIFY2(NoteLine::Columns.contains(field.column), qPrintable(where));
+                QVERIFY2(table.columnKnown(field.column), qPrintable(where));
             }
         }
         // The edit dialog changes every column a line keeps, the entry form reads all of them.

@@ -12,7 +12,6 @@
 #include "document/notearchive.h"
 #include "document/noteline.h"
 #include "document/openingstock.h"
-#include "document/stockledger.h"
 #include "document/workingnote.h"
 
 #include <QDir>
@@ -135,14 +134,7 @@ private slots:
         for (const QString &statement : before)
             QVERIFY(env->exec(statement));
         saveNote(First, 10, 25);
-        Query &q = env->dm->qkc;
-        StockLedger::Open(q, QString());
-        QStringList shown;
-        for (q.first(); !q.eof(); q.next())
-            shown << QStringList{q.text(QStringLiteral("spmc")), q.text(QStringLiteral("jx")),
-                                 q.text(QStringLiteral("sl")), q.text(QStringLiteral("je"))}
-                         .join(QLatin1Char('|'));
-        QCOMPARE(shown, QStringList{QStringLiteral("布洛芬片|片剂|-10|-25")});
+        QCOMPARE(env->stock(), QStringList{QStringLiteral("布洛芬片|0.1g|-10|-25")});
     }
 
     void ledgerFollowsSaveResaveAndDelete()
@@ -159,9 +151,9 @@ private slots:
         // Loaded, changed to 12 worth 30, saved again: the earlier version is undone first.
         const WorkingNote::Loaded loaded = note.Load(First);
         QCOMPARE(loaded.number, First);
-        QCOMPARE(loaded.khmc, QStringLiteral("人民医院"));
-        QCOMPARE(loaded.djlx, QStringLiteral("出库单"));
-        QCOMPARE(loaded.header.dflxr, QStringLiteral("王经理"));
+        QCOMPARE(loaded.line.value(QStringLiteral("khmc")), QStringLiteral("人民医院"));
+        QCOMPARE(loaded.line.value(QStringLiteral("djlx")), QStringLiteral("出库单"));
+        QCOMPARE(loaded.header.value(QStringLiteral("dflxr")), QStringLiteral("王经理"));
         note.ChangeLine(env->dm->qsplsb.integer(QStringLiteral("iid")), Line(First, 12, 30));
         // Kept for the print that follows.
         archive.Save(HeaderOf(First, 12, 30), -1, true, false);

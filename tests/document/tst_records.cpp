@@ -7,7 +7,6 @@
 #include "document/customerrecords.h"
 #include "document/listrecords.h"
 #include "document/productrecords.h"
-#include "document/stockledger.h"
 
 #include <QtTest>
 
@@ -34,19 +33,6 @@ class TestRecords : public QObject
     std::unique_ptr<DataEnv> env;
 
     QStringList rows(const QString &sql) const { return env->rows(sql); }
-
-    // The stock page's rows: name, specification, quantity and value.
-    QStringList stock()
-    {
-        Query &q = env->dm->qkc;
-        StockLedger::Open(q, QString());
-        QStringList shown;
-        for (q.first(); !q.eof(); q.next())
-            shown << QStringList{q.text(QStringLiteral("spmc")), q.text(QStringLiteral("xhgg")),
-                                 q.text(QStringLiteral("sl")), q.text(QStringLiteral("je"))}
-                         .join(QLatin1Char('|'));
-        return shown;
-    }
 
 private slots:
     void init()
@@ -111,7 +97,7 @@ private slots:
                                                  "values('维生素C片','0.1g','瓶',1,'wsscp','片剂','1','甲厂')")));
             }
         }
-        QCOMPARE(stock(), stockShown);
+        QCOMPARE(env->stock(), stockShown);
         QCOMPARE(rows(QStringLiteral("select dj, ckdj, sccj from x_spmcb order by iid")), products);
     }
 

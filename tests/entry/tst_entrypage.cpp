@@ -766,7 +766,7 @@ private slots:
         QCOMPARE(program->rows(QStringLiteral("select sl from x_djmxlsb order by iid")),
                  (QStringList{QStringLiteral("10"), QStringLiteral("1")}));
         QCOMPARE(page->Edit6->text(), QStringLiteral("0.1g")); // the entry form holds the loaded line
-        QCOMPARE(DemoDM->qsplsb.integer(QStringLiteral("iid")), qint64(SelectedLineId));
+        QCOMPARE(DemoDM->qsplsb.integer(QStringLiteral("iid")), qint64(program->main->SelectedLineId));
         QCOMPARE(DemoDM->qsplsb.text(QStringLiteral("xhgg")), QStringLiteral("0.1g"));
 
         program->env.answer = false;

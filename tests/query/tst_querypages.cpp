@@ -148,7 +148,6 @@ private slots:
         summary = nullptr;
         analysis = nullptr;
         program.reset();
-        SelectedLineId = 0;
         SetCalendar({});
     }
 
@@ -377,13 +376,13 @@ private slots:
         show(program->main->TabSheet2);
         // Nothing listed yet: a click remembers nothing.
         detail->DBGrid2CellClick();
-        QCOMPARE(SelectedLineId, 0);
+        QCOMPARE(program->main->SelectedLineId, 0);
         QTest::mouseClick(detail->BitBtn14, Qt::LeftButton);
         ClickRow(detail->DBGrid2, clickedRow);
-        QCOMPARE(SelectedLineId, int(DemoDM->qdjcx.integer("iid")));
+        QCOMPARE(program->main->SelectedLineId, int(DemoDM->qdjcx.integer("iid")));
 
         detail->Edit12->setText(customer);
-        detail->Refresh();
+        detail->Refresh(program->main->SelectedLineId);
         QCOMPARE(DemoDM->qdjcx.recordCount(), rows);
         QCOMPARE(int(DemoDM->qdjcx.integer("iid")), landing);
         QCOMPARE(detail->DBGrid2->currentIndex().row(), DemoDM->qdjcx.row());
@@ -436,7 +435,7 @@ private slots:
         EntryPage *entry = program->main->entry;
         entry->ReloadWorkingLines();
         ClickRow(entry->DBGrid1, 0);
-        QCOMPARE(SelectedLineId, 103);
+        QCOMPARE(program->main->SelectedLineId, 103);
 
         show(program->main->TabSheet2);
         QVERIFY(!DemoDM->qdjcx.isActive());

@@ -8,6 +8,7 @@
 
 #include "common/global.h"
 #include "data/datamod.h"
+#include "document/stockledger.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -86,6 +87,19 @@ public:
             list << values.join(QLatin1Char('|'));
         }
         return list;
+    }
+
+    // The stock query's rows, as the stock page lists them: name, specification, quantity and value.
+    QStringList stock() const
+    {
+        Query &q = dm->qkc;
+        StockLedger::Open(q, QString());
+        QStringList shown;
+        for (q.first(); !q.eof(); q.next())
+            shown << QStringList{q.text(QStringLiteral("spmc")), q.text(QStringLiteral("xhgg")),
+                                 q.text(QStringLiteral("sl")), q.text(QStringLiteral("je"))}
+                         .join(QLatin1Char('|'));
+        return shown;
     }
 
     bool exec(const QString &sql) const
