@@ -223,6 +223,9 @@ int main(int argc, char **argv)
     const auto anchor = [&](const Query &q) { return onServer ? RawServerRead(rawServer, q) : RawRead(raw, q); };
 
     Grids grids;
+    // Every read waits as in the program: a long one shows its progress over the window.
+    QWidget window;
+    BackgroundRead::setWaiter([&window](BackgroundRead &read) { QueryProgress::wait(read, &window); });
 
     // Runs a figure beside its anchor and prints it; false when the two read different numbers of rows.
     auto measure = [&](const Figure &f, const QString &figure) {
@@ -269,12 +272,12 @@ int main(int argc, char **argv)
     if (!measure(units, QStringLiteral("units list (%L1 units)")))
         return 1;
 
+    std::printf("\nReads that went on on a pooled thread: %llu.\n", BackgroundRead::readsOnThreads());
+
     // The whole-table detail query with the program's progress display: memory held and the longest time the
     // user-interface thread went without handling its events.
     const Figure all = PageFigures(dm, grids, periods[2]).first();
     Query &q = dm.qdjcx;
-    DbGrid &grid = grids.of(q);
-    BackgroundRead::setWaiter([&grid](BackgroundRead &read) { QueryProgress::wait(read, &grid); });
     qint64 longestPause = 0;
     QElapsedTimer sinceTick;
     QTimer tick;
@@ -291,7 +294,6 @@ int main(int argc, char **argv)
     // A tick overdue since the last events were handled counts that wait too (on a server it is the whole read).
     QCoreApplication::processEvents();
     tick.stop();
-    BackgroundRead::setWaiter({});
     const qint64 held = bench::residentBytes() - before;
     std::printf("\nAll-dates detail query%s: %d rows in %.0f ms; memory held %.1f MiB (%.0f bytes a row); the "
                 "user-interface thread handled its events at least every %lld ms.\n",

@@ -4,20 +4,35 @@
 #include "data/readingconnection.h"
 #include "data/sqlitereader.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
 #include <QThreadPool>
 
 #include <sqlite3.h>
 
+#include <utility>
+
 namespace {
 BackgroundRead::Waiter TheWaiter;
-// A read done sooner is simply waited for: the windows' repaints and timers the waiter would handle meanwhile cost
-// many times what a short read does, and the window stalls no longer than a repaint takes anyway.
-constexpr std::chrono::milliseconds QuickRead{50};
+// A read done sooner handles no events: the windows' repaints and timers would cost many times what a short read
+// does, and the window stalls no longer than a repaint takes anyway.
+constexpr qint64 SliceMs = 50;
+// After the first slice the window handles its events at least this often.
+constexpr qint64 EventsEveryMs = 25;
+// The engine calls the progress handler after this many of its instructions, some microseconds apart: a look at
+// the clock there costs nothing worth counting.
+constexpr int ProgressInstructions = 1000;
+std::atomic<quint64> ThreadReads{0};
 } // namespace
 
 void BackgroundRead::setWaiter(Waiter waiter)
 {
     TheWaiter = std::move(waiter);
+}
+
+quint64 BackgroundRead::readsOnThreads()
+{
+    return ThreadReads.load();
 }
 
 BackgroundRead::BackgroundRead(const QString &file, const QString &connectionName, const QString &sql,
@@ -32,62 +47,131 @@ BackgroundRead::~BackgroundRead()
         cancel();
         m_exited.wait();
     }
+    // The connection is kept idle for the next read: without this read's statement and handler.
+    m_reader.reset();
+    if (m_connection && m_connection->handle())
+        sqlite3_progress_handler(m_connection->handle(), 0, nullptr, nullptr);
 }
 
 void BackgroundRead::run()
 {
-    // A pooled thread, kept waiting between reads, spares each read the start of a thread of its own.
-    auto exited = std::make_shared<std::promise<void>>();
-    m_exited = exited->get_future();
-    QThreadPool::globalInstance()->start([this, exited] {
-        work();
-        exited->set_value();
-    });
-    if (TheWaiter && !doneWithin(QuickRead))
+    m_started.start();
+    m_connection = std::make_unique<ReadingConnection>(m_file);
+    sqlite3 *db = m_connection->handle();
+    if (!db) {
+        m_error = m_connection->error();
+        end();
+        return;
+    }
+    try {
+        m_reader = std::make_unique<SqliteReader>(db, m_connectionName, m_sql, m_bindings, &m_cancel, &m_rows);
+    } catch (const PelloraError &e) {
+        m_error = e.message();
+        end();
+        return;
+    }
+    sqlite3_progress_handler(db, ProgressInstructions, &BackgroundRead::progress, this);
+    if (TheWaiter)
         TheWaiter(*this);
+    complete(false);
+}
+
+void BackgroundRead::finish()
+{
+    complete(true);
+}
+
+void BackgroundRead::complete(bool handleEvents)
+{
+    m_handleEvents = handleEvents;
+    if (m_here && !isDone() && !read([this] { return m_sliceOver && m_handleEvents; })) {
+        // Only one thread uses the connection at a time: from here on the pooled one.
+        m_here = false;
+        ++ThreadReads;
+        auto exited = std::make_shared<std::promise<void>>();
+        m_exited = exited->get_future();
+        QThreadPool::globalInstance()->start([this, exited] {
+            read({});
+            exited->set_value();
+        });
+    }
+    if (!m_exited.valid())
+        return;
+    if (handleEvents && !isDone()) {
+        QEventLoop loop;
+        connect(this, &BackgroundRead::finished, &loop, &QEventLoop::quit);
+        m_loop = &loop;
+        startWaiting();
+        while (!isDone())
+            loop.exec(eventsHandled());
+        m_loop = nullptr;
+    }
     m_exited.get();
 }
 
-bool BackgroundRead::doneWithin(std::chrono::milliseconds time)
+void BackgroundRead::acceptInput()
 {
-    std::unique_lock<std::mutex> guard(m_lock);
-    return m_doneChanged.wait_for(guard, time, [this] { return m_done.load(); });
+    m_input = true;
+    // A wait that leaves input out starts again with it.
+    if (m_loop)
+        m_loop->quit();
 }
 
-void BackgroundRead::cancel()
+bool BackgroundRead::read(const std::function<bool()> &pause)
 {
-    m_cancel = true;
-    const std::lock_guard<std::mutex> guard(m_lock);
-    if (m_db)
-        sqlite3_interrupt(m_db);
+    try {
+        if (!m_reader->readRows(pause))
+            return false;
+        m_result = m_reader->takeResult();
+    } catch (const ActionCancelled &) {
+        m_result.reset();
+    } catch (const PelloraError &e) {
+        m_error = e.message();
+    } catch (const std::bad_alloc &) {
+        m_error = QStringLiteral("内存不足");
+    }
+    end();
+    return true;
 }
 
-void BackgroundRead::work()
+void BackgroundRead::end()
 {
-    ReadingConnection connection(m_file);
-    sqlite3 *db = connection.handle();
-    if (!db) {
-        m_error = connection.error();
-    } else {
-        {
-            const std::lock_guard<std::mutex> guard(m_lock);
-            m_db = db;
-        }
-        try {
-            m_result = SqliteReader::read(db, m_connectionName, m_sql, m_bindings, &m_cancel, &m_rows);
-        } catch (const ActionCancelled &) {
-            m_result.reset();
-        } catch (const PelloraError &e) {
-            m_error = e.message();
-        } catch (const std::bad_alloc &) {
-            m_error = QStringLiteral("内存不足");
-        }
-    }
-    {
-        const std::lock_guard<std::mutex> guard(m_lock);
-        m_db = nullptr;
-        m_done = true;
-    }
-    m_doneChanged.notify_all();
+    m_done = true;
     emit finished();
+}
+
+int BackgroundRead::progress(void *data)
+{
+    auto *read = static_cast<BackgroundRead *>(data);
+    if (read->m_here && !read->m_cancel.load(std::memory_order_relaxed))
+        read->passTime();
+    return read->m_cancel.load(std::memory_order_relaxed) ? 1 : 0;
+}
+
+void BackgroundRead::passTime()
+{
+    const qint64 now = m_started.elapsed();
+    if (!m_sliceOver) {
+        if (now < SliceMs)
+            return;
+        m_sliceOver = true;
+    }
+    if (!m_handleEvents || now - m_lastEvents < EventsEveryMs)
+        return;
+    m_lastEvents = now;
+    // Also inside a long step of the engine: the connection is this read's alone, and the operator's input
+    // waits unless a modal dialog keeps it to a cancel.
+    startWaiting();
+    QCoreApplication::processEvents(eventsHandled());
+}
+
+void BackgroundRead::startWaiting()
+{
+    if (!std::exchange(m_waiting, true))
+        emit waiting();
+}
+
+QEventLoop::ProcessEventsFlags BackgroundRead::eventsHandled() const
+{
+    return m_input ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents;
 }

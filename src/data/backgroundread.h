@@ -3,28 +3,32 @@
 #include "data/bindings.h"
 #include "data/resultrows.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QObject>
 
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
-#include <functional>
 #include <future>
+#include <functional>
 #include <memory>
-#include <mutex>
 
-struct sqlite3;
+class ReadingConnection;
+class SqliteReader;
 
-// One statement read on another thread, over a connection of its own to the same database file, so that
-// the user-interface thread stays free to repaint, show progress and take a cancel while a long query runs.
-// Only committed data is read this way: the caller reads on its own connection while it holds a transaction.
+// One statement read from the database file over a connection of its own, lent to the read alone (see
+// ReadingConnection). Most reads are short: they run on the calling thread, where the operator waits anyway, and
+// cost what the engine does. One that outlives a first slice keeps the window answering: the calling thread
+// handles its events every few milliseconds while the engine works (from SQLite's progress handler, so also
+// inside a long step), and at the next row the read goes on on a pooled thread. Only committed data is read
+// this way: the caller reads on its own connection while it holds a transaction.
 class BackgroundRead : public QObject
 {
     Q_OBJECT
 
 public:
     // How the calling thread passes the time until the read is done (the program shows progress and a cancel
-    // button); with none set it simply blocks.
+    // button after a while): called as the read starts, it calls finish(), or returns at once when it only wants
+    // to cancel. With none set the read simply blocks the calling thread.
     using Waiter = std::function<void(BackgroundRead &)>;
     static void setWaiter(Waiter waiter);
 
@@ -32,35 +36,63 @@ public:
     BackgroundRead(const QString &file, const QString &connectionName, const QString &sql, const Bindings &bindings);
     ~BackgroundRead() override;
 
-    // Starts the read and returns once it is done, read to the end, failed or cancelled.
+    // Reads and returns once the read is done, read to the end, failed or cancelled.
     void run();
+    // For the waiter: goes on with the read until it is done, handling the calling thread's events once the first
+    // slice has passed. Until acceptInput() they leave out the operator's keys and clicks, which wait for the
+    // result as they would for a short read, so that nothing the operator does starts another statement meanwhile.
+    void finish();
+    // The events handled while waiting include the operator's input from now on: the caller shows a modal dialog
+    // that keeps it to a cancel.
+    void acceptInput();
 
     bool isDone() const { return m_done.load(); }
     qint64 rowsRead() const { return m_rows.load(std::memory_order_relaxed); }
     // Asks the read to stop; it is done soon after, with no rows.
-    void cancel();
+    void cancel() { m_cancel = true; }
     bool isCancelled() const { return m_cancel.load(); }
     // The engine's text when the read failed; empty otherwise.
     QString error() const { return m_error; }
     std::shared_ptr<const ResultRows> takeRows() { return std::move(m_result); }
 
+    // How many reads went on on a pooled thread so far.
+    static quint64 readsOnThreads();
+
 signals:
-    // Emitted on the read's thread once it is done; queued to the waiting thread.
+    // Emitted on the calling thread once, as it starts handling events while the read goes on.
+    void waiting();
+    // Emitted once the read is done; queued to the calling thread when the read ended on a pooled thread.
     void finished();
 
 private:
-    void work();
-    bool doneWithin(std::chrono::milliseconds time);
+    // SQLite's progress handler on the read's connection: stops a cancelled read, and on the calling thread
+    // passes the time.
+    static int progress(void *read);
+    void passTime();
+    void startWaiting();
+    QEventLoop::ProcessEventsFlags eventsHandled() const;
+    void complete(bool handleEvents);
+    // Reads until the read is done (true) or pause() holds after a row (false).
+    bool read(const std::function<bool()> &pause);
+    void end();
 
     const QString m_file;
     const QString m_connectionName;
     const QString m_sql;
     const Bindings m_bindings;
-    // Ready once the read has let go of this object.
+    std::unique_ptr<ReadingConnection> m_connection;
+    std::unique_ptr<SqliteReader> m_reader;
+    QElapsedTimer m_started;
+    qint64 m_lastEvents = 0;
+    // The calling thread steps the statement (not yet, or never, a pooled thread).
+    bool m_here = true;
+    bool m_handleEvents = false;
+    bool m_sliceOver = false;
+    bool m_waiting = false;
+    bool m_input = false;
+    QEventLoop *m_loop = nullptr;
+    // Ready once the pooled thread has let go of the read.
     std::future<void> m_exited;
-    std::mutex m_lock;
-    std::condition_variable m_doneChanged;
-    sqlite3 *m_db = nullptr;
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<qint64> m_rows{0};

@@ -124,13 +124,19 @@ std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRo
     if (!sqlite3_get_autocommit(handle) || !file || !*file)
         return SqliteReader::read(handle, m_connectionName, m_sql, m_bindings);
 
-    // The grids go on showing the last result while the statement runs.
-    if (previous && !m_rows)
-        show(previous, previousRow);
+    // The grids go on showing the last result while a read that takes its time runs, and after it is cancelled;
+    // a short one is over before the window could show anything.
+    const auto showPrevious = [&] {
+        if (previous && !m_rows)
+            show(previous, previousRow);
+    };
     BackgroundRead read(QString::fromUtf8(file), m_connectionName, m_sql, m_bindings);
+    connect(&read, &BackgroundRead::waiting, this, showPrevious);
     read.run();
     if (read.isCancelled()) {
-        if (!previous)
+        if (previous)
+            showPrevious();
+        else
             close();
         throw ActionCancelled();
     }

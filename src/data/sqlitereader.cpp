@@ -13,11 +13,6 @@
 
 namespace {
 
-struct StatementCloser
-{
-    void operator()(sqlite3_stmt *statement) const { sqlite3_finalize(statement); }
-};
-
 void bind(sqlite3 *db, sqlite3_stmt *statement, const Bindings &bindings)
 {
     for (const auto &[name, value] : bindings) {
@@ -65,71 +60,100 @@ sqlite3 *SqliteReader::handleOf(const QSqlDatabase &db)
 }
 
 std::shared_ptr<const ResultRows> SqliteReader::read(sqlite3 *db, const QString &connectionName, const QString &sql,
-                                                    const Bindings &bindings, const std::atomic<bool> *cancel,
-                                                    std::atomic<qint64> *rows)
+                                                    const Bindings &bindings)
 {
-    const QString table = KeyedRows::tableOf(sql);
-    // The row id goes first; the statement's own columns follow it.
-    const QByteArray text = (table.isEmpty() ? sql : QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(QLatin1Char('*')))).toUtf8();
-    sqlite3_stmt *raw = nullptr;
-    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &raw, nullptr) != SQLITE_OK)
-        throw PelloraError(DatabaseErrorText(db));
-    const std::unique_ptr<sqlite3_stmt, StatementCloser> statement(raw);
-    bind(db, raw, bindings);
+    SqliteReader reader(db, connectionName, sql, bindings);
+    reader.readRows();
+    return reader.takeResult();
+}
 
-    const int first = table.isEmpty() ? 0 : 1;
-    const int columns = sqlite3_column_count(raw);
-    QStringList fields;
-    for (int c = first; c < columns; ++c)
-        fields << QString::fromUtf8(sqlite3_column_name(raw, c));
-    ResultStore store(table.isEmpty() ? fields : QStringList());
-    std::vector<qint64> rowIds;
-    for (qint64 row = 0;; ++row) {
-        if (cancel && cancel->load(std::memory_order_relaxed))
+SqliteReader::SqliteReader(sqlite3 *db, const QString &connectionName, const QString &sql, const Bindings &bindings,
+                           const std::atomic<bool> *cancel, std::atomic<qint64> *rows)
+    : m_db(db), m_cancel(cancel), m_rows(rows), m_connectionName(connectionName), m_table(KeyedRows::tableOf(sql))
+{
+    // The row id goes first; the statement's own columns follow it.
+    const QByteArray text = (m_table.isEmpty() ? sql : QStringLiteral("select rowid, ") + sql.mid(sql.indexOf(QLatin1Char('*')))).toUtf8();
+    if (sqlite3_prepare_v2(db, text.constData(), int(text.size()), &m_statement, nullptr) != SQLITE_OK)
+        throw PelloraError(DatabaseErrorText(db));
+    try {
+        bind(db, m_statement, bindings);
+    } catch (...) {
+        sqlite3_finalize(m_statement);
+        throw;
+    }
+
+    const int first = m_table.isEmpty() ? 0 : 1;
+    m_columns = sqlite3_column_count(m_statement);
+    for (int c = first; c < m_columns; ++c)
+        m_fields << QString::fromUtf8(sqlite3_column_name(m_statement, c));
+    if (m_table.isEmpty())
+        m_store = ResultStore(m_fields);
+}
+
+SqliteReader::~SqliteReader()
+{
+    sqlite3_finalize(m_statement);
+}
+
+bool SqliteReader::readRows(const std::function<bool()> &pause)
+{
+    for (;;) {
+        if (m_cancel && m_cancel->load(std::memory_order_relaxed))
             throw ActionCancelled();
-        const int rc = sqlite3_step(raw);
+        const int rc = sqlite3_step(m_statement);
         if (rc == SQLITE_DONE)
-            break;
+            return true;
         if (rc != SQLITE_ROW) {
-            if (rc == SQLITE_INTERRUPT && cancel && cancel->load())
+            if (rc == SQLITE_INTERRUPT && m_cancel && m_cancel->load())
                 throw ActionCancelled();
-            throw PelloraError(DatabaseErrorText(db));
+            throw PelloraError(DatabaseErrorText(m_db));
         }
-        if (rows && (row & 1023) == 0)
-            rows->store(row, std::memory_order_relaxed);
-        if (!table.isEmpty()) {
-            rowIds.push_back(sqlite3_column_int64(raw, 0));
-            continue;
-        }
-        for (int c = 0; c < columns; ++c) {
-            StoredColumn &column = store.column(c);
-            switch (sqlite3_column_type(raw, c)) {
-            case SQLITE_NULL:
-                column.addNull(int(row));
-                break;
-            case SQLITE_INTEGER:
-                column.addInteger(int(row), sqlite3_column_int64(raw, c));
-                break;
-            case SQLITE_FLOAT:
-                column.addReal(int(row), sqlite3_column_double(raw, c));
-                break;
-            default: {
-                const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(raw, c));
-                column.addText(int(row), bytes, sqlite3_column_bytes(raw, c));
-                break;
-            }
-            }
-        }
-        store.endRow();
+        if (m_rows && (m_row & 1023) == 0)
+            m_rows->store(m_row, std::memory_order_relaxed);
+        addRow();
+        ++m_row;
+        if (pause && pause())
+            return false;
     }
-    if (!table.isEmpty()) {
-        if (rows)
-            rows->store(qint64(rowIds.size()), std::memory_order_relaxed);
-        rowIds.shrink_to_fit();
-        return std::make_shared<const KeyedRows>(connectionName, table, fields, std::move(rowIds));
+}
+
+void SqliteReader::addRow()
+{
+    if (!m_table.isEmpty()) {
+        m_rowIds.push_back(sqlite3_column_int64(m_statement, 0));
+        return;
     }
-    if (rows)
-        rows->store(store.rowCount(), std::memory_order_relaxed);
-    store.squeeze();
-    return std::make_shared<const ResultStore>(std::move(store));
+    const int row = int(m_row);
+    for (int c = 0; c < m_columns; ++c) {
+        StoredColumn &column = m_store.column(c);
+        switch (sqlite3_column_type(m_statement, c)) {
+        case SQLITE_NULL:
+            column.addNull(row);
+            break;
+        case SQLITE_INTEGER:
+            column.addInteger(row, sqlite3_column_int64(m_statement, c));
+            break;
+        case SQLITE_FLOAT:
+            column.addReal(row, sqlite3_column_double(m_statement, c));
+            break;
+        default: {
+            const auto *bytes = reinterpret_cast<const char *>(sqlite3_column_text(m_statement, c));
+            column.addText(row, bytes, sqlite3_column_bytes(m_statement, c));
+            break;
+        }
+        }
+    }
+    m_store.endRow();
+}
+
+std::shared_ptr<const ResultRows> SqliteReader::takeResult()
+{
+    if (m_rows)
+        m_rows->store(m_row, std::memory_order_relaxed);
+    if (!m_table.isEmpty()) {
+        m_rowIds.shrink_to_fit();
+        return std::make_shared<const KeyedRows>(m_connectionName, m_table, m_fields, std::move(m_rowIds));
+    }
+    m_store.squeeze();
+    return std::make_shared<const ResultStore>(std::move(m_store));
 }

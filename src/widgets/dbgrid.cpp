@@ -3,6 +3,7 @@
 #include "data/query.h"
 #include "widgets/gridcolumns.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QScrollBar>
 
@@ -30,8 +31,9 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_columns(new GridColumns(
 void DbGrid::resizeEvent(QResizeEvent *event)
 {
     QTableView::resizeEvent(event);
-    // A taller grid shows more rows.
-    widenToRowsInView();
+    // A taller grid shows more rows. A new result resizes the grid as its columns come, and is measured after.
+    if (!m_sizing)
+        widenToRowsInView();
 }
 
 void DbGrid::widenToRowsInView()
@@ -49,13 +51,24 @@ void DbGrid::widenToRowsInView()
             last = qMin(rows - 1, first + viewport()->height() / qMax(1, verticalHeader()->defaultSectionSize()));
     }
     const int gridLine = showGrid() ? 1 : 0;
+    const QFontMetrics metrics(font());
     m_sizing = true;
     for (int c = 0; c < columns; ++c) {
         if (m_sizedByHand[c] || isColumnHidden(c))
             continue;
         int needed = horizontalHeader()->sectionSizeHint(c);
-        for (int r = first; r >= 0 && r <= last; ++r)
-            needed = qMax(needed, sizeHintForIndex(m_columns->index(r, c)).width() + gridLine);
+        // The cells differ only in their text: the widest text is found by its width alone, and only its cell is
+        // laid out as the grid draws it, which costs many times more.
+        int widest = -1, widestText = -1;
+        for (int r = first; r >= 0 && r <= last; ++r) {
+            const int text = metrics.horizontalAdvance(m_columns->index(r, c).data().toString());
+            if (text > widestText) {
+                widest = r;
+                widestText = text;
+            }
+        }
+        if (widest >= 0)
+            needed = qMax(needed, sizeHintForIndex(m_columns->index(widest, c)).width() + gridLine);
         if (needed > m_widths[c]) {
             m_widths[c] = needed;
             setColumnWidth(c, needed);

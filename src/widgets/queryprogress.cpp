@@ -2,9 +2,10 @@
 
 #include "data/backgroundread.h"
 
-#include <QEventLoop>
 #include <QProgressDialog>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 // Shorter queries finish before anything is shown: a dialog that flashes up helps nobody.
@@ -19,33 +20,28 @@ QString RowsText(qint64 rows)
 
 void QueryProgress::wait(BackgroundRead &read, QWidget *parent)
 {
-    QEventLoop loop;
-    QObject::connect(&read, &BackgroundRead::finished, &loop, &QEventLoop::quit);
+    std::unique_ptr<QProgressDialog> dialog;
+    QTimer count;
+    QObject::connect(&count, &QTimer::timeout, [&] {
+        if (!read.isCancelled())
+            dialog->setLabelText(RowsText(read.rowsRead()));
+    });
+    // Timers fire while the read handles the window's events, whether the engine works on this thread or another.
     QTimer patience;
     patience.setSingleShot(true);
-    QObject::connect(&patience, &QTimer::timeout, &loop, &QEventLoop::quit);
-    patience.start(PatienceMs);
-    // Keys and clicks wait for the result as they would for a short query; the windows keep repainting.
-    if (!read.isDone())
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    if (read.isDone())
-        return;
-
-    QProgressDialog dialog(RowsText(read.rowsRead()), QStringLiteral("取消"), 0, 0, parent);
-    dialog.setObjectName(QStringLiteral("QueryProgress"));
-    dialog.setWindowTitle(QStringLiteral("查询"));
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.setAutoReset(false);
-    dialog.setAutoClose(false);
-    dialog.setMinimumDuration(0);
-    QTimer count;
-    QObject::connect(&count, &QTimer::timeout, &dialog, [&] {
-        if (!read.isCancelled())
-            dialog.setLabelText(RowsText(read.rowsRead()));
+    QObject::connect(&patience, &QTimer::timeout, [&] {
+        dialog = std::make_unique<QProgressDialog>(RowsText(read.rowsRead()), QStringLiteral("取消"), 0, 0, parent);
+        dialog->setObjectName(QStringLiteral("QueryProgress"));
+        dialog->setWindowTitle(QStringLiteral("查询"));
+        dialog->setWindowModality(Qt::ApplicationModal);
+        dialog->setAutoReset(false);
+        dialog->setAutoClose(false);
+        dialog->setMinimumDuration(0);
+        QObject::connect(dialog.get(), &QProgressDialog::canceled, dialog.get(), [&read] { read.cancel(); });
+        dialog->show();
+        read.acceptInput();
+        count.start(CountEveryMs);
     });
-    count.start(CountEveryMs);
-    QObject::connect(&dialog, &QProgressDialog::canceled, &dialog, [&] { read.cancel(); });
-    dialog.show();
-    if (!read.isDone())
-        loop.exec();
+    patience.start(PatienceMs);
+    read.finish();
 }

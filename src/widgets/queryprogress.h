@@ -8,6 +8,6 @@ class QWidget;
 class QueryProgress
 {
 public:
-    // Returns once the read is done (finished, failed or cancelled).
+    // Waits out the read that starts: returns once it is done (finished, failed or cancelled).
     static void wait(BackgroundRead &read, QWidget *parent);
 };

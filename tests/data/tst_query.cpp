@@ -196,6 +196,70 @@ private slots:
         BackgroundRead::setWaiter({});
     }
 
+    // Where a read runs, with the program's way of waiting (the waiter finishes the read): a short one on the
+    // calling thread alone; one whose rows keep coming after the first slice goes on on a pooled thread without
+    // losing or repeating a row; one long step of the engine stays on the calling thread, which handles its
+    // events meanwhile: a timer fires there and cancels the read. The unbounded statements end only by a cancel.
+    void whereAReadRuns_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("cancel"); // "no", "at once", "once on a thread"
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<int>("rows");
+        const QString rows = QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c%1) select x from c");
+        QTest::newRow("short") << QStringLiteral("select * from zgxxb order by iid") << "no" << 0 << 2;
+        QTest::newRow("many rows") << rows.arg(QStringLiteral(" where x < 1000000")) << "no" << 1 << 1000000;
+        QTest::newRow("rows without end") << rows.arg(QString()) << "once on a thread" << 1 << -1;
+        QTest::newRow("one step without end")
+            << QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c) select count(*) as n from c")
+            << "at once" << 0 << -1;
+    }
+
+    void whereAReadRuns()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, cancel);
+        QFETCH(int, threads);
+        QFETCH(int, rows);
+        DataEnv env;
+        env.open();
+        BackgroundRead *running = nullptr;
+        BackgroundRead::setWaiter([&running](BackgroundRead &read) {
+            running = &read;
+            read.finish();
+            running = nullptr;
+        });
+        const quint64 before = BackgroundRead::readsOnThreads();
+        bool cancelled = false;
+        QTimer canceller;
+        connect(&canceller, &QTimer::timeout, this, [&] {
+            if (running && (cancel == QLatin1String("at once") || BackgroundRead::readsOnThreads() > before)) {
+                running->cancel();
+                cancelled = true;
+            }
+        });
+        if (cancel != QLatin1String("no"))
+            canceller.start(1);
+        Query &q = DemoDM->qcx;
+        q.close();
+        q.clear();
+        q.add(sql);
+        if (rows < 0) {
+            QVERIFY_THROWS_EXCEPTION(ActionCancelled, q.open());
+            QVERIFY(cancelled);
+        } else {
+            q.open();
+            QCOMPARE(q.recordCount(), rows);
+        }
+        BackgroundRead::setWaiter({});
+        QCOMPARE(BackgroundRead::readsOnThreads() - before, quint64(threads));
+        if (threads > 0 && rows > 0) {
+            // A row lost or read twice at the move would shift the last one.
+            q.last();
+            QCOMPARE(q.integer(QStringLiteral("x")), rows);
+        }
+    }
+
     // Queries read committed rows on a connection of their own, except inside a transaction, where they must see
     // what the transaction has written so far.
     void queriesSeeTheirOwnTransaction()
