@@ -22,6 +22,9 @@ std::uint64_t mix(std::uint64_t x)
 // Most distinct-value sets stay small; the slot table starts at this size and doubles past 70 % load.
 constexpr std::size_t FirstSlotCount = 16;
 
+// A column gives up its set once more than this share of its cells holds a value of its own.
+constexpr double MostlyDistinct = 0.5;
+
 } // namespace
 
 std::uint64_t StoredColumn::hashOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
@@ -29,6 +32,16 @@ std::uint64_t StoredColumn::hashOf(Kind kind, std::uint64_t bits, const char *ut
     if (kind == Kind::Text)
         return qHashBits(utf8, std::size_t(size), 0x9e3779b9U);
     return mix(bits + std::uint64_t(kind) * 0x9e3779b97f4a7c15ULL);
+}
+
+std::uint64_t StoredColumn::hashOf(std::uint32_t entry) const
+{
+    const Kind kind = m_kinds[entry];
+    if (kind == Kind::Text) {
+        const QByteArrayView text = textOf(entry);
+        return hashOf(kind, 0, text.data(), text.size());
+    }
+    return hashOf(kind, m_payloads[entry], nullptr, 0);
 }
 
 QByteArrayView StoredColumn::textOf(std::uint32_t entry) const
@@ -76,15 +89,8 @@ void StoredColumn::placeSlot(std::vector<std::uint64_t> &table, std::uint32_t en
 void StoredColumn::growSlots()
 {
     std::vector<std::uint64_t> table(m_slots.empty() ? FirstSlotCount : m_slots.size() * 2, 0);
-    for (std::uint32_t entry = 0; entry < m_kinds.size(); ++entry) {
-        const Kind kind = m_kinds[entry];
-        if (kind == Kind::Text) {
-            const QByteArrayView text = textOf(entry);
-            placeSlot(table, entry, hashOf(kind, 0, text.data(), text.size()));
-        } else {
-            placeSlot(table, entry, hashOf(kind, m_payloads[entry], nullptr, 0));
-        }
-    }
+    for (std::uint32_t entry = 0; entry < m_kinds.size(); ++entry)
+        placeSlot(table, entry, hashOf(entry));
     m_slots.swap(table);
 }
 
@@ -113,8 +119,10 @@ void StoredColumn::appendCode(std::uint32_t code)
     std::memcpy(m_codes.data() + at, &code, std::size_t(m_codeWidth)); // little-endian: the low bytes
 }
 
-std::uint32_t StoredColumn::code(int row) const
+std::uint32_t StoredColumn::entryOf(int row) const
 {
+    if (m_plain)
+        return std::uint32_t(row);
     switch (m_codeWidth) {
     case 1:
         return m_codes[std::size_t(row)];
@@ -125,33 +133,79 @@ std::uint32_t StoredColumn::code(int row) const
     }
 }
 
+void StoredColumn::appendValue(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size)
+{
+    m_kinds.push_back(kind);
+    if (kind == Kind::Text) {
+        m_payloads.push_back(m_texts.size());
+        const std::uint32_t length = std::uint32_t(size);
+        m_texts.append(reinterpret_cast<const char *>(&length), sizeof length);
+        m_texts.append(utf8, std::size_t(size));
+    } else {
+        m_payloads.push_back(bits);
+    }
+}
+
+void StoredColumn::giveUpSetIfMostlyDistinct()
+{
+    m_nextCheck *= 2;
+    if (double(m_kinds.size()) <= MostlyDistinct * m_cells)
+        return;
+    // Every cell takes its value from the set; the texts stay where they are, shared by the rows that repeat them.
+    std::vector<Kind> kinds(static_cast<std::size_t>(m_cells));
+    std::vector<std::uint64_t> payloads(static_cast<std::size_t>(m_cells));
+    for (int row = 0; row < m_cells; ++row) {
+        const std::uint32_t entry = entryOf(row);
+        kinds[std::size_t(row)] = m_kinds[entry];
+        payloads[std::size_t(row)] = m_payloads[entry];
+    }
+    m_kinds.swap(kinds);
+    m_payloads.swap(payloads);
+    m_codes = {};
+    m_firstRows = {};
+    m_slots = {};
+    m_last = std::uint32_t(m_cells - 1);
+    m_plain = true;
+}
+
+void StoredColumn::addPlain(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size)
+{
+    // A text repeated from the row before is kept once.
+    if (kind == Kind::Text && same(m_last, kind, bits, utf8, size)) {
+        m_kinds.push_back(kind);
+        m_payloads.push_back(m_payloads[m_last]);
+    } else {
+        appendValue(kind, bits, utf8, size);
+    }
+    m_last = std::uint32_t(m_cells);
+}
+
 void StoredColumn::add(int row, Kind kind, std::uint64_t bits, const char *utf8, qsizetype size)
 {
-    if (m_last != UINT32_MAX && same(m_last, kind, bits, utf8, size)) {
-        appendCode(m_last);
+    if (m_plain) {
+        addPlain(kind, bits, utf8, size);
+        ++m_cells;
         return;
     }
-    const std::uint64_t hash = hashOf(kind, bits, utf8, size);
-    std::uint32_t entry = findEntry(hash, kind, bits, utf8, size);
-    if (entry == UINT32_MAX) {
-        entry = std::uint32_t(m_kinds.size());
-        m_kinds.push_back(kind);
-        m_firstRows.push_back(std::uint32_t(row));
-        if (kind == Kind::Text) {
-            m_payloads.push_back(m_texts.size());
-            const std::uint32_t length = std::uint32_t(size);
-            m_texts.append(reinterpret_cast<const char *>(&length), sizeof length);
-            m_texts.append(utf8, std::size_t(size));
-        } else {
-            m_payloads.push_back(bits);
+    if (m_last != UINT32_MAX && same(m_last, kind, bits, utf8, size)) {
+        appendCode(m_last);
+    } else {
+        const std::uint64_t hash = hashOf(kind, bits, utf8, size);
+        std::uint32_t entry = findEntry(hash, kind, bits, utf8, size);
+        if (entry == UINT32_MAX) {
+            entry = std::uint32_t(m_kinds.size());
+            appendValue(kind, bits, utf8, size);
+            m_firstRows.push_back(std::uint32_t(row));
+            if ((m_kinds.size() + 1) * 10 > m_slots.size() * 7)
+                growSlots();
+            else
+                placeSlot(m_slots, entry, hash);
         }
-        if ((m_kinds.size() + 1) * 10 > m_slots.size() * 7)
-            growSlots();
-        else
-            placeSlot(m_slots, entry, hash);
+        m_last = entry;
+        appendCode(entry);
     }
-    m_last = entry;
-    appendCode(entry);
+    if (++m_cells == m_nextCheck)
+        giveUpSetIfMostlyDistinct();
 }
 
 void StoredColumn::addNull(int row)
@@ -176,7 +230,7 @@ void StoredColumn::addText(int row, const char *utf8, qsizetype size)
 
 QVariant StoredColumn::value(int row) const
 {
-    const std::uint32_t entry = code(row);
+    const std::uint32_t entry = entryOf(row);
     switch (m_kinds[entry]) {
     case Kind::Null:
         return {};
@@ -191,10 +245,31 @@ QVariant StoredColumn::value(int row) const
     return QVariant(QString::fromUtf8(text));
 }
 
+void StoredColumn::indexPlainRows() const
+{
+    // Rows go in in order and a value already there is left out, so each value leads to its first row.
+    std::size_t count = FirstSlotCount;
+    while (count * 7 < m_kinds.size() * 10)
+        count *= 2;
+    m_slots.assign(count, 0);
+    for (std::uint32_t row = 0; row < m_kinds.size(); ++row) {
+        const std::uint64_t hash = hashOf(row);
+        const Kind kind = m_kinds[row];
+        const QByteArrayView text = kind == Kind::Text ? textOf(row) : QByteArrayView();
+        if (findEntry(hash, kind, m_payloads[row], text.data(), text.size()) == UINT32_MAX)
+            placeSlot(m_slots, row, hash);
+    }
+    m_indexed = true;
+}
+
 int StoredColumn::firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
 {
+    if (m_plain && !m_indexed)
+        indexPlainRows();
     const std::uint32_t entry = findEntry(hashOf(kind, bits, utf8, size), kind, bits, utf8, size);
-    return entry == UINT32_MAX ? -1 : int(m_firstRows[entry]);
+    if (entry == UINT32_MAX)
+        return -1;
+    return m_plain ? int(entry) : int(m_firstRows[entry]);
 }
 
 int StoredColumn::firstRowShowing(const QString &text) const
