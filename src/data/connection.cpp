@@ -2,12 +2,14 @@
 
 #include "common/error.h"
 #include "data/databaseerror.h"
+#include "data/exactsum.h"
 #include "data/readingconnection.h"
 #include "data/schemaupgrade.h"
 #include "data/serverchoice.h"
 #include "data/serverlink.h"
 #include "data/serverschema.h"
 #include "data/serverstatement.h"
+#include "data/sqlitereader.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -126,6 +128,7 @@ void Connection::open(const QString &file)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=5000"));
     if (!db.open())
         throw PelloraError(DatabaseErrorText(db.lastError()));
+    InstallExactSum(SqliteReader::handleOf(db));
     QSqlQuery check(db);
     if (!check.exec(QStringLiteral("select count(*) from sqlite_master where name='x_djmxlsb'")) || !check.next()
         || check.value(0).toInt() != 1) {

@@ -1,6 +1,7 @@
 #include "data/readingconnection.h"
 
 #include "data/databaseerror.h"
+#include "data/exactsum.h"
 
 #include <sqlite3.h>
 
@@ -38,6 +39,7 @@ ReadingConnection::ReadingConnection(const QString &file) : m_file(file)
         return;
     }
     sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+    InstallExactSum(m_db);
 }
 
 ReadingConnection::~ReadingConnection()

@@ -46,11 +46,13 @@ void AddCriteria(std::initializer_list<Query *> queries, const NoteCriteria &c, 
 }
 } // namespace
 
+// Sums are over `cast(x as numeric)`: the server adds decimals, which keeps a month's total from showing the
+// rounding of a hundred thousand additions; the file reads the cast as the value itself (see exactsum.h).
 Query &SavedLinesQuery::Open(Query &lines, Query &totals, const NoteCriteria &criteria)
 {
     Prepare(lines, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
-                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 "
+                                   "from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
     AddCriteria({&lines, &totals}, criteria, true);
     lines.add(QStringLiteral(" order by djh "));
     lines.open();
@@ -68,8 +70,8 @@ Query &SavedLinesQuery::OpenNote(Query &lines, const QString &number)
 Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &criteria)
 {
     Prepare(notes, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(zsl) as expr1001,sum(zje) as expr1002 from x_djhzb "
-                                   "where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(totals, QStringLiteral("select sum(cast(zsl as numeric)) as expr1001,sum(cast(zje as numeric)) as expr1002 "
+                                   "from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
     AddCriteria({&notes, &totals}, criteria, false);
     notes.add(QStringLiteral(" order by djh "));
     notes.open();
@@ -79,14 +81,18 @@ Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &c
 Query &SalesAnalysisQuery::Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to)
 {
     if (by == By::Customer) {
-        Prepare(result, QStringLiteral("select khmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(result, QStringLiteral("select khmc, sum(cast(sl as numeric)) as expr1001,"
+                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
-        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(totals, QStringLiteral("select  sum(cast(sl as numeric)) as expr1001,"
+                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
     } else {
-        Prepare(result, QStringLiteral("select spmc, sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(result, QStringLiteral("select spmc, sum(cast(sl as numeric)) as expr1001,"
+                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
-        Prepare(totals, QStringLiteral("select  sum(sl) as expr1001,sum(je) as expr1002 from x_djmxb "
+        Prepare(totals, QStringLiteral("select  sum(cast(sl as numeric)) as expr1001,"
+                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
                                        "where drq>= :rq0 and drq<= :rq1 "));
     }
     for (Query *q : {&result, &totals}) {

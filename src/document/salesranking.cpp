@@ -7,11 +7,13 @@ QList<SalesRanking::Entry> SalesRanking::Top(Query &q, bool byCustomer, const QD
                                              int count)
 {
     if (byCustomer)
-        Prepare(q, QStringLiteral("select khmc as mc, sum(je) as expr1002 from x_djmxb where drq>= :rq0 and "
-                                  "drq<= :rq1 and djlx= :djlx group by khmc order by sum(je) desc,khmc "));
+        Prepare(q, QStringLiteral("select khmc as mc, sum(cast(je as numeric)) as expr1002 from x_djmxb "
+                                  "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc "
+                                  "order by sum(cast(je as numeric)) desc,khmc "));
     else
-        Prepare(q, QStringLiteral("select spmc as mc, sum(je) as expr1002 from x_djmxb where drq>= :rq0 and "
-                                  "drq<= :rq1 group by spmc order by sum(je) desc,spmc "));
+        Prepare(q, QStringLiteral("select spmc as mc, sum(cast(je as numeric)) as expr1002 from x_djmxb "
+                                  "where drq>= :rq0 and drq<= :rq1 group by spmc "
+                                  "order by sum(cast(je as numeric)) desc,spmc "));
     q.bindDate(QStringLiteral("rq0"), from);
     q.bindDate(QStringLiteral("rq1"), to);
     if (byCustomer)

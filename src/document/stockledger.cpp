@@ -28,6 +28,8 @@ void StockLedger::Open(Query &q, const QString &search)
 
 void StockLedger::PrepareTotals(Query &q, const QString &search)
 {
-    Prepare(q, {QStringLiteral("select sum(sl) as expr1001,sum(je) as expr1002 from x_jxcb "), Matching});
+    Prepare(q, {QStringLiteral("select sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 "
+                               "from x_jxcb "),
+                Matching});
     Bind(q, search);
 }

@@ -125,7 +125,8 @@ void WorkingNote::ReloadLinesAt(qint64 iid)
 
 WorkingNote::Totals WorkingNote::totals()
 {
-    Query &q = Prepare(m_dm.qsum, QStringLiteral("select sum(sl) as expr1001 ,sum(je) as expr1002 from x_djmxlsb "));
+    Query &q = Prepare(m_dm.qsum, QStringLiteral("select sum(cast(sl as numeric)) as expr1001 ,"
+                                                 "sum(cast(je as numeric)) as expr1002 from x_djmxlsb "));
     q.open();
     const Totals totals{q.number(QStringLiteral("expr1001")), q.number(QStringLiteral("expr1002"))};
     q.close();

@@ -405,6 +405,66 @@ private slots:
         QCOMPARE(got, result);
     }
 
+    // sum() over the file keeps what each addition rounds away, on the reading connection and inside a
+    // transaction alike, and otherwise answers as SQLite's own: integers exactly, NULL over no values.
+    void sumsKeepWhatEachAdditionRounds_data()
+    {
+        QTest::addColumn<QString>("values");
+        QTest::addColumn<QString>("sum");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("a hundred tenths") << "with recursive t(x,n) as (select 0.1,1 union all select 0.1,n+1 from t "
+                                             "where n<100) select x from t" << "10" << "real";
+        QTest::newRow("integers") << "select column1 as x from (values(1),(2),(3))" << "6" << "integer";
+        QTest::newRow("integers and a real") << "select column1 as x from (values(1),(2.5))" << "3.5" << "real";
+        QTest::newRow("numbers as text, and no number") << "select column1 as x from (values('2.5'),('4'),('x'))"
+                                                        << "6.5" << "real";
+        QTest::newRow("nulls only") << "select null as x union all select null" << "" << "null";
+        QTest::newRow("no rows") << "select 1 as x where 0" << "" << "null";
+        QTest::newRow("an infinity") << "select column1 as x from (values(1e308),(1e308),(1))" << "inf" << "real";
+    }
+
+    void sumsKeepWhatEachAdditionRounds()
+    {
+        QFETCH(QString, values);
+        QFETCH(QString, sum);
+        QFETCH(QString, type);
+        DataEnv env;
+        env.open();
+        Query &q = DemoDM->qcx;
+        const QString sql = QStringLiteral("select sum(x) as s, typeof(sum(x)) as t from (%1)").arg(values);
+        auto check = [&] {
+            run(q, sql);
+            const QVariant s = q.value(QStringLiteral("s"));
+            QCOMPARE(s.isNull() ? QString() : QString::number(s.toDouble(), 'g', 17), sum);
+            QCOMPARE(q.text(QStringLiteral("t")), type);
+        };
+        check();
+        InTransaction(DemoDM->democnn, check);
+    }
+
+    // A window keeps the built-in sum's meaning; an integer overflow is still refused.
+    void sumsOverWindowsAndOverflow()
+    {
+        DataEnv env;
+        env.open();
+        Query &q = DemoDM->qcx;
+        run(q, QStringLiteral("select sum(x) over (order by n rows between 1 preceding and current row) as s "
+                              "from (select column1 as n, column2 as x from (values(1,0.1),(2,0.2),(3,7),(4,null))) order by n"));
+        QStringList sums;
+        for (q.first(); !q.eof(); q.next())
+            sums << q.text(QStringLiteral("s"));
+        QCOMPARE(sums, (QStringList{"0.1", "0.3", "7.2", "7"}));
+        q.close();
+        q.clear();
+        q.add(QStringLiteral("select sum(column1) as s from (values(9223372036854775807),(1))"));
+        try {
+            q.open();
+            QFAIL("the sum should overflow");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("overflow")), qPrintable(e.message()));
+        }
+    }
+
     void generalNumberFormat_data()
     {
         QTest::addColumn<double>("value");

@@ -1,11 +1,13 @@
 #include "../support/dataenv.h"
 
+#include "common/convert.h"
 #include "common/error.h"
 #include "common/inifile.h"
 #include "data/connection.h"
 #include "data/servercopy.h"
 #include "data/serverschema.h"
 #include "data/statements.h"
+#include "document/notequeries.h"
 
 #include <QDate>
 #include <QSettings>
@@ -135,6 +137,24 @@ private slots:
         Prepare(in, QStringLiteral("insert into x_khmcb(khmc) values(:khmc)"));
         in.bindText(QStringLiteral("khmc"), QStringLiteral("ABD"));
         QVERIFY_THROWS_EXCEPTION(PelloraError, in.execute());
+    }
+
+    // The server adds amounts as decimals: a hundred lines of 0.1 total 10 where the reals added one by one
+    // give 9.99999999999998.
+    void totalsAddUpAsKeyed()
+    {
+        DataEnv env;
+        env.open();
+        QVERIFY(env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,khzjh,drq,spmc,sl,je,djlx) select 'D'||n,"
+                                        "'新华大药房','xhdyf',current_date,'板蓝根颗粒',0.1,0.1,'出库单' "
+                                        "from generate_series(1,100) as n")));
+        QCOMPARE(env.column(QStringLiteral("select (sum(je)<>10)::text from x_djmxb")), QStringList{"true"});
+        Query &totals = DemoDM->qsum;
+        SavedLinesQuery::Open(DemoDM->qdjcx, totals, NoteCriteria{});
+        totals.open();
+        QCOMPARE(FloatToStr(totals.number(QStringLiteral("expr1001"))), QStringLiteral("10"));
+        QCOMPARE(FloatToStr(totals.number(QStringLiteral("expr1002"))), QStringLiteral("10"));
+        totals.close();
     }
 
     // A statement's parameters travel apart from its text: a value is never part of the statement, a name used

@@ -173,6 +173,29 @@ private slots:
         QCOMPARE(Totals(dm.qsum), totals);
     }
 
+    // A hundred lines of 0.1 add up to 10 in every total, where adding the reals one by one gives 9.99999999999998.
+    void totalsOfManyLinesAddUpAsKeyed()
+    {
+        exec(QStringLiteral("delete from x_djmxb"));
+        exec(QStringLiteral("delete from x_djhzb"));
+        for (int i = 0; i < 100; ++i)
+            line(QStringLiteral("D%1").arg(i), QStringLiteral("新华大药房"), QStringLiteral("xhdyf"), -1,
+                 QStringLiteral("板蓝根颗粒"), QStringLiteral("blgkl"), 0.1, 0.1, QStringLiteral("出库单"));
+        exec(QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,drq,zsl,zje,djlx) select djh,khmc,khzjh,drq,sl,je,djlx "
+                            "from x_djmxb"));
+        TDemoDM &dm = *env->dm;
+        const NoteCriteria all{QString(), QString(), QString(), QDate(), QDate()};
+        SavedLinesQuery::Open(dm.qdjcx, dm.qsum, all);
+        QCOMPARE(Totals(dm.qsum), QStringLiteral("10|10"));
+        NoteSummaryQuery::Open(dm.qdjhz, dm.qsum, all);
+        QCOMPARE(Totals(dm.qsum), QStringLiteral("10|10"));
+        for (const auto by : {SalesAnalysisQuery::By::Customer, SalesAnalysisQuery::By::Drug}) {
+            Query &result = SalesAnalysisQuery::Open(dm.qfx, dm.qsum, by, Day(-1), Day(0));
+            QCOMPARE(result.text(QStringLiteral("expr1002")), QStringLiteral("10"));
+            QCOMPARE(Totals(dm.qsum), QStringLiteral("10|10"));
+        }
+    }
+
     // Numbers compare exactly; passwords with letter case; a password kept in clear is hashed once it matched.
     void login_data()
     {
