@@ -49,6 +49,8 @@ void SalesChart::ShowRanking(const QList<SalesRanking::Entry> &ranking, const QS
     series->append(amounts);
     series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
+    // Six digits by default, which turns a year's 4159250.37 into 4.15925e+06; amounts show as the grid shows them.
+    series->setLabelsPrecision(15);
     chart()->addSeries(series);
     auto *categories = new QBarCategoryAxis;
     categories->append(names);

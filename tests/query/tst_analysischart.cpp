@@ -6,6 +6,7 @@
 
 #include <QBarCategoryAxis>
 #include <QBarSet>
+#include <QGraphicsTextItem>
 #include <QHorizontalBarSeries>
 #include <QImageReader>
 #include <QLineEdit>
@@ -87,6 +88,23 @@ private slots:
         QTest::mouseClick(page->BitBtn32, Qt::LeftButton);
         QVERIFY(page->chtFx->isEmpty());
         QVERIFY(program->env.shown.isEmpty());
+    }
+
+    // A bar's label reads as the grid does: every digit of the amount, never an exponent.
+    void labelsShowTheWholeAmount()
+    {
+        line(QStringLiteral("药店99"), QStringLiteral("维生素C片"), 1, 4159250.37, QStringLiteral("出库单"));
+        program->main->SelectPage(program->main->TabSheet6);
+        QTest::mouseClick(page->BitBtn32, Qt::LeftButton);
+        const auto labels = [this] {
+            QStringList texts;
+            for (QGraphicsItem *item : page->chtFx->scene()->items())
+                if (auto *text = dynamic_cast<QGraphicsTextItem *>(item))
+                    texts << text->toPlainText();
+            return texts;
+        };
+        QTRY_VERIFY2(labels().contains(QStringLiteral("4159250.37")), qPrintable(labels().join(QLatin1Char('|'))));
+        QVERIFY(labels().filter(QStringLiteral("e+")).isEmpty());
     }
 
     void savedAsPng()
