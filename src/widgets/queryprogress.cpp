@@ -3,6 +3,7 @@
 #include "data/backgroundread.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QTimer>
 
 #include <memory>
@@ -30,7 +31,12 @@ void QueryProgress::wait(BackgroundRead &read, QWidget *parent)
     QTimer patience;
     patience.setSingleShot(true);
     QObject::connect(&patience, &QTimer::timeout, [&] {
-        dialog = std::make_unique<QProgressDialog>(RowsText(read.rowsRead()), QStringLiteral("取消"), 0, 0, parent);
+        dialog = std::make_unique<QProgressDialog>(RowsText(read.rowsRead()), QString(), 0, 0, parent);
+        // Keys typed while the query ran reach the dialog once it is up; an Enter meant for the next field must
+        // not cancel the query. Esc and a click on the button do.
+        auto *cancel = new QPushButton(QStringLiteral("取消"));
+        cancel->setAutoDefault(false);
+        dialog->setCancelButton(cancel);
         dialog->setObjectName(QStringLiteral("QueryProgress"));
         dialog->setWindowTitle(QStringLiteral("查询"));
         dialog->setWindowModality(Qt::ApplicationModal);

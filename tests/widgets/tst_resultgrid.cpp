@@ -81,6 +81,36 @@ private slots:
         QVERIFY(!progress());
     }
 
+    // Keys typed ahead reach the dialog: Enter leaves the query running, Esc cancels it.
+    void onlyEscCancelsFromTheKeyboard()
+    {
+        TestEnv env;
+        env.open();
+        QWidget window;
+        m_window = &window;
+        window.show();
+        int enters = 0;
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QProgressDialog *dialog = progress();
+            if (!dialog)
+                return;
+            if (enters < 3) {
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Return);
+                ++enters;
+            } else {
+                QTest::keyClick(dialog->focusWidget() ? dialog->focusWidget() : dialog, Qt::Key_Escape);
+            }
+        });
+        poll.start(50);
+        Query &q = DemoDM->qcx;
+        prepare(q, QStringLiteral("with recursive c(x) as (select 1 union all select x+1 from c where x < 2000000000) "
+                                  "select count(*) as n from c"));
+        QVERIFY_THROWS_EXCEPTION(ActionCancelled, q.open());
+        poll.stop();
+        QCOMPARE(enters, 3);
+    }
+
     // A short query shows no dialog at all.
     void aShortQueryShowsNothing()
     {
