@@ -21,6 +21,7 @@
 #include "document/mastersearch.h"
 #include "document/notequeries.h"
 #include "document/stockledger.h"
+#include "print/fonts.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -198,6 +199,8 @@ int main(int argc, char **argv)
 {
     bench::drawOffscreen();
     QApplication app(argc, argv);
+    // The grids draw in the program's font, as on every page.
+    app.setFont(SongFont(9));
     bench::failOnMessageBoxes();
     const QStringList args = app.arguments();
     const bool onServer = args.size() == 3 && args[1] == QLatin1String("--server");

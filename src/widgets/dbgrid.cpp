@@ -1,14 +1,56 @@
 #include "widgets/dbgrid.h"
 
 #include "data/query.h"
+#include "widgets/gridcells.h"
 #include "widgets/gridcolumns.h"
 
+#include <QEvent>
 #include <QFontMetrics>
+#include <QHash>
 #include <QHeaderView>
 #include <QScrollBar>
 
+namespace {
+
+// A grid's header that measures a title once: the row numbers' header measures its first and last hundred
+// sections each time the rows change, and a title's size depends only on its text in the header's font and style.
+class GridHeader : public QHeaderView
+{
+public:
+    GridHeader(Qt::Orientation orientation, QWidget *parent) : QHeaderView(orientation, parent)
+    {
+        // As the view's own headers.
+        setSectionsClickable(true);
+        setHighlightSections(true);
+    }
+
+protected:
+    QSize sectionSizeFromContents(int logicalIndex) const override
+    {
+        const QString text = model()->headerData(logicalIndex, orientation()).toString();
+        auto size = m_sizes.constFind(text);
+        if (size == m_sizes.cend())
+            size = m_sizes.insert(text, QHeaderView::sectionSizeFromContents(logicalIndex));
+        return *size;
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+            m_sizes.clear();
+        QHeaderView::changeEvent(event);
+    }
+
+private:
+    mutable QHash<QString, QSize> m_sizes;
+};
+
+} // namespace
+
 DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_columns(new GridColumns(this))
 {
+    setHorizontalHeader(new GridHeader(Qt::Horizontal, this));
+    setVerticalHeader(new GridHeader(Qt::Vertical, this));
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -19,6 +61,7 @@ DbGrid::DbGrid(QWidget *parent) : QTableView(parent), m_columns(new GridColumns(
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     setTabKeyNavigation(false);
     setModel(m_columns);
+    setItemDelegate(new GridCells(this));
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
         if (m_sizing || column >= m_widths.size())
             return;
@@ -52,6 +95,8 @@ void DbGrid::widenToRowsInView()
     }
     const int gridLine = showGrid() ? 1 : 0;
     const QFontMetrics metrics(font());
+    // The grid's own cells measure a text with the layout they then draw it from.
+    const auto *cells = qobject_cast<const GridCells *>(itemDelegate());
     m_sizing = true;
     for (int c = 0; c < columns; ++c) {
         if (m_sizedByHand[c] || isColumnHidden(c))
@@ -61,7 +106,8 @@ void DbGrid::widenToRowsInView()
         // laid out as the grid draws it, which costs many times more.
         int widest = -1, widestText = -1;
         for (int r = first; r >= 0 && r <= last; ++r) {
-            const int text = metrics.horizontalAdvance(m_columns->index(r, c).data().toString());
+            const QString shown = m_columns->index(r, c).data().toString();
+            const int text = cells ? cells->textWidth(shown, font()) : metrics.horizontalAdvance(shown);
             if (text > widestText) {
                 widest = r;
                 widestText = text;

@@ -8,6 +8,7 @@ void GridColumns::setColumns(const QList<QPair<QString, QString>> &columns)
 {
     beginResetModel();
     m_columns = columns;
+    findSourceColumns();
     endResetModel();
 }
 
@@ -20,7 +21,11 @@ void GridColumns::setQuery(Query *query)
     setSourceModel(query);
     // The query only ever changes as a whole (open, close), so a reset follows it.
     connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
-    connect(query, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    connect(query, &QAbstractItemModel::modelReset, this, [this] {
+        findSourceColumns();
+        endResetModel();
+    });
+    findSourceColumns();
     endResetModel();
 }
 
@@ -34,15 +39,23 @@ QStringList GridColumns::fields() const
     return names;
 }
 
+void GridColumns::findSourceColumns()
+{
+    m_sourceColumns.clear();
+    if (!m_query)
+        return;
+    if (m_columns.isEmpty()) {
+        for (int c = 0; c < m_query->fieldNames().size(); ++c)
+            m_sourceColumns.append(c);
+        return;
+    }
+    for (const auto &c : m_columns)
+        m_sourceColumns.append(m_query->fieldIndex(c.first));
+}
+
 int GridColumns::sourceColumn(int column) const
 {
-    if (!m_query)
-        return -1;
-    if (m_columns.isEmpty())
-        return column < m_query->fieldNames().size() ? column : -1;
-    if (column < 0 || column >= m_columns.size())
-        return -1;
-    return m_query->fieldIndex(m_columns[column].first);
+    return column >= 0 && column < m_sourceColumns.size() ? m_sourceColumns[column] : -1;
 }
 
 QModelIndex GridColumns::index(int row, int column, const QModelIndex &parent) const

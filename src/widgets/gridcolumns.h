@@ -28,7 +28,11 @@ public:
 
 private:
     int sourceColumn(int column) const;
+    void findSourceColumns();
 
     Query *m_query = nullptr;
     QList<QPair<QString, QString>> m_columns;
+    // The query's column under each of the grid's (-1: the query has no such field), found once for each result
+    // instead of by name for every cell drawn.
+    QList<int> m_sourceColumns;
 };

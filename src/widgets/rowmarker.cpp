@@ -3,7 +3,7 @@
 #include <utility>
 
 RowMarker::RowMarker(std::function<bool(const QModelIndex &)> marked, QObject *parent)
-    : QStyledItemDelegate(parent), m_marked(std::move(marked))
+    : GridCells(parent), m_marked(std::move(marked))
 {
 }
 

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QStyledItemDelegate>
+#include "widgets/gridcells.h"
 
 #include <functional>
 
 // Paints the rows a grid must draw the eye to (negative stock, expired batches) in red on a light red ground.
-class RowMarker : public QStyledItemDelegate
+class RowMarker : public GridCells
 {
     Q_OBJECT
 

@@ -1,6 +1,7 @@
 #include "../support/testenv.h"
 
 #include "widgets/dbgrid.h"
+#include "widgets/gridcells.h"
 #include "common/error.h"
 #include "widgets/queryprogress.h"
 #include "data/backgroundread.h"
@@ -9,6 +10,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 // A result grid over a query: long queries show progress and can be cancelled, column widths stay put.
@@ -169,6 +171,107 @@ private slots:
         grid.scrollTo(grid.model()->index(899, 1));
         QVERIFY(fits(1, QStringLiteral("12345678.125")));
         QVERIFY(grid.columnWidth(1) > narrow);
+    }
+
+    // The grid lays each text out once and draws it from that layout; what it draws is what the style draws from
+    // scratch, pixel for pixel: texts to the left, numbers to the right, the selected row, the focus, colours of
+    // its own, a text cut short by a column narrowed by hand, and a cell whose text a new result changed.
+    void cellsLookAsTheStyleDrawsThem_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<int>("narrowed");
+        QTest::addColumn<bool>("focused");
+        QTest::addColumn<bool>("ownColours");
+        const QString mixed = QStringLiteral(
+            "select '石家庄安泰诊所' as a, 12.5 as b, 'x y' as c, null as d, -3 as e "
+            "union all select 'abc', 1234567.125, '', '2024-06-01', 100000 "
+            "union all select '阿莫西林胶囊 0.25g*24粒', 0, 'tab\there', 'line\nbreak', 7");
+        QTest::newRow("texts and numbers") << mixed << -1 << false << false;
+        QTest::newRow("focused") << mixed << -1 << true << false;
+        QTest::newRow("own colours") << mixed << -1 << true << true;
+        QTest::newRow("cut short") << mixed << 0 << false << false;
+        QTest::newRow("number cut short") << mixed << 1 << true << false;
+    }
+
+    void cellsLookAsTheStyleDrawsThem()
+    {
+        QFETCH(QString, sql);
+        QFETCH(int, narrowed);
+        QFETCH(bool, focused);
+        QFETCH(bool, ownColours);
+        TestEnv env;
+        env.open();
+        DbGrid grid;
+        grid.resize(500, 200);
+        Query &q = DemoDM->qcx;
+        grid.setQuery(&q);
+        if (ownColours) {
+            QPalette colours = grid.palette();
+            colours.setColor(QPalette::Text, QColor(190, 0, 0));
+            colours.setColor(QPalette::HighlightedText, QColor(255, 225, 225));
+            colours.setColor(QPalette::Highlight, QColor(170, 20, 20));
+            grid.setPalette(colours);
+        }
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        if (focused)
+            grid.setFocus();
+        else
+            grid.clearFocus();
+        QStyledItemDelegate fromScratch;
+        QAbstractItemDelegate *cells = grid.itemDelegate();
+        // Drawn once the grid has laid itself out again for the delegate it is given.
+        const auto drawnWith = [&grid](QAbstractItemDelegate *delegate) {
+            grid.setItemDelegate(delegate);
+            QCoreApplication::processEvents();
+            return grid.grab().toImage();
+        };
+        const auto same = [&] {
+            const QImage reference = drawnWith(&fromScratch);
+            return drawnWith(cells) == reference;
+        };
+        prepare(q, sql);
+        q.open();
+        if (narrowed >= 0)
+            grid.setColumnWidth(narrowed, 24);
+        QVERIFY(same());
+        // Another result in the same cells.
+        prepare(q, QString(sql).replace(QStringLiteral("abc"), QStringLiteral("abcdef")).replace(
+                       QStringLiteral("12.5"), QStringLiteral("98.25")));
+        q.open();
+        QCOMPARE(q.text(QStringLiteral("b")), QStringLiteral("98.25"));
+        QVERIFY(same());
+    }
+
+    // A text is laid out once, however often it is measured and drawn, in one result or the next.
+    void eachTextIsLaidOutOnce()
+    {
+        TestEnv env;
+        env.open();
+        DbGrid grid;
+        grid.resize(400, 300);
+        Query &q = DemoDM->qcx;
+        grid.setQuery(&q);
+        grid.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&grid));
+        const auto *cells = qobject_cast<const GridCells *>(grid.itemDelegate());
+        QVERIFY(cells);
+        const quint64 before = cells->textsLaidOut();
+        const QString twoTexts =
+            QStringLiteral("select '甲' as t, 1 as n union all select '乙', 1 union all select '甲', 2");
+        prepare(q, twoTexts);
+        q.open();
+        grid.grab();
+        grid.grab();
+        QCOMPARE(cells->textsLaidOut() - before, 4u);
+        prepare(q, twoTexts);
+        q.open();
+        grid.grab();
+        QCOMPARE(cells->textsLaidOut() - before, 4u);
+        prepare(q, QString(twoTexts).replace(QStringLiteral("乙"), QStringLiteral("丙")));
+        q.open();
+        grid.grab();
+        QCOMPARE(cells->textsLaidOut() - before, 5u);
     }
 
 private:
