@@ -294,7 +294,7 @@ int main(int argc, char **argv)
     t.start();
     all.run();
     const double ms = double(t.nsecsElapsed()) / 1e6;
-    // A tick overdue since the last events were handled counts that wait too (on a server it is the whole read).
+    // A tick overdue since the last events were handled counts that wait too.
     QCoreApplication::processEvents();
     tick.stop();
     const qint64 held = bench::residentBytes() - before;

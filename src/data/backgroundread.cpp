@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "data/readingconnection.h"
+#include "data/serverstatement.h"
 #include "data/sqlitereader.h"
 
 #include <QCoreApplication>
@@ -22,6 +23,8 @@ constexpr qint64 EventsEveryMs = 25;
 // The engine calls the progress handler after this many of its instructions, some microseconds apart: a look at
 // the clock there costs nothing worth counting.
 constexpr int ProgressInstructions = 1000;
+// A read on the server looks at the clock (and at a cancel) this often while it waits for the answer or copies it.
+constexpr int ServerStepMs = 5;
 std::atomic<quint64> ThreadReads{0};
 } // namespace
 
@@ -41,6 +44,11 @@ BackgroundRead::BackgroundRead(const QString &file, const QString &connectionNam
 {
 }
 
+BackgroundRead::BackgroundRead(const QString &connectionName, const QString &sql, const Bindings &bindings)
+    : m_connectionName(connectionName), m_sql(sql), m_bindings(bindings), m_onServer(true)
+{
+}
+
 BackgroundRead::~BackgroundRead()
 {
     if (m_exited.valid()) {
@@ -56,6 +64,19 @@ BackgroundRead::~BackgroundRead()
 void BackgroundRead::run()
 {
     m_started.start();
+    if (m_onServer) {
+        try {
+            m_server = std::make_unique<ServerRead>(QSqlDatabase::database(m_connectionName, false), m_sql, m_bindings);
+        } catch (...) {
+            m_failure = std::current_exception();
+            end();
+            return;
+        }
+        if (TheWaiter)
+            TheWaiter(*this);
+        complete(false);
+        return;
+    }
     m_connection = std::make_unique<ReadingConnection>(m_file);
     sqlite3 *db = m_connection->handle();
     if (!db) {
@@ -84,6 +105,11 @@ void BackgroundRead::finish()
 void BackgroundRead::complete(bool handleEvents)
 {
     m_handleEvents = handleEvents;
+    if (m_server) {
+        if (!isDone())
+            readFromServer();
+        return;
+    }
     if (m_here && !isDone() && !read([this] { return m_sliceOver && m_handleEvents; })) {
         // Only one thread uses the connection at a time: from here on the pooled one.
         m_here = false;
@@ -132,6 +158,27 @@ bool BackgroundRead::read(const std::function<bool()> &pause)
     }
     end();
     return true;
+}
+
+void BackgroundRead::readFromServer()
+{
+    try {
+        bool cancelSent = false;
+        while (!m_server->advance(ServerStepMs)) {
+            if (m_cancel && !std::exchange(cancelSent, true))
+                m_server->cancel();
+            m_rows.store(m_server->rowsRead(), std::memory_order_relaxed);
+            passTime();
+        }
+        if (!m_cancel)
+            m_result = std::make_shared<const ResultStore>(m_server->takeResult());
+    } catch (const std::bad_alloc &) {
+        m_error = QStringLiteral("内存不足");
+    } catch (...) {
+        m_failure = std::current_exception();
+    }
+    m_server.reset();
+    end();
 }
 
 void BackgroundRead::end()

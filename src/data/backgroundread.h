@@ -8,11 +8,13 @@
 #include <QObject>
 
 #include <atomic>
+#include <exception>
 #include <future>
 #include <functional>
 #include <memory>
 
 class ReadingConnection;
+class ServerRead;
 class SqliteReader;
 
 // One statement read from the database file over a connection of its own, lent to the read alone (see
@@ -21,6 +23,9 @@ class SqliteReader;
 // handles its events every few milliseconds while the engine works (from SQLite's progress handler, so also
 // inside a long step), and at the next row the read goes on on a pooled thread. Only committed data is read
 // this way: the caller reads on its own connection while it holds a transaction.
+// A read on a server goes over the program's own connection (the workstation's working tables are visible there
+// alone) and is waited for the same way: the calling thread waits for the answer on the connection's socket and
+// copies the rows in slices, handling its events in between once the first slice has passed.
 class BackgroundRead : public QObject
 {
     Q_OBJECT
@@ -34,6 +39,8 @@ public:
 
     // connectionName is the connection the rows are read from later, when they are read as row ids.
     BackgroundRead(const QString &file, const QString &connectionName, const QString &sql, const Bindings &bindings);
+    // A read on the server of the named connection, which holds no transaction.
+    BackgroundRead(const QString &connectionName, const QString &sql, const Bindings &bindings);
     ~BackgroundRead() override;
 
     // Reads and returns once the read is done, read to the end, failed or cancelled.
@@ -53,6 +60,9 @@ public:
     bool isCancelled() const { return m_cancel.load(); }
     // The engine's text when the read failed; empty otherwise.
     QString error() const { return m_error; }
+    // How a read on the server failed, for the caller to raise again (a lost connection is a ConnectionLost);
+    // null otherwise.
+    std::exception_ptr failure() const { return m_failure; }
     std::shared_ptr<const ResultRows> takeRows() { return std::move(m_result); }
 
     // How many reads went on on a pooled thread so far.
@@ -74,6 +84,7 @@ private:
     void complete(bool handleEvents);
     // Reads until the read is done (true) or pause() holds after a row (false).
     bool read(const std::function<bool()> &pause);
+    void readFromServer();
     void end();
 
     const QString m_file;
@@ -82,6 +93,8 @@ private:
     const Bindings m_bindings;
     std::unique_ptr<ReadingConnection> m_connection;
     std::unique_ptr<SqliteReader> m_reader;
+    std::unique_ptr<ServerRead> m_server;
+    const bool m_onServer = false;
     QElapsedTimer m_started;
     qint64 m_lastEvents = 0;
     // The calling thread steps the statement (not yet, or never, a pooled thread).
@@ -98,4 +111,5 @@ private:
     std::atomic<qint64> m_rows{0};
     std::shared_ptr<const ResultRows> m_result;
     QString m_error;
+    std::exception_ptr m_failure;
 };

@@ -104,7 +104,39 @@ std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRo
         connection->ensureConnected();
     const QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
     sqlite3 *handle = SqliteReader::handleOf(db);
+    // The grids go on showing the last result while a read that takes its time runs, and after it is cancelled;
+    // a short one is over before the window could show anything.
+    const auto showPrevious = [&] {
+        if (previous && !m_rows)
+            show(previous, previousRow);
+    };
+    const auto await = [&](BackgroundRead &read) {
+        connect(&read, &BackgroundRead::waiting, this, showPrevious);
+        read.run();
+        if (read.isCancelled()) {
+            if (previous)
+                showPrevious();
+            else
+                close();
+            throw ActionCancelled();
+        }
+        if (read.failure())
+            std::rethrow_exception(read.failure());
+        if (!read.error().isEmpty())
+            throw PelloraError(read.error());
+        return read.takeRows();
+    };
     if (!handle) {
+        const bool server = ServerLink::HandleOf(db) != nullptr;
+        std::shared_ptr<const ResultRows> rows;
+        if (server && connection && !connection->inTransaction()) {
+            // Outside a transaction nothing was sent ahead: the read goes out at once and is waited for.
+            connection->runRead([&] {
+                BackgroundRead read(m_connectionName, m_sql, m_bindings);
+                rows = await(read);
+            });
+            return rows;
+        }
         // A server is asked in one round trip a statement; any other engine through Qt's driver.
         const auto read = [this] {
             const QSqlDatabase current = QSqlDatabase::database(m_connectionName, false);
@@ -114,7 +146,6 @@ std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRo
         };
         if (!connection)
             return read();
-        std::shared_ptr<const ResultRows> rows;
         connection->runRead([&] { rows = read(); });
         return rows;
     }
@@ -124,25 +155,8 @@ std::shared_ptr<const ResultRows> Query::readRows(std::shared_ptr<const ResultRo
     if (!sqlite3_get_autocommit(handle) || !file || !*file)
         return SqliteReader::read(handle, m_connectionName, m_sql, m_bindings);
 
-    // The grids go on showing the last result while a read that takes its time runs, and after it is cancelled;
-    // a short one is over before the window could show anything.
-    const auto showPrevious = [&] {
-        if (previous && !m_rows)
-            show(previous, previousRow);
-    };
     BackgroundRead read(QString::fromUtf8(file), m_connectionName, m_sql, m_bindings);
-    connect(&read, &BackgroundRead::waiting, this, showPrevious);
-    read.run();
-    if (read.isCancelled()) {
-        if (previous)
-            showPrevious();
-        else
-            close();
-        throw ActionCancelled();
-    }
-    if (!read.error().isEmpty())
-        throw PelloraError(read.error());
-    return read.takeRows();
+    return await(read);
 }
 
 void Query::open()

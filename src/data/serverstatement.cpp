@@ -9,7 +9,10 @@
 #include <QLocale>
 #include <QSqlError>
 
+#include <QElapsedTimer>
+
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <memory>
 #include <vector>
@@ -81,6 +84,10 @@ PGconn *Open(const QSqlDatabase &db)
     PGconn *conn = ServerLink::HandleOf(db);
     if (!conn)
         throw PelloraError(QStringLiteral("数据库没有打开"));
+    // A read whose answer is still coming holds the connection (the window handles its events meanwhile): a
+    // statement started now would break into it.
+    if (PQpipelineStatus(conn) == PQ_PIPELINE_OFF && PQtransactionStatus(conn) == PQTRANS_ACTIVE)
+        throw PelloraError(QStringLiteral("正在查询，请等查询结束后再操作。"));
     return conn;
 }
 
@@ -165,6 +172,54 @@ Result Run(const QSqlDatabase &db, const QString &sql, const Bindings &bindings,
     return result;
 }
 
+// A store for the rows of the answer, with the type of every column.
+ResultStore EmptyStore(const PGresult *r, std::vector<unsigned> &types)
+{
+    const int columns = PQnfields(r);
+    QStringList fields;
+    types.clear();
+    for (int c = 0; c < columns; ++c) {
+        fields << QString::fromUtf8(PQfname(r, c));
+        types.push_back(PQftype(r, c));
+    }
+    return ResultStore(fields);
+}
+
+// Row i of the answer into the store, each column as Qt's driver reads it.
+void CopyRow(const PGresult *r, int i, const std::vector<unsigned> &types, ResultStore &store)
+{
+    const int row = store.nextRow();
+    for (int c = 0; c < int(types.size()); ++c) {
+        StoredColumn &column = store.column(c);
+        if (PQgetisnull(r, i, c)) {
+            column.addNull(row);
+            continue;
+        }
+        const char *value = PQgetvalue(r, i, c);
+        const int length = PQgetlength(r, i, c);
+        switch (types[std::size_t(c)]) {
+        case Int2:
+        case Int4:
+        case Int8:
+        case ObjectId:
+            column.addInteger(row, QByteArray::fromRawData(value, length).toLongLong());
+            break;
+        case Float4:
+        case Float8:
+        case Numeric:
+            column.addReal(row, QByteArray::fromRawData(value, length).toDouble());
+            break;
+        case Bool:
+            column.addText(row, value[0] == 't' ? "true" : "false", value[0] == 't' ? 4 : 5);
+            break;
+        default:
+            column.addText(row, value, length);
+            break;
+        }
+    }
+    store.endRow();
+}
+
 } // namespace
 
 ServerStatement::Numbered ServerStatement::Number(const QString &sql, const Bindings &bindings)
@@ -223,48 +278,11 @@ ServerStatement::Numbered ServerStatement::Number(const QString &sql, const Bind
 ResultStore ServerStatement::Read(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)
 {
     const Result result = Run(db, sql, bindings, PGRES_TUPLES_OK);
-    PGresult *r = result.get();
-    const int columns = PQnfields(r);
-    QStringList fields;
-    std::vector<Type> types;
-    for (int c = 0; c < columns; ++c) {
-        fields << QString::fromUtf8(PQfname(r, c));
-        types.push_back(Type(PQftype(r, c)));
-    }
-    ResultStore store(fields);
-    const int rows = PQntuples(r);
-    for (int i = 0; i < rows; ++i) {
-        const int row = store.nextRow();
-        for (int c = 0; c < columns; ++c) {
-            StoredColumn &column = store.column(c);
-            if (PQgetisnull(r, i, c)) {
-                column.addNull(row);
-                continue;
-            }
-            const char *value = PQgetvalue(r, i, c);
-            const int length = PQgetlength(r, i, c);
-            switch (types[std::size_t(c)]) {
-            case Int2:
-            case Int4:
-            case Int8:
-            case ObjectId:
-                column.addInteger(row, QByteArray::fromRawData(value, length).toLongLong());
-                break;
-            case Float4:
-            case Float8:
-            case Numeric:
-                column.addReal(row, QByteArray::fromRawData(value, length).toDouble());
-                break;
-            case Bool:
-                column.addText(row, value[0] == 't' ? "true" : "false", value[0] == 't' ? 4 : 5);
-                break;
-            default:
-                column.addText(row, value, length);
-                break;
-            }
-        }
-        store.endRow();
-    }
+    std::vector<unsigned> types;
+    ResultStore store = EmptyStore(result.get(), types);
+    const int rows = PQntuples(result.get());
+    for (int i = 0; i < rows; ++i)
+        CopyRow(result.get(), i, types, store);
     store.squeeze();
     return store;
 }
@@ -308,4 +326,102 @@ void ServerStatement::Discard(const QSqlDatabase &db)
         return;
     Result last, failure;
     Drain(conn, last, failure);
+}
+
+void ServerRead::ResultClear::operator()(PGresult *result) const
+{
+    PQclear(result);
+}
+
+ServerRead::ServerRead(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)
+    : m_db(db), m_conn(Open(db))
+{
+    const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
+    const Parameters parameters(numbered);
+    if (!PQsendQueryParams(m_conn, numbered.text.constData(), int(parameters.values.size()), nullptr,
+                           parameters.values.data(), nullptr, nullptr, 0))
+        Failed(db, m_conn, nullptr);
+}
+
+ServerRead::~ServerRead()
+{
+    if (m_answered || PQstatus(m_conn) == CONNECTION_BAD)
+        return;
+    if (!m_cancelled)
+        cancel();
+    drain();
+}
+
+void ServerRead::cancel()
+{
+    m_cancelled = true;
+    if (m_answered)
+        return;
+    // The server stops the statement and answers it with an error, which the read then takes in as it would rows.
+    PGcancel *request = PQgetCancel(m_conn);
+    char error[256];
+    if (request)
+        PQcancel(request, error, int(sizeof error));
+    PQfreeCancel(request);
+}
+
+void ServerRead::drain()
+{
+    while (PGresult *answer = PQgetResult(m_conn))
+        PQclear(answer);
+    m_answered = true;
+}
+
+bool ServerRead::receive(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (;;) {
+        if (!PQconsumeInput(m_conn))
+            Failed(m_db, m_conn, nullptr);
+        while (!PQisBusy(m_conn)) {
+            PGresult *answer = PQgetResult(m_conn);
+            if (!answer) {
+                m_answered = true;
+                return true;
+            }
+            if (m_result)
+                PQclear(answer);
+            else
+                m_result.reset(answer);
+        }
+        const qint64 left = ms - clock.elapsed();
+        if (left <= 0)
+            return false;
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        poll(&socket, 1, int(left));
+    }
+}
+
+bool ServerRead::advance(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    if (!m_answered) {
+        if (!receive(ms))
+            return false;
+        if (!m_cancelled && (!m_result || !Answered(m_result.get(), PGRES_TUPLES_OK)))
+            Failed(m_db, m_conn, m_result.get());
+        if (!m_cancelled)
+            m_store = EmptyStore(m_result.get(), m_types);
+    }
+    if (m_cancelled) {
+        m_result.reset();
+        m_store = ResultStore();
+        return true;
+    }
+    const int rows = PQntuples(m_result.get());
+    while (m_row < rows) {
+        CopyRow(m_result.get(), m_row, m_types, m_store);
+        if ((++m_row & 1023) == 0 && clock.elapsed() >= ms)
+            return false;
+    }
+    m_store.squeeze();
+    m_result.reset();
+    return true;
 }

@@ -6,6 +6,12 @@
 #include <QByteArray>
 #include <QSqlDatabase>
 
+#include <memory>
+#include <vector>
+
+typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
+
 // Runs statements on a PostgreSQL server in as few round trips as they allow: a statement and its parameters go
 // out together (where Qt's driver prepares, runs and releases a statement in three), and writes whose answers
 // nobody waits for go out ahead in a pipeline that the next statement that waits ends, all of it answered in that
@@ -40,4 +46,47 @@ public:
     static void Commit(const QSqlDatabase &db);
     // Drops what was sent ahead and not yet answered, before a rollback.
     static void Discard(const QSqlDatabase &db);
+};
+
+// A statement's rows read from the server a step at a time, so that the caller can do other things between the
+// steps (the window handles its events): the statement goes out at once, its answer is taken in as it arrives on
+// the connection's socket, and the rows are copied into the store in slices. Until the answer is in, the
+// connection serves this read alone: a statement started on it meanwhile is refused.
+class ServerRead
+{
+public:
+    // Sends the statement; raises through Connection::Fail as any failed statement does.
+    ServerRead(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
+    // A read left unfinished is stopped and its answer taken in, which leaves the connection ready for the next
+    // statement.
+    ~ServerRead();
+    ServerRead(const ServerRead &) = delete;
+    ServerRead &operator=(const ServerRead &) = delete;
+
+    // Goes on for about ms milliseconds at most; true once the read is over: every row in, or stopped by cancel().
+    // Raises as a failed statement does (a lost connection as lost).
+    bool advance(int ms);
+    // Asks the server to stop the statement; the read is over soon after, with no rows.
+    void cancel();
+    qint64 rowsRead() const { return m_row; }
+    // The rows once advance() returned true without a cancel.
+    ResultStore takeResult() { return std::move(m_store); }
+
+private:
+    bool receive(int ms);
+    void drain();
+
+    struct ResultClear
+    {
+        void operator()(PGresult *result) const;
+    };
+
+    QSqlDatabase m_db;
+    PGconn *m_conn;
+    std::unique_ptr<PGresult, ResultClear> m_result;
+    std::vector<unsigned> m_types;
+    ResultStore m_store;
+    int m_row = 0;
+    bool m_answered = false;
+    bool m_cancelled = false;
 };
