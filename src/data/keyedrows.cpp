@@ -5,6 +5,7 @@
 #include "data/sqlitereader.h"
 
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
@@ -106,6 +107,56 @@ const KeyedRows::Page &KeyedRows::page(int row) const
     sqlite3_finalize(s);
     m_pageOrder.push_back(number);
     return *m_pages.insert(number, cells);
+}
+
+void KeyedRows::readRows(int first, int count, const std::vector<int> &columns,
+                         const StoredRowReader &onRow) const
+{
+    std::vector<StoredCell> cells(columns.size());
+    sqlite3 *db = Handle(m_connectionName);
+    sqlite3_stmt *s = nullptr;
+    const QByteArray sql = QStringLiteral("select * from %1 where rowid = ?").arg(Quoted(m_table)).toUtf8();
+    if (!db || sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &s, nullptr) != SQLITE_OK) {
+        // The connection is gone, as for a page: the rows read empty.
+        sqlite3_finalize(s);
+        for (int row = first; row < first + count; ++row)
+            onRow(row, cells);
+        return;
+    }
+    const bool own = sqlite3_get_autocommit(db) && sqlite3_exec(db, "begin", nullptr, nullptr, nullptr) == SQLITE_OK;
+    const auto done = qScopeGuard([&] {
+        sqlite3_finalize(s);
+        if (own && sqlite3_exec(db, "commit", nullptr, nullptr, nullptr) != SQLITE_OK)
+            sqlite3_exec(db, "rollback", nullptr, nullptr, nullptr);
+    });
+    for (int row = first; row < first + count; ++row) {
+        sqlite3_bind_int64(s, 1, m_rowIds[std::size_t(row)]);
+        const bool found = sqlite3_step(s) == SQLITE_ROW;
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            StoredCell &cell = cells[i];
+            cell = {};
+            const int column = columns[i];
+            switch (found ? sqlite3_column_type(s, column) : SQLITE_NULL) {
+            case SQLITE_NULL:
+                break;
+            case SQLITE_INTEGER:
+                cell.kind = StoredCell::Kind::Integer;
+                cell.integer = sqlite3_column_int64(s, column);
+                break;
+            case SQLITE_FLOAT:
+                cell.kind = StoredCell::Kind::Real;
+                cell.real = sqlite3_column_double(s, column);
+                break;
+            default: {
+                cell.kind = StoredCell::Kind::Text;
+                const char *text = reinterpret_cast<const char *>(sqlite3_column_text(s, column));
+                cell.text = QByteArrayView(text, sqlite3_column_bytes(s, column));
+            }
+            }
+        }
+        onRow(row, cells);
+        sqlite3_reset(s);
+    }
 }
 
 QVariant KeyedRows::value(int row, int column) const

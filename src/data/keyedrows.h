@@ -27,6 +27,8 @@ public:
     bool isNumber(int row, int column) const override;
     // Asks the table for the rows holding the value (its index finds them), then takes the earliest of them here.
     int firstRowOf(int column, const QVariant &value) const override;
+    // Reads the rows from the table as they are now, in one read transaction, without keeping them as a page.
+    void readRows(int first, int count, const std::vector<int> &columns, const StoredRowReader &onRow) const override;
 
 private:
     using Page = QVector<QVariant>;

@@ -15,6 +15,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 Query::Query(const QString &name, const QString &connectionName, QObject *parent)
     : QAbstractTableModel(parent), m_connectionName(connectionName)
 {
@@ -286,11 +288,27 @@ int Query::fieldIndex(const QString &field) const
     return -1;
 }
 
-QVariant Query::cell(const QString &field) const
+int Query::existingField(const QString &field) const
 {
     const int column = fieldIndex(field);
     if (column < 0)
         throw PelloraError(QStringLiteral("%1：没有字段“%2”").arg(objectName(), field));
+    return column;
+}
+
+void Query::readRows(int first, int count, const QStringList &fields, const StoredRowReader &onRow) const
+{
+    std::vector<int> columns;
+    for (const QString &field : fields)
+        columns.push_back(existingField(field));
+    count = std::min(count, recordCount() - first);
+    if (first >= 0 && count > 0)
+        m_rows->readRows(first, count, columns, onRow);
+}
+
+QVariant Query::cell(const QString &field) const
+{
+    const int column = existingField(field);
     if (m_row < 0 || m_row >= recordCount())
         return {};
     return m_rows->value(m_row, column);

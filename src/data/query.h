@@ -1,6 +1,7 @@
 #pragma once
 
 #include "data/bindings.h"
+#include "data/storedcell.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -71,6 +72,9 @@ public:
     double number(const QString &field) const;
     qint64 integer(const QString &field) const;
     QStringList fieldNames() const;
+    // Hands the named fields of count rows from first on to onRow, row by row, as they are stored: for work over
+    // many rows, which neither moves the current row nor makes a Qt value per cell.
+    void readRows(int first, int count, const QStringList &fields, const StoredRowReader &onRow) const;
     int fieldIndex(const QString &field) const;
 
     // The model of the grids.
@@ -85,6 +89,8 @@ signals:
     void currentRowChanged(int row);
 
 private:
+    // The column of a field; raises PelloraError when the result has none of that name.
+    int existingField(const QString &field) const;
     QVariant cell(const QString &field) const;
     std::shared_ptr<const ResultRows> readRows(std::shared_ptr<const ResultRows> previous, int previousRow);
     void show(std::shared_ptr<const ResultRows> rows, int row);

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "data/storedcell.h"
+
 #include <QStringList>
 #include <QVariant>
+
+#include <vector>
 
 // The rows of an opened statement as a query reads them: the exact count, any cell, and where a value first
 // appears. Held compactly, never as a Qt value per cell.
@@ -18,4 +22,7 @@ public:
     // The first row whose column holds the value, compared as the engine compares it or by the shown text;
     // -1 when none.
     virtual int firstRowOf(int column, const QVariant &value) const = 0;
+    // Hands the cells of the given columns of count rows from first on, row by row, to onRow.
+    virtual void readRows(int first, int count, const std::vector<int> &columns,
+                          const StoredRowReader &onRow) const = 0;
 };

@@ -21,6 +21,17 @@ int ResultStore::firstRowOf(int column, const QVariant &value) const
     return m_columns[std::size_t(column)].firstRowShowing(ShownText(value));
 }
 
+void ResultStore::readRows(int first, int count, const std::vector<int> &columns,
+                           const StoredRowReader &onRow) const
+{
+    std::vector<StoredCell> cells(columns.size());
+    for (int row = first; row < first + count; ++row) {
+        for (std::size_t i = 0; i < columns.size(); ++i)
+            cells[i] = m_columns[std::size_t(columns[i])].cell(row);
+        onRow(row, cells);
+    }
+}
+
 std::size_t ResultStore::bytes() const
 {
     std::size_t total = sizeof *this;

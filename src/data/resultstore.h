@@ -28,6 +28,7 @@ public:
     bool isNumber(int row, int column) const override;
     // Compared by the shown text: a number by its general format, a null as the empty text.
     int firstRowOf(int column, const QVariant &value) const override;
+    void readRows(int first, int count, const std::vector<int> &columns, const StoredRowReader &onRow) const override;
     std::size_t bytes() const;
 
 private:

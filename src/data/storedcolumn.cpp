@@ -262,6 +262,29 @@ void StoredColumn::indexPlainRows() const
     m_indexed = true;
 }
 
+StoredCell StoredColumn::cell(int row) const
+{
+    const std::uint32_t entry = entryOf(row);
+    StoredCell cell;
+    switch (m_kinds[entry]) {
+    case Kind::Null:
+        break;
+    case Kind::Integer:
+        cell.kind = StoredCell::Kind::Integer;
+        cell.integer = qint64(m_payloads[entry]);
+        break;
+    case Kind::Real:
+        cell.kind = StoredCell::Kind::Real;
+        cell.real = std::bit_cast<double>(m_payloads[entry]);
+        break;
+    case Kind::Text:
+        cell.kind = StoredCell::Kind::Text;
+        cell.text = textOf(entry);
+        break;
+    }
+    return cell;
+}
+
 int StoredColumn::firstRowOf(Kind kind, std::uint64_t bits, const char *utf8, qsizetype size) const
 {
     if (m_plain && !m_indexed)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "data/storedcell.h"
+
 #include <QVariant>
 
 #include <cstdint>
@@ -30,6 +32,8 @@ public:
 
     Kind kind(int row) const { return m_kinds[entryOf(row)]; }
     QVariant value(int row) const;
+    // The cell as stored, its text a view of the column's own bytes.
+    StoredCell cell(int row) const;
     // The first row whose value shows as the given text (a number by its general format, a null as the empty
     // text); -1 when none. Reads the column from one thread at a time, as it may build its index.
     int firstRowShowing(const QString &text) const;

@@ -48,7 +48,7 @@ void put32(QByteArray &out, quint32 v)
     out.append(b, 4);
 }
 
-void putUtf16(QByteArray &out, const QString &text, qsizetype from, qsizetype count)
+void putUtf16(QByteArray &out, QStringView text, qsizetype from, qsizetype count)
 {
     const qsizetype at = out.size();
     out.resize(at + count * 2);
@@ -138,9 +138,9 @@ QByteArray xf(bool style)
 
 // The shared string table, split into CONTINUE records where it outgrows one record, and its index for readers,
 // which counts positions from streamStart.
-void putStrings(QByteArray &out, qsizetype streamStart, const QStringList &strings, quint32 textCells)
+void putStrings(QByteArray &out, qsizetype streamStart, const std::function<QStringView(int)> &strings, int unique,
+                quint32 textCells)
 {
-    const int unique = int(strings.size());
     const int perBucket = std::max(8, (unique + 127) / 128);
     QVector<QPair<quint32, quint16>> buckets;
 
@@ -154,7 +154,7 @@ void putStrings(QByteArray &out, qsizetype streamStart, const QStringList &strin
     };
 
     for (int i = 0; i < unique; ++i) {
-        const QString &s = strings.at(i);
+        const QStringView s = strings(i);
         // The length and flags never part from the first character.
         if (room() < 3 + (s.isEmpty() ? 0 : 2))
             continueRecord();
@@ -291,17 +291,47 @@ void XlsWriter::add(int row, int column, Cell cell)
     m_cells.append(cell);
 }
 
-void XlsWriter::setText(int row, int column, const QString &text)
+int XlsWriter::textNumber(QStringView text)
+{
+    const std::size_t hash = qHash(text, 0);
+    const std::uint64_t tag = std::uint64_t(hash) >> 32 << 32;
+    if (m_slots.empty())
+        growSlots();
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t i = hash & mask;
+    for (; m_slots[i] != 0; i = (i + 1) & mask) {
+        const std::uint64_t slot = m_slots[i];
+        if ((slot & 0xFFFFFFFF00000000ULL) == tag && textOf(m_texts[std::uint32_t(slot) - 1]) == text)
+            return int(std::uint32_t(slot) - 1);
+    }
+    const int number = int(m_texts.size());
+    m_texts.push_back({qsizetype(m_characters.size()), text.size()});
+    m_characters.insert(m_characters.end(), text.utf16(), text.utf16() + text.size());
+    m_slots[i] = tag | std::uint32_t(number + 1);
+    if ((m_texts.size() + 1) * 10 > m_slots.size() * 7)
+        growSlots();
+    return number;
+}
+
+void XlsWriter::growSlots()
+{
+    std::vector<std::uint64_t> table(m_slots.empty() ? 1024 : m_slots.size() * 2, 0);
+    const std::size_t mask = table.size() - 1;
+    for (std::size_t number = 0; number < m_texts.size(); ++number) {
+        const std::size_t hash = qHash(textOf(m_texts[number]), 0);
+        std::size_t i = hash & mask;
+        while (table[i] != 0)
+            i = (i + 1) & mask;
+        table[i] = std::uint64_t(hash) >> 32 << 32 | std::uint32_t(number + 1);
+    }
+    m_slots.swap(table);
+}
+
+void XlsWriter::setText(int row, int column, QStringView text)
 {
     // A cell holds at most 32767 characters.
-    const QString kept = text.left(32767);
-    auto found = m_stringIndex.constFind(kept);
-    if (found == m_stringIndex.constEnd()) {
-        found = m_stringIndex.insert(kept, int(m_strings.size()));
-        m_strings.append(kept);
-    }
     Cell cell{0, 0, true, {}};
-    cell.string = found.value();
+    cell.string = textNumber(text.left(32767));
     add(row, column, cell);
 }
 
@@ -339,9 +369,7 @@ QByteArray XlsWriter::workbook() const
         lastRow = std::max(lastRow, c.row);
         lastColumn = std::max(lastColumn, int(c.column));
     }
-    qsizetype stringBytes = 0;
-    for (const QString &text : m_strings)
-        stringBytes += 3 + text.size() * 2;
+    const qsizetype stringBytes = qsizetype(m_texts.size()) * 3 + qsizetype(m_characters.size()) * 2;
     const qsizetype cellBytes = qsizetype(textCells) * 14 + (unique.size() - qsizetype(textCells)) * 18;
 
     // The first sector is the compound document's header, filled in once the stream's size is known.
@@ -387,7 +415,9 @@ QByteArray XlsWriter::workbook() const
     put8(out, 0);
     putShortString(out, m_sheetName);
     endRecord(out, sheet);
-    putStrings(out, SectorSize, m_strings, textCells);
+    putStrings(
+        out, SectorSize, [this](int number) { return textOf(m_texts[std::size_t(number)]); }, int(m_texts.size()),
+        textCells);
     record(out, 0x000A, {});
 
     patch32(out, sheetPosition, quint32(out.size() - SectorSize));

@@ -2,10 +2,11 @@
 
 #include "sheet/sheetwriter.h"
 
-#include <QHash>
 #include <QString>
-#include <QStringList>
 #include <QVector>
+
+#include <cstdint>
+#include <vector>
 
 // A workbook in the ".xls" format (BIFF8 inside an OLE2 compound document) with one worksheet of text and number
 // cells. Texts are stored as UTF-16, so every character is kept. Rows and columns count from 0.
@@ -18,8 +19,9 @@ public:
     explicit XlsWriter(const QString &sheetName = QStringLiteral("Sheet1"));
 
     int maxRows() const override { return MaxRows; }
+    void reserve(qsizetype cells) override { m_cells.reserve(cells); }
     // A cell written twice keeps its last value.
-    void setText(int row, int column, const QString &text) override;
+    void setText(int row, int column, QStringView text) override;
     void setNumber(int row, int column, double value) override;
 
     // The whole file's bytes.
@@ -40,10 +42,25 @@ private:
         };
     };
 
+    // A distinct text of the shared table: where its characters start in m_characters, and how many.
+    struct Text
+    {
+        qsizetype at;
+        qsizetype size;
+    };
+
     void add(int row, int column, Cell cell);
+    // The number of the text in the shared table, added when it is new.
+    int textNumber(QStringView text);
+    QStringView textOf(const Text &text) const { return {m_characters.data() + text.at, text.size}; }
+    void growSlots();
 
     QString m_sheetName;
     QVector<Cell> m_cells;
-    QStringList m_strings;
-    QHash<QString, int> m_stringIndex;
+    // The shared table: every distinct text's characters one after the other, and where each one lies.
+    std::vector<char16_t> m_characters;
+    std::vector<Text> m_texts;
+    // Open addressing over the texts: the text's number + 1 (0 for a free slot) in the low half, the high half
+    // of its hash in the upper half, so that most probes never compare characters.
+    std::vector<std::uint64_t> m_slots;
 };

@@ -43,7 +43,7 @@ void XlsxWriter::check(int status, int row, int column) const
                                .arg(QString::fromUtf8(lxw_strerror(lxw_error(status)))));
 }
 
-void XlsxWriter::setText(int row, int column, const QString &text)
+void XlsxWriter::setText(int row, int column, QStringView text)
 {
     // A cell holds at most 32767 characters.
     check(worksheet_write_string(m_sheet, lxw_row_t(row), lxw_col_t(column), text.left(32767).toUtf8().constData(),

@@ -21,7 +21,9 @@ public:
     XlsxWriter &operator=(const XlsxWriter &) = delete;
 
     int maxRows() const override { return MaxRows; }
-    void setText(int row, int column, const QString &text) override;
+    // The library writes each row out to its own file as the next one begins: nothing to make room for.
+    void reserve(qsizetype) override {}
+    void setText(int row, int column, QStringView text) override;
     void setNumber(int row, int column, double value) override;
     // Can be called once.
     void save(const QString &fileName) override;

@@ -14,12 +14,12 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
-#include <QScopeGuard>
-#include <QSignalBlocker>
+#include <QStringDecoder>
 
 #include <algorithm>
 #include <charconv>
 #include <memory>
+#include <span>
 
 namespace {
 
@@ -33,37 +33,14 @@ public:
     WaitCursor &operator=(const WaitCursor &) = delete;
 };
 
-// A number as the value its shown text (up to 15 significant digits) stands for: 0.1 + 0.2 goes out as 0.3.
-double ShownNumber(const QVariant &value)
+// A real as the value its shown text (up to 15 significant digits) stands for: 0.1 + 0.2 goes out as 0.3.
+double ShownNumber(double value)
 {
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float: {
-        char digits[32];
-        const double v = value.toDouble();
-        const auto written = std::to_chars(digits, digits + sizeof digits, v, std::chars_format::general, 15);
-        double shown = v;
-        std::from_chars(digits, written.ptr, shown);
-        return shown;
-    }
-    default:
-        return value.toDouble();
-    }
-}
-
-bool IsNumber(const QVariant &value)
-{
-    switch (value.typeId()) {
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-        return true;
-    default:
-        return false;
-    }
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value, std::chars_format::general, 15);
+    double shown = value;
+    std::from_chars(digits, written.ptr, shown);
+    return shown;
 }
 
 // The grid's shown columns in the order the operator sees them: field name and title.
@@ -89,34 +66,50 @@ const QString XlsxFilter = QStringLiteral("Excel工作簿(*.xlsx)");
 // operator cancelled; the book is then incomplete and must not be saved.
 bool FillSheet(DbGrid *grid, SheetWriter &book)
 {
-    Query *query = grid->query();
+    const Query *query = grid->query();
     const QList<QPair<QString, QString>> columns = ShownColumns(grid);
-    for (int n = 0; n < columns.size(); ++n)
+    QStringList fields;
+    for (int n = 0; n < columns.size(); ++n) {
+        fields << columns.at(n).first;
         book.setText(0, n, columns.at(n).second);
+    }
 
     const int records = std::min(query->recordCount(), book.maxRows() - 1);
+    book.reserve(qsizetype(records + 1) * columns.size());
     LongWork work(grid->window(), QStringLiteral("正在导出到Excel文件……"), records);
-    // The rows are walked without the grid following, and the current record is back in place afterwards.
-    const QSignalBlocker quiet(query);
-    const int current = query->row();
-    const auto restore = qScopeGuard([&] { query->setRow(current); });
-    int row = 1;
-    for (query->first(); !query->eof() && row < book.maxRows(); query->next(), ++row) {
-        if (!work.step(row - 1))
-            return false;
-        for (int n = 0; n < columns.size(); ++n) {
-            const QVariant value = query->value(columns.at(n).first);
-            if (value.isNull())
-                continue;
-            // A number goes in as a number; every other value as its text, an empty one not at all.
-            if (IsNumber(value)) {
-                book.setNumber(row, n, ShownNumber(value));
-            } else {
-                const QString text = Query::displayText(value);
-                if (!text.isEmpty())
-                    book.setText(row, n, text);
+    // Texts are decoded into one buffer that every cell reuses, as QString::fromUtf8 decodes them (a leading
+    // byte order mark dropped, a wrong byte as U+FFFD).
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text;
+    const auto write = [&](int row, std::span<const StoredCell> cells) {
+        for (int n = 0; n < int(cells.size()); ++n) {
+            const StoredCell &cell = cells[std::size_t(n)];
+            // A number goes in as a number; a text as it stands, an empty one not at all.
+            switch (cell.kind) {
+            case StoredCell::Kind::Null:
+                break;
+            case StoredCell::Kind::Integer:
+                book.setNumber(row + 1, n, double(cell.integer));
+                break;
+            case StoredCell::Kind::Real:
+                book.setNumber(row + 1, n, ShownNumber(cell.real));
+                break;
+            case StoredCell::Kind::Text: {
+                text.resize(utf8.requiredSpace(cell.text.size()));
+                const QChar *end = utf8.appendToBuffer(text.data(), cell.text);
+                if (end != text.constData())
+                    book.setText(row + 1, n, QStringView(text.constData(), end));
+                break;
+            }
             }
         }
+    };
+    // Progress is reported, and the cancel taken, between blocks of rows.
+    constexpr int Block = 64;
+    for (int first = 0; first < records; first += Block) {
+        if (!work.step(first))
+            return false;
+        query->readRows(first, std::min(Block, records - first), fields, write);
     }
     return work.step(records);
 }

@@ -166,6 +166,61 @@ private slots:
         QCOMPARE(q.row(), 0);
     }
 
+    void readingManyRows_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("column store") << "select n, a, b from r order by n desc";
+        QTest::newRow("whole rows of one table") << "select * from r order by n desc";
+    }
+
+    // Work over many rows gets the named fields' cells as stored, row by row from the first asked for to the last
+    // there is, without moving the current row; a field the result lacks is named in the message.
+    void readingManyRows()
+    {
+        QFETCH(QString, sql);
+        DataEnv env;
+        env.open();
+        QVERIFY(env.exec(QStringLiteral("create table r (n integer, a, b)")));
+        QVERIFY(env.exec(QStringLiteral("insert into r values (1, null, 'x'), (2, 2.5, ''), (3, '阿莫西林', -7), "
+                                        "(4, 9007199254740993, x'41'), (5, 0.1 + 0.2, '盒')")));
+        Query &q = DemoDM->qcx;
+        run(q, sql);
+        q.setRow(1);
+        QSignalSpy moved(&q, &Query::currentRowChanged);
+        QStringList read;
+        q.readRows(1, 10, {QStringLiteral("B"), QStringLiteral("a"), QStringLiteral("n")},
+                   [&read](int row, std::span<const StoredCell> cells) {
+                       QStringList shown{QString::number(row)};
+                       for (const StoredCell &c : cells) {
+                           switch (c.kind) {
+                           case StoredCell::Kind::Null:
+                               shown << QStringLiteral("null");
+                               break;
+                           case StoredCell::Kind::Integer:
+                               shown << QStringLiteral("i") + QString::number(c.integer);
+                               break;
+                           case StoredCell::Kind::Real:
+                               shown << QStringLiteral("r") + QString::number(c.real, 'g', 17);
+                               break;
+                           case StoredCell::Kind::Text:
+                               shown << QStringLiteral("t") + QString::fromUtf8(c.text);
+                               break;
+                           }
+                       }
+                       read << shown.join(QLatin1Char('|'));
+                   });
+        QCOMPARE(read, (QStringList{QStringLiteral("1|tA|i9007199254740993|i4"), QStringLiteral("2|i-7|t阿莫西林|i3"),
+                                    QStringLiteral("3|t|r2.5|i2"), QStringLiteral("4|tx|null|i1")}));
+        QCOMPARE(q.row(), 1);
+        QCOMPARE(moved.count(), 0);
+        try {
+            q.readRows(0, 1, {QStringLiteral("n"), QStringLiteral("zz")}, {});
+            QFAIL("a field the result lacks was read");
+        } catch (const PelloraError &e) {
+            QCOMPARE(e.message(), QStringLiteral("qcx：没有字段“zz”"));
+        }
+    }
+
     // A cancelled query keeps the rows it showed before; one that showed nothing stays closed.
     void aCancelledOpenKeepsThePreviousRows()
     {
