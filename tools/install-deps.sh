@@ -6,7 +6,7 @@ PACKAGES=(
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libpq-dev libgl-dev
   qt6-charts-dev libqt6opengl6-dev qt6-translations-l10n
-  libsodium-dev libsqlite3-dev libfreexl-dev libxlsxwriter-dev libminizip-dev
+  libsodium-dev libsqlite3-dev libfreexl-dev libminizip-dev
   fonts-arphic-uming fonts-dejavu-core
   postgresql-15 postgresql-client-15
   clang libclang-rt-14-dev

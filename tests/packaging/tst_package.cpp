@@ -140,6 +140,8 @@ private slots:
                                     "libqt6sql6-psql", "qt6-qpa-plugins", "qt6-translations-l10n", "fonts-arphic-uming",
                                     "libsodium23"})
             QVERIFY2(depends.contains(QLatin1String(package)), qPrintable(depends));
+        // The workbooks are written by the program itself.
+        QVERIFY2(!depends.contains(QLatin1String("libxlsxwriter")), qPrintable(depends));
         QCOMPARE(files.filter(QRegularExpression(QStringLiteral("libQt|\\.so|\\.qm$|\\.ttf$"))), QStringList());
     }
 

@@ -1,4 +1,5 @@
 #include "../support/fixtures.h"
+#include "../support/sheets.h"
 
 #include "common/error.h"
 #include "sheet/sheetfile.h"
@@ -138,6 +139,8 @@ private slots:
     void craftedSheetsRead();
     void writtenSheetsReadBack_data();
     void writtenSheetsReadBack();
+    void xlsxTextsAreEscaped_data();
+    void xlsxTextsAreEscaped();
     void malformedFilesAreRefused_data();
     void malformedFilesAreRefused();
     void damagedBytesNeverCrash_data();
@@ -270,6 +273,72 @@ void TestSheetReaders::writtenSheetsReadBack()
     QCOMPARE(sheet.text(2999, 0), QStringLiteral("第2999行"));
     QCOMPARE(sheet.text(2999, 1), QStringLiteral("3748.75"));
     QCOMPARE(sheet.text(3000, 3), QStringLiteral("20240105000001"));
+}
+
+void TestSheetReaders::xlsxTextsAreEscaped_data()
+{
+    QTest::addColumn<QVariant>("value");
+    // What the program's reader gives (which drops blanks at either end; "!" when it refuses the cell), and what
+    // openpyxl gives, which leaves the _xHHHH_ escapes as they stand.
+    QTest::addColumn<QString>("read");
+    QTest::addColumn<QString>("openpyxl");
+    const auto same = [](const char *name, const QString &text) {
+        QTest::newRow(name) << QVariant(text) << text << text;
+    };
+    same("markup", QStringLiteral("a & b < c > d \"e\" 'f' &amp; <t>"));
+    same("section end", QStringLiteral("x]]>y]]"));
+    same("tab and line feed", QStringLiteral("第1行\t甲\n第2行"));
+    same("carriage return", QStringLiteral("a\r\nb\rc"));
+    same("outside the basic plane", QStringLiteral("𠀀𪚥 GB18030 only: 𫝀"));
+    same("two and three bytes", QStringLiteral("é € 药"));
+    QTest::newRow("controls") << QVariant(QStringLiteral("a\x01") + QChar(0) + QStringLiteral("b\x0B\x1F" "c"))
+                              << QStringLiteral("a\x01") + QChar(0) + QStringLiteral("b\x0B\x1F" "c")
+                              << QStringLiteral("a_x0001__x0000_b_x000B__x001F_c");
+    QTest::newRow("text that reads as an escape")
+        << QVariant(QStringLiteral("_x0041_ _x00e9_ _x12_ _xZZZZ_")) << QStringLiteral("_x0041_ _x00e9_ _x12_ _xZZZZ_")
+        << QStringLiteral("_x005F_x0041_ _x005F_x00e9_ _x12_ _xZZZZ_");
+    QTest::newRow("not characters") << QVariant(QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF))
+                                    << QStringLiteral("a") + QChar(0xFFFE) + QChar(0xFFFF)
+                                    << QStringLiteral("a_xFFFE__xFFFF_");
+    QTest::newRow("lone surrogates") << QVariant(QString(QChar(0xD800)) + QStringLiteral("药") + QChar(0xDC00))
+                                     << QStringLiteral("\uFFFD药\uFFFD") << QStringLiteral("\uFFFD药\uFFFD");
+    QTest::newRow("blanks at the ends") << QVariant(QStringLiteral("  药品 \t")) << QStringLiteral("药品")
+                                        << QStringLiteral("  药品 \t");
+    QTest::newRow("longer than a cell holds")
+        << QVariant(QString(40000, u'x')) << QString(32767, u'x') << QString(32767, u'x');
+    QTest::newRow("number") << QVariant(0.1 + 0.2) << QStringLiteral("0.3") << QStringLiteral("0.30000000000000004");
+    // Excel's error value, which the import refuses.
+    QTest::newRow("infinite number") << QVariant(qInf()) << QStringLiteral("!") << QStringLiteral("#NUM!");
+}
+
+// Every character goes into the sheet's XML so that both readers read the text back, a number as its value.
+void TestSheetReaders::xlsxTextsAreEscaped()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, read);
+    QFETCH(QString, openpyxl);
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("texts.xlsx"));
+    XlsxWriter book;
+    book.setText(0, 0, QStringLiteral("甲"));
+    if (value.typeId() == QMetaType::Double)
+        book.setNumber(1, 1, value.toDouble());
+    else
+        book.setText(1, 1, value.toString());
+    book.save(file);
+
+    const SheetCells sheet = ReadSheetFile(file);
+    if (read == QStringLiteral("!"))
+        QVERIFY(!Refusal([&sheet] { sheet.text(1, 1); }).isEmpty());
+    else
+        QCOMPARE(sheet.text(1, 1), read);
+    if (!XlsxReaderAvailable())
+        QSKIP("python3-openpyxl is not installed (tools/install-deps.sh installs it): no .xlsx read-back");
+    const QString shown = QString(openpyxl)
+                              .replace(QLatin1Char('\\'), QLatin1String("\\\\"))
+                              .replace(QLatin1Char('\n'), QLatin1String("\\n"))
+                              .replace(QLatin1Char('\r'), QLatin1String("\\r"));
+    QCOMPARE(ReadXlsx(file), (QStringList{QStringLiteral("甲|"), QStringLiteral("|") + shown}));
 }
 
 void TestSheetReaders::malformedFilesAreRefused_data()

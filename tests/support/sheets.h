@@ -2,7 +2,8 @@
 
 // Workbooks the program wrote, read back by readers that are not the program's own: FreeXL for .xls, and openpyxl
 // (Debian's python3-openpyxl, which tools/install-deps.sh installs) for .xlsx. Both give the first sheet, a row's
-// cells joined by "|", numbers as the program shows them.
+// cells joined by "|", numbers as the program shows them (openpyxl's line ends and backslashes in a text as \n, \r
+// and \\).
 
 #include "common/convert.h"
 
@@ -72,7 +73,7 @@ def text(v):
         return str(int(v))
     if isinstance(v, datetime.datetime):
         return v.strftime('%Y-%m-%d')
-    return str(v)
+    return str(v).replace('\\', '\\\\').replace('\n', '\\n').replace('\r', '\\r')
 for row in book.worksheets[0].iter_rows(values_only=True):
     sys.stdout.buffer.write(('|'.join(text(v) for v in row) + '\n').encode('utf-8'))
 )");
