@@ -10,6 +10,7 @@
 #include <QSqlError>
 
 #include <QElapsedTimer>
+#include <QThreadPool>
 
 #include <libpq-fe.h>
 #include <poll.h>
@@ -415,13 +416,21 @@ bool ServerRead::advance(int ms)
         m_store = ResultStore();
         return true;
     }
-    const int rows = PQntuples(m_result.get());
-    while (m_row < rows) {
-        CopyRow(m_result.get(), m_row, m_types, m_store);
-        if ((++m_row & 1023) == 0 && clock.elapsed() >= ms)
+    if (m_result) {
+        const int rows = PQntuples(m_result.get());
+        while (m_row < rows) {
+            CopyRow(m_result.get(), m_row, m_types, m_store);
+            if ((++m_row & 1023) == 0 && clock.elapsed() >= ms)
+                return false;
+        }
+        // A large answer takes a while to free: a pooled thread does it while the window goes on.
+        QThreadPool::globalInstance()->start([answer = m_result.release()] { PQclear(answer); });
+    }
+    // Giving back what the growing left unused copies each column once: one column at a time, between the events.
+    while (m_squeezed < m_store.columnCount()) {
+        m_store.column(m_squeezed++).squeeze();
+        if (clock.elapsed() >= ms)
             return false;
     }
-    m_store.squeeze();
-    m_result.reset();
     return true;
 }

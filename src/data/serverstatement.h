@@ -87,6 +87,7 @@ private:
     std::vector<unsigned> m_types;
     ResultStore m_store;
     int m_row = 0;
+    int m_squeezed = 0;
     bool m_answered = false;
     bool m_cancelled = false;
 };
