@@ -4,6 +4,7 @@
 #include "sheet/numberformat.h"
 
 #include "sheet/xmlscanner.h"
+#include "sheet/zipmemory.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -23,71 +24,13 @@ constexpr int MaxEntries = 10000;
 constexpr int MaxColumns = 16384;
 constexpr int MaxRows = 1048576;
 
-// minizip reads the package from memory through these callbacks.
-struct Memory
-{
-    const QByteArray *bytes;
-    qint64 position = 0;
-};
-
-voidpf MemoryOpen(voidpf opaque, const void *, int)
-{
-    static_cast<Memory *>(opaque)->position = 0;
-    return opaque;
-}
-
-uLong MemoryRead(voidpf, voidpf stream, void *buffer, uLong size)
-{
-    auto *m = static_cast<Memory *>(stream);
-    const qint64 count = qBound<qint64>(0, m->bytes->size() - m->position, qint64(size));
-    std::memcpy(buffer, m->bytes->constData() + m->position, size_t(count));
-    m->position += count;
-    return uLong(count);
-}
-
-ZPOS64_T MemoryTell(voidpf, voidpf stream)
-{
-    return ZPOS64_T(static_cast<Memory *>(stream)->position);
-}
-
-long MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-{
-    auto *m = static_cast<Memory *>(stream);
-    qint64 base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        base = m->position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = m->bytes->size();
-    if (offset > ZPOS64_T(m->bytes->size()) || base + qint64(offset) > m->bytes->size())
-        return -1;
-    m->position = base + qint64(offset);
-    return 0;
-}
-
-int MemoryClose(voidpf, voidpf)
-{
-    return 0;
-}
-
-int MemoryError(voidpf, voidpf)
-{
-    return 0;
-}
-
 // The package's parts by name (OOXML names them without regard to case).
 class Package
 {
 public:
-    explicit Package(const QByteArray &bytes) : m_memory{&bytes}
+    explicit Package(const QByteArray &bytes) : m_memory{bytes}
     {
-        zlib_filefunc64_def io{};
-        io.zopen64_file = MemoryOpen;
-        io.zread_file = MemoryRead;
-        io.ztell64_file = MemoryTell;
-        io.zseek64_file = MemorySeek;
-        io.zclose_file = MemoryClose;
-        io.zerror_file = MemoryError;
-        io.opaque = &m_memory;
+        zlib_filefunc64_def io = m_memory.functions();
         m_zip = unzOpen2_64("", &io);
         if (!m_zip)
             RefuseDamagedFile(QStringLiteral("不是有效的压缩包"));
@@ -128,7 +71,7 @@ private:
             RefuseDamagedFile(QStringLiteral("压缩包目录无效"));
     }
 
-    Memory m_memory;
+    ZipMemory m_memory;
     unzFile m_zip = nullptr;
     QHash<QString, unz64_file_pos> m_parts;
 };
@@ -149,7 +92,7 @@ QByteArray Package::read(const QString &name, qint64 limit)
         RefuseDamagedFile(QStringLiteral("压缩数据无效"));
     QByteArray part;
     // Room for what the part claims to hold, as far as deflating the bytes the package has could give it.
-    part.reserve(qsizetype(qMin<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(m_memory.bytes->size()) * 1032 + 4096)));
+    part.reserve(qsizetype(qMin<ZPOS64_T>(info.uncompressed_size, ZPOS64_T(m_memory.bytes.size()) * 1032 + 4096)));
     constexpr int Piece = 1 << 20;
     for (;;) {
         const qsizetype size = part.size();

@@ -2,6 +2,7 @@
 
 #include "common/error.h"
 #include "common/fileerror.h"
+#include "sheet/zipmemory.h"
 
 #include <QDir>
 #include <QSaveFile>
@@ -132,58 +133,6 @@ bool isHex(char16_t c)
     return (c >= u'0' && c <= u'9') || (c >= u'A' && c <= u'F') || (c >= u'a' && c <= u'f');
 }
 
-// minizip writes the package into memory through these callbacks; it goes back to fill in a part's sizes.
-struct Memory
-{
-    QByteArray bytes;
-    qint64 position = 0;
-};
-
-voidpf MemoryOpen(voidpf opaque, const void *, int)
-{
-    return opaque;
-}
-
-uLong MemoryWrite(voidpf, voidpf stream, const void *buffer, uLong size)
-{
-    auto *m = static_cast<Memory *>(stream);
-    const qint64 end = m->position + qint64(size);
-    if (end > m->bytes.size())
-        m->bytes.resize(end);
-    std::memcpy(m->bytes.data() + m->position, buffer, size);
-    m->position = end;
-    return size;
-}
-
-ZPOS64_T MemoryTell(voidpf, voidpf stream)
-{
-    return ZPOS64_T(static_cast<Memory *>(stream)->position);
-}
-
-long MemorySeek(voidpf, voidpf stream, ZPOS64_T offset, int origin)
-{
-    auto *m = static_cast<Memory *>(stream);
-    qint64 base = 0;
-    if (origin == ZLIB_FILEFUNC_SEEK_CUR)
-        base = m->position;
-    else if (origin == ZLIB_FILEFUNC_SEEK_END)
-        base = m->bytes.size();
-    if (base + qint64(offset) > m->bytes.size())
-        return -1;
-    m->position = base + qint64(offset);
-    return 0;
-}
-
-int MemoryClose(voidpf, voidpf)
-{
-    return 0;
-}
-
-int MemoryError(voidpf, voidpf)
-{
-    return 0;
-}
-
 // A package being written into memory, part after part, each part given in one or more pieces.
 class Package
 {
@@ -191,14 +140,7 @@ public:
     explicit Package(qsizetype expected)
     {
         m_memory.bytes.reserve(expected);
-        zlib_filefunc64_def io{};
-        io.zopen64_file = MemoryOpen;
-        io.zwrite_file = MemoryWrite;
-        io.ztell64_file = MemoryTell;
-        io.zseek64_file = MemorySeek;
-        io.zclose_file = MemoryClose;
-        io.zerror_file = MemoryError;
-        io.opaque = &m_memory;
+        zlib_filefunc64_def io = m_memory.functions();
         m_zip = zipOpen2_64("", APPEND_STATUS_CREATE, nullptr, &io);
         if (!m_zip)
             throw PelloraError(QStringLiteral("无法创建Excel工作簿。"));
@@ -243,7 +185,7 @@ public:
     }
 
 private:
-    Memory m_memory;
+    ZipMemory m_memory;
     zipFile m_zip = nullptr;
 };
 
