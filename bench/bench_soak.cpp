@@ -146,7 +146,7 @@ int Soak(DataEnv &env)
     rawNanos = 0;
     for (int n = 0; n < Deletes; ++n) {
         timer.start();
-        archive.Delete(NumberOf(2 * n));
+        archive.Delete(NumberOf(2 * n), true);
         QCoreApplication::processEvents();
         deleteNanos += timer.nsecsElapsed();
         timer.start();

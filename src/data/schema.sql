@@ -110,7 +110,8 @@ CREATE TABLE tb_mxb (
 CREATE INDEX tb_mxb_zdjh ON tb_mxb(zdjh);
 
 -- Traceability codes. A code scanned for a working line is kept under the line's iid until the note is saved, then
--- under the saved line (djh, iid) with the note's date and type; xh orders the scans and the saves. zsm is the code
+-- under the saved line (djh, iid) with the note's date and type; xh orders the scans, and the movements in the order
+-- they first happened (a re-save keeps the number of every code the note keeps). zsm is the code
 -- (20 digits, or GS1 "01" GTIN "21" serial), xs its form, dys the packages it stands for, zx 1 for a case code,
 -- cpm the product prefix or GTIN, ph and yxrq the batch and expiry a GS1 code carries.
 CREATE TABLE x_zsmlsb (
@@ -125,6 +126,14 @@ CREATE TABLE x_zsmb (
 );
 CREATE INDEX x_zsmb_zsm ON x_zsmb(zsm);
 CREATE INDEX x_zsmb_djh ON x_zsmb(djh);
+-- The movements of the codes of notes cleared by date, kept under their numbers xh with what their lines told.
+CREATE TABLE x_zsmqcb (
+  xh INTEGER PRIMARY KEY, djh TEXT COLLATE NOCASE, drq TEXT, djlx TEXT COLLATE NOCASE, khmc TEXT COLLATE NOCASE,
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, ph TEXT COLLATE NOCASE, yxrq TEXT,
+  zsm TEXT, dys REAL
+);
+CREATE INDEX x_zsmqcb_zsm ON x_zsmqcb(zsm);
+CREATE INDEX x_zsmqcb_drq ON x_zsmqcb(drq);
 -- The product a prefix or GTIN belongs to, tied by its first accepted code.
 CREATE TABLE x_zsmcpb (
   cpm TEXT, spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE

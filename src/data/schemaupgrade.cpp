@@ -7,6 +7,8 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <cstddef>
+
 NewerDatabase::NewerDatabase(int version)
     : PelloraError(QStringLiteral("这个数据库由较新版本的 Pellora 建立（数据结构版本 %1，本程序只认识到版本 %2），"
                                   "本程序不能使用它，也没有改动它。请安装新版本的 Pellora。")
@@ -29,6 +31,32 @@ const char *const TraceCodeTables[] = {
     "dw TEXT COLLATE NOCASE)",
     "CREATE UNIQUE INDEX x_zsmcpb_cpm ON x_zsmcpb(cpm)",
 };
+
+const char *const KeptCodeTables[] = {
+    "CREATE TABLE x_zsmqcb (xh INTEGER PRIMARY KEY, djh TEXT COLLATE NOCASE, drq TEXT, djlx TEXT COLLATE NOCASE, "
+    "khmc TEXT COLLATE NOCASE, spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, "
+    "ph TEXT COLLATE NOCASE, yxrq TEXT, zsm TEXT, dys REAL)",
+    "CREATE INDEX x_zsmqcb_zsm ON x_zsmqcb(zsm)",
+    "CREATE INDEX x_zsmqcb_drq ON x_zsmqcb(drq)",
+};
+
+// Runs the statements when the table is missing, all or none.
+template <std::size_t N>
+void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N])
+{
+    if (!q.exec(QStringLiteral("select count(*) from sqlite_master where name='%1'").arg(QLatin1String(table))) || !q.next()
+        || q.value(0).toInt() != 0)
+        return;
+    q.finish();
+    db.transaction();
+    for (const char *statement : statements) {
+        if (!q.exec(QString::fromUtf8(statement))) {
+            db.rollback();
+            return;
+        }
+    }
+    db.commit();
+}
 } // namespace
 
 void UpgradeSchema(QSqlDatabase &db)
@@ -48,18 +76,9 @@ void UpgradeSchema(QSqlDatabase &db)
     q.exec(QStringLiteral("create index if not exists x_spmcb_dw ON x_spmcb(dw)"));
     q.exec(QStringLiteral("create index if not exists x_djmxb_iid ON x_djmxb(iid)"));
     // Version 2: the traceability codes' tables, written as the delivered schema has them.
-    if (q.exec(QStringLiteral("select count(*) from sqlite_master where name='x_zsmb'")) && q.next()
-        && q.value(0).toInt() == 0) {
-        q.finish();
-        db.transaction();
-        for (const char *statement : TraceCodeTables) {
-            if (!q.exec(QString::fromUtf8(statement))) {
-                db.rollback();
-                return;
-            }
-        }
-        db.commit();
-    }
+    CreateMissing(db, q, "x_zsmb", TraceCodeTables);
+    // Version 3: the movements of codes kept when their notes are cleared.
+    CreateMissing(db, q, "x_zsmqcb", KeptCodeTables);
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -94,6 +113,13 @@ void UpgradeServerSchema(QSqlDatabase &db)
         const bool withoutCodes = q.next() && q.value(0).toBool();
         if (withoutCodes) {
             for (const QString &statement : ServerSchema::TraceCodeTableStatements())
+                run(statement);
+        }
+        // Version 3: the movements of codes kept when their notes are cleared.
+        run(QStringLiteral("select to_regclass('public.x_zsmqcb') is null"));
+        const bool withoutKeptCodes = q.next() && q.value(0).toBool();
+        if (withoutKeptCodes) {
+            for (const QString &statement : ServerSchema::KeptCodeTableStatements())
                 run(statement);
         }
         if (!marked)

@@ -94,6 +94,14 @@ const char *const TraceCodeStatements[] = {
     "create unique index x_zsmcpb_cpm on x_zsmcpb(cpm)",
 };
 
+// The movements of codes kept when their notes are cleared by date; made on a server database before them as well.
+const char *const KeptCodeStatements[] = {
+    "create table x_zsmqcb (xh integer primary key, djh T, drq date, djlx T, khmc T, spmc T, xhgg T, sccj T, ph T,"
+    " yxrq text collate \"C\", zsm text collate \"C\", dys double precision)",
+    "create index x_zsmqcb_zsm on x_zsmqcb(zsm)",
+    "create index x_zsmqcb_drq on x_zsmqcb(drq)",
+};
+
 QString WithTypes(const char *statement)
 {
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
@@ -108,7 +116,7 @@ QStringList CreateStatements()
     QStringList list;
     for (const char *statement : Statements)
         list << WithTypes(statement);
-    list << TraceCodeTableStatements();
+    list << TraceCodeTableStatements() << KeptCodeTableStatements();
     list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
     return list;
 }
@@ -117,6 +125,14 @@ QStringList TraceCodeTableStatements()
 {
     QStringList list;
     for (const char *statement : TraceCodeStatements)
+        list << WithTypes(statement);
+    return list;
+}
+
+QStringList KeptCodeTableStatements()
+{
+    QStringList list;
+    for (const char *statement : KeptCodeStatements)
         list << WithTypes(statement);
     return list;
 }
@@ -155,7 +171,8 @@ QStringList Tables()
             QStringLiteral("x_jxcb"), QStringLiteral("x_jyb"), QStringLiteral("x_khmcb"),
             QStringLiteral("x_spmcb"), QStringLiteral("x_sccjb"), QStringLiteral("x_ckmcb"),
             QStringLiteral("x_pzwjb"), QStringLiteral("zgxxb"), QStringLiteral("tb_khb"),
-            QStringLiteral("tb_mxb"), QStringLiteral("x_zsmlsb"), QStringLiteral("x_zsmb"), QStringLiteral("x_zsmcpb")};
+            QStringLiteral("tb_mxb"), QStringLiteral("x_zsmlsb"), QStringLiteral("x_zsmb"), QStringLiteral("x_zsmcpb"),
+            QStringLiteral("x_zsmqcb")};
 }
 
 } // namespace ServerSchema

@@ -12,6 +12,8 @@ QStringList CreateStatements();
 
 // The statements that create the traceability codes' tables, which a server database made before them lacks.
 QStringList TraceCodeTableStatements();
+// The statements that create the table of code movements kept when their notes are cleared.
+QStringList KeptCodeTableStatements();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

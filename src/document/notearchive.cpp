@@ -54,7 +54,6 @@ void NoteArchive::UndoStockOfSavedDocument(const QString &number)
 
 void NoteArchive::RemoveSaved(const QString &number)
 {
-    TraceCodes(m_dm).removeSaved(number);
     for (const QString &statement : {QStringLiteral("delete from x_djmxb where djh= :djh "),
                                      QStringLiteral("delete from x_djhzb where djh= :djh ")}) {
         Query &up = Prepare(m_dm.qup, statement);
@@ -119,13 +118,15 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
         // version undone, by one of them at a time.
         m_dm.democnn.waitForTurn(Connection::Turn::Notes);
         number = header.djh;
-        if (!replacing && IsSaved(number)) {
+        const bool saved = IsSaved(number);
+        // A note cleared by date (or deleted elsewhere) keeps its stock movement in the ledger: saved again it
+        // would move the stock a second time.
+        if (replacing && !saved)
+            throw PelloraError(QStringLiteral("单据 %1 已被删除或按日期清除，不能再保存；请新建单据。").arg(number));
+        if (!replacing && saved) {
             number = NewDocumentNumber(m_dm);
             Renumber(header.djh, number);
         }
-        // A code goes out once: a code another saved note took out meanwhile refuses the whole save.
-        if (header.djlx == Outbound)
-            TraceCodes(m_dm).refuseCodesOut(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).send();
@@ -142,12 +143,15 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
     return number;
 }
 
-void NoteArchive::Delete(const QString &number)
+void NoteArchive::Delete(const QString &number, bool loaded)
 {
     InTransaction(m_dm.democnn, [&] {
         m_dm.democnn.waitForTurn(Connection::Turn::Notes);
-        UndoStockOfSavedDocument(number);
-        RemoveSaved(number);
+        if (loaded) {
+            TraceCodes(m_dm).removeSaved(number);
+            UndoStockOfSavedDocument(number);
+            RemoveSaved(number);
+        }
         WorkingNote(m_dm).Clear();
     });
 }
@@ -208,7 +212,9 @@ void NoteArchive::ClearBetween(const QDate &from, const QDate &to)
         q.send();
     };
     InTransaction(m_dm.democnn, [&] {
-        TraceCodes(m_dm).removeSavedBetween(from, to);
+        // Clearing takes its turn with saves and deletes, so that none of them is cut in two.
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        TraceCodes(m_dm).keepClearedBetween(from, to);
         remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
         remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
     });

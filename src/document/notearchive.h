@@ -38,13 +38,15 @@ public:
 
     // Stores the working table, with the lines' traceability codes, as the saved note header.djh, replacing an earlier version and its stock effect, all
     // at once or not at all. direction is -1 for an outbound note, +1 for an inbound one, none to move no stock.
-    // replacing tells that the form loaded the saved note header.djh. A new note whose number another workstation
+    // replacing tells that the form loaded the saved note header.djh, which must still be saved. A new note whose number another workstation
     // saved meanwhile takes the next free number of today instead, working lines included, and never replaces
     // that note. Returns the number the note was saved under.
     // With emptyWorkingTable the working table is emptied in the same transaction.
     QString Save(const Header &header, std::optional<double> direction, bool replacing, bool emptyWorkingTable);
-    // Removes the saved note number with its codes and its stock effect and empties the working table, all at once.
-    void Delete(const QString &number);
+    // Empties the working table and, when the form loaded or saved the note number itself (loaded), removes the
+    // saved note with its codes and its stock effect, all at once. A note the form never loaded is another
+    // workstation's or none, and stays as it is.
+    void Delete(const QString &number, bool loaded);
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.
     void UndoStockOfSavedDocument(const QString &number);
@@ -52,8 +54,9 @@ public:
     // working lines carry), its header summing the line, and raises the ledger by it, all at once or not at all.
     // The working lines stay as they are. Returns the note's number.
     QString SaveInboundLine(NoteLine line);
-    // Removes every saved note dated from..to (both included) with its codes, all at once; a note never keeps its
-    // header without its lines. The stock ledger keeps what they moved.
+    // Removes every saved line and header dated from..to (both included), all at once; a note never keeps its
+    // header without its lines. The stock ledger keeps what they moved, and the traceability codes of the lines
+    // keep their movements: a code shipped stays out.
     void ClearBetween(const QDate &from, const QDate &to);
 
 private:

@@ -12,12 +12,28 @@
 namespace {
 const QString Outbound = QStringLiteral("出库单");
 
-// The last saved movement of a code outside the note :djh, by the notes' dates and then by save; the code is out
-// when it is an outbound note's.
+// Every movement of a code: those of the saved notes and those the clearing by date kept (qc 1), which are facts
+// as well. xh numbers the movements in the order they first happened: a code keeps its number on a note through
+// every re-save, so that no re-save, and no change of a note's date, reorders them.
+const QString Movements = QStringLiteral("(select xh, zsm, djh, djlx, 0 as qc, null as khmc from x_zsmb union all "
+                                         "select xh, zsm, djh, djlx, 1 as qc, khmc from x_zsmqcb)");
+
+// The customer of the movement m: the saved note's, or the one the clearing kept.
+const QString CustomerOf = QStringLiteral("case when m.qc= 0 then h.khmc else m.khmc end");
+const QString HeaderOf = QStringLiteral(" left join x_djhzb h on h.djh= m.djh and m.qc= 0 ");
+
+// The last movement of a code outside the note :djh; the code is out when it is an outbound note's.
 QString LastMovementOf(const QString &code)
 {
-    return QStringLiteral("(select t.xh from x_zsmb t where t.zsm= %1 and t.djh<> :djh "
-                          "order by t.drq desc, t.xh desc limit 1)").arg(code);
+    return QStringLiteral("(select t.xh from %1 t where t.zsm= %2 and (t.qc= 1 or t.djh<> :djh) "
+                          "order by t.xh desc limit 1)").arg(Movements, code);
+}
+
+// The movement of the code of the saved row s just before it (max) or just after it (min).
+QString NeighbourOf(const char *which, const char *compare)
+{
+    return QStringLiteral("(select %1(t.xh) from %2 t where t.zsm= s.zsm and t.xh%3 s.xh)")
+        .arg(QLatin1String(which), Movements, QLatin1String(compare));
 }
 
 QString ProductName(const QString &spmc, const QString &xhgg, const QString &sccj)
@@ -66,8 +82,8 @@ TraceCodes::Check TraceCodes::check(const Line &line, const TraceCode &code)
 
     // A return takes back what went out; only an outbound note meets the codes that are out.
     if (line.djlx == Outbound) {
-        Prepare(q, {QStringLiteral("select s.djh as djh, h.khmc as khmc, s.drq as drq from x_zsmb s "
-                                   "left join x_djhzb h on h.djh= s.djh where s.djlx= :djlx and s.xh= "),
+        Prepare(q, {QStringLiteral("select m.djh as djh, %1 as khmc from %2 m %3 where m.djlx= :djlx and m.xh= ")
+                        .arg(CustomerOf, Movements, HeaderOf),
                     LastMovementOf(QStringLiteral(":zsm"))});
         q.bindText(QStringLiteral("djlx"), Outbound);
         q.bindText(QStringLiteral("zsm"), code.code);
@@ -238,59 +254,109 @@ void TraceCodes::loadSaved(const QString &number)
     in.send();
 }
 
-void TraceCodes::refuseCodesOut(const QString &number)
+void TraceCodes::refuseGaps(const QString &number, bool keepingWorking, const QString &consequence)
 {
-    Query &q = Prepare(m_dm.qcx, {QStringLiteral("select w.zsm as zsm, s.djh as djh, h.khmc as khmc from x_zsmlsb w "
-                                                 "join x_zsmb s on s.xh= "),
-                                  LastMovementOf(QStringLiteral("w.zsm")),
-                                  QStringLiteral(" left join x_djhzb h on h.djh= s.djh where s.djlx= :djlx "
-                                                 "order by w.xh limit 1 ")});
+    // A code leaves the note only when the movements around it do not become two outbound notes in a row.
+    Query &q = Prepare(m_dm.qcx, {QStringLiteral("select s.zsm as zsm, m.djh as djh, %1 as khmc from x_zsmb s "
+                                                 "join %2 p on p.zsm= s.zsm and p.xh= %3 "
+                                                 "join %2 m on m.zsm= s.zsm and m.xh= %4 %5")
+                                      .arg(CustomerOf, Movements, NeighbourOf("max", "<"), NeighbourOf("min", ">"), HeaderOf),
+                                  QStringLiteral("where s.djh= :djh and p.djlx= :djlx and m.djlx= :djlx "),
+                                  keepingWorking ? QStringLiteral("and s.zsm not in (select zsm from x_zsmlsb) ") : QString(),
+                                  QStringLiteral("order by s.xh limit 1 ")});
     q.bindText(QStringLiteral("djh"), number);
     q.bindText(QStringLiteral("djlx"), Outbound);
     q.open();
     if (q.isEmpty())
         return;
-    const QString refusal = QStringLiteral("追溯码 %1 已随出库单 %2（客户：%3）出库，本单不能保存。")
+    const QString refusal = QStringLiteral("追溯码 %1 收回后又随出库单 %2（客户：%3）出库，%4")
                                 .arg(q.text(QStringLiteral("zsm")), q.text(QStringLiteral("djh")),
-                                     q.text(QStringLiteral("khmc")));
+                                     q.text(QStringLiteral("khmc")), consequence);
+    q.close();
+    throw PelloraError(refusal);
+}
+
+void TraceCodes::refuseOutTwice(const QString &number)
+{
+    Query &q = Prepare(m_dm.qcx, {QStringLiteral("select s.zsm as zsm, m.djh as djh, %1 as khmc, "
+                                                 "case when m.xh< s.xh then 0 else 1 end as later from x_zsmb s "
+                                                 "join %2 m on m.zsm= s.zsm and m.djlx= :djlx and m.xh in (%3, %4) %5")
+                                      .arg(CustomerOf, Movements, NeighbourOf("max", "<"), NeighbourOf("min", ">"), HeaderOf),
+                                  QStringLiteral("where s.djh= :djh and s.djlx= :djlx order by s.xh, m.xh limit 1 ")});
+    q.bindText(QStringLiteral("djh"), number);
+    q.bindText(QStringLiteral("djlx"), Outbound);
+    q.open();
+    if (q.isEmpty())
+        return;
+    const QString refusal = QStringLiteral("追溯码 %1 %2随出库单 %3（客户：%4）出库，本单不能保存。")
+                                .arg(q.text(QStringLiteral("zsm")),
+                                     q.integer(QStringLiteral("later")) ? QStringLiteral("在本单之后又") : QStringLiteral("已"),
+                                     q.text(QStringLiteral("djh")), q.text(QStringLiteral("khmc")));
     q.close();
     throw PelloraError(refusal);
 }
 
 void TraceCodes::save(const QString &number, const QDate &drq, const QString &djlx)
 {
+    // The codes the note keeps keep their rows, and with them their place among the code's movements; only the
+    // codes it gains are numbered, after every movement there is.
+    refuseGaps(number, true, QStringLiteral("不能从本单去掉。"));
+    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh= :djh and zsm not in (select zsm from x_zsmlsb) "));
+    up.bindText(QStringLiteral("djh"), number);
+    up.send();
+    Prepare(up, QStringLiteral("update x_zsmb set iid=w.iid,drq= :drq,djlx= :djlx,xs=w.xs,dys=w.dys,zx=w.zx,cpm=w.cpm,"
+                               "ph=w.ph,yxrq=w.yxrq from x_zsmlsb w where w.zsm=x_zsmb.zsm and x_zsmb.djh= :djh "));
+    up.bindText(QStringLiteral("djh"), number);
+    up.bindDate(QStringLiteral("drq"), drq);
+    up.bindText(QStringLiteral("djlx"), djlx);
+    up.send();
     Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm,ph,yxrq) "
-                                                 "select :djh,iid,:drq,:djlx,zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmlsb "
-                                                 "order by xh "));
+                                                 "select :djh,iid,:drq,:djlx,zsm,xs,dys,zx,cpm,ph,yxrq from x_zsmlsb w "
+                                                 "where not exists (select 1 from x_zsmb s where s.djh= :djh "
+                                                 "and s.zsm= w.zsm) order by xh "));
     in.bindText(QStringLiteral("djh"), number);
     in.bindDate(QStringLiteral("drq"), drq);
     in.bindText(QStringLiteral("djlx"), djlx);
     in.send();
+    // A code goes out once: a code another note took out meanwhile, or out after this note, refuses the save.
+    if (djlx == Outbound)
+        refuseOutTwice(number);
 }
 
 void TraceCodes::removeSaved(const QString &number)
 {
+    refuseGaps(number, false, QStringLiteral("本单不能删除。"));
     Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh= :djh "));
     up.bindText(QStringLiteral("djh"), number);
     up.send();
 }
 
-void TraceCodes::removeSavedBetween(const QDate &from, const QDate &to)
+void TraceCodes::keepClearedBetween(const QDate &from, const QDate &to)
 {
-    Query &up = Prepare(m_dm.qup, QStringLiteral("delete from x_zsmb where djh in (select djh from x_djhzb "
-                                                 "where drq>= :rq0 and drq<= :rq1) "));
-    up.bindDate(QStringLiteral("rq0"), from);
-    up.bindDate(QStringLiteral("rq1"), to);
-    up.send();
+    // A code follows its line: the movements of the lines dated from..to are kept with what the lines tell.
+    for (const QString &statement :
+         {QStringLiteral("insert into x_zsmqcb(xh,djh,drq,djlx,khmc,spmc,xhgg,sccj,ph,yxrq,zsm,dys) "
+                         "select s.xh,s.djh,s.drq,s.djlx,l.khmc,l.spmc,l.xhgg,l.sccj,l.ph,l.yxrq,s.zsm,s.dys from x_zsmb s "
+                         "join x_djmxb l on l.djh= s.djh and l.iid= s.iid where l.drq>= :rq0 and l.drq<= :rq1 "),
+          QStringLiteral("delete from x_zsmb where exists (select 1 from x_djmxb l where l.djh= x_zsmb.djh "
+                         "and l.iid= x_zsmb.iid and l.drq>= :rq0 and l.drq<= :rq1) ")}) {
+        Query &up = Prepare(m_dm.qup, statement);
+        up.bindDate(QStringLiteral("rq0"), from);
+        up.bindDate(QStringLiteral("rq1"), to);
+        up.send();
+    }
 }
 
 namespace {
 void OpenMovements(Query &q, const QString &where, const std::function<void(Query &)> &bind)
 {
-    Prepare(q, {QStringLiteral("select s.djh as djh, s.drq as drq, s.djlx as djlx, h.khmc as khmc, l.spmc as spmc, "
-                               "l.xhgg as xhgg, l.sccj as sccj, l.ph as ph, l.yxrq as yxrq, s.zsm as zsm, "
-                               "s.dys as dys from x_zsmb s left join x_djhzb h on h.djh= s.djh "
-                               "left join x_djmxb l on l.djh= s.djh and l.iid= s.iid "),
+    // The saved notes' movements with their lines and headers, and the ones the clearing kept with what they told.
+    Prepare(q, {QStringLiteral("select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys from ("
+                               "select s.djh as djh, s.drq as drq, s.djlx as djlx, h.khmc as khmc, l.spmc as spmc, "
+                               "l.xhgg as xhgg, l.sccj as sccj, l.ph as ph, l.yxrq as yxrq, s.zsm as zsm, s.dys as dys, "
+                               "s.xh as xh, s.iid as iid from x_zsmb s left join x_djhzb h on h.djh= s.djh "
+                               "left join x_djmxb l on l.djh= s.djh and l.iid= s.iid union all "
+                               "select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys, xh, 0 from x_zsmqcb) m "),
                 where});
     bind(q);
     q.open();
@@ -311,13 +377,13 @@ QList<TraceCodes::Movement> ReadMovements(Query &q)
 
 void TraceCodes::OpenMovementsOf(Query &q, const QString &zsm)
 {
-    OpenMovements(q, QStringLiteral("where s.zsm= :zsm order by s.drq, s.xh "),
+    OpenMovements(q, QStringLiteral("where zsm= :zsm order by xh "),
                   [&](Query &query) { query.bindText(QStringLiteral("zsm"), zsm); });
 }
 
 void TraceCodes::OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph)
 {
-    OpenMovements(q, QStringLiteral("where l.spmc= :spmc and l.ph= :ph order by s.drq, s.djh, s.xh "), [&](Query &query) {
+    OpenMovements(q, QStringLiteral("where spmc= :spmc and ph= :ph order by drq, djh, xh "), [&](Query &query) {
         query.bindText(QStringLiteral("spmc"), spmc);
         query.bindText(QStringLiteral("ph"), ph);
     });
@@ -326,8 +392,7 @@ void TraceCodes::OpenCodesOfBatch(Query &q, const QString &spmc, const QString &
 void TraceCodes::OpenCodesBetween(Query &q, const QDate &from, const QDate &to)
 {
     OpenMovements(q,
-                  QStringLiteral("where s.djh in (select djh from x_djhzb where drq>= :rq0 and drq<= :rq1) "
-                                 "order by s.drq, s.djh, s.iid, s.xh "),
+                  QStringLiteral("where drq>= :rq0 and drq<= :rq1 order by drq, djh, iid, xh "),
                   [&](Query &query) {
                       query.bindDate(QStringLiteral("rq0"), from);
                       query.bindDate(QStringLiteral("rq1"), to);

@@ -11,8 +11,10 @@ class TDemoDM;
 
 // The traceability codes of the notes. A code scanned for a working line lives in x_zsmlsb under the line's iid
 // until the note is saved; then it lives in x_zsmb under the saved line (djh, iid) with the note's date and type.
-// A code is out while the last note that moved it (by date, then by save) is an outbound note: it cannot go out
-// again until an inbound note (a return) brings it back. The first code of a product ties the product's prefix or
+// The movements of a code are numbered (xh) once, when the code first joins a saved note, and keep their number
+// through re-saves; clearing notes by date keeps their movements in x_zsmqcb under the same numbers. A code is out
+// while its last movement is an outbound note's; the notes that move a code never hold it out twice in a row: it
+// cannot go out again until an inbound note (a return) brings it back, and that return cannot let go of it after. The first code of a product ties the product's prefix or
 // GTIN to it in x_zsmcpb. Every step here that writes more than one row runs inside one transaction, its own or
 // the caller's.
 class TraceCodes
@@ -83,18 +85,21 @@ public:
     void clearWorking();
     void removeWorkingLine(qint64 iid);
     void loadSaved(const QString &number);
-    // Raises PelloraError, naming the note and customer, when a working code is out with another saved note.
-    void refuseCodesOut(const QString &number);
+    // Saves the working codes as those of the saved note number: a code it kept keeps its place among the code's
+    // movements. Raises PelloraError, naming the other note and its customer, when the save would put a code out
+    // twice in a row: one another note holds out, or one that went out again after this note took it back.
     void save(const QString &number, const QDate &drq, const QString &djlx);
+    // Removes the codes of the saved note number; raises PelloraError as save does.
     void removeSaved(const QString &number);
-    // The codes of the saved notes dated from..to go with them; runs before their headers go.
-    void removeSavedBetween(const QDate &from, const QDate &to);
+    // The movements of the saved lines dated from..to leave the saved notes for the kept movements, with the note,
+    // customer, product and batch their lines tell; runs before the lines go.
+    void keepClearedBetween(const QDate &from, const QDate &to);
 
-    // Every movement of a code, oldest first.
+    // Every movement of a code, kept ones included, in the order they happened.
     QList<Movement> movementsOf(const QString &zsm);
     // Every code that went out or came back with a product's batch, in order of the notes' dates.
     QList<Movement> codesOfBatch(const QString &spmc, const QString &ph);
-    // The codes of the notes dated from..to, by note and line.
+    // The codes of the notes dated from..to, kept ones included, by note and line.
     QList<Movement> codesBetween(const QDate &from, const QDate &to);
     // The same, opened on a grid's query: the columns of Movement under their names.
     static void OpenMovementsOf(Query &q, const QString &zsm);
@@ -104,6 +109,10 @@ public:
     QList<int> workingCodeCounts();
 
 private:
+    // Refuses to let the note number go of a code between two outbound notes; keepingWorking spares the codes
+    // the working lines keep. consequence ends the message.
+    void refuseGaps(const QString &number, bool keepingWorking, const QString &consequence);
+    void refuseOutTwice(const QString &number);
     // Removes the working codes whose column (one of the table's own, never outside input) holds value.
     void deleteWorking(const QString &column, qint64 value);
 

@@ -655,6 +655,8 @@ void EntryPage::BitBtn2Click()
     Query &lines = m_dm.qsplsb;
     if (!lines.hasRows())
         return;
+    if (!MayWrite())
+        return;
     if (!CodesAccepted())
         return;
     m_settings.str_skr = ComboBox2->currentText();
@@ -703,10 +705,14 @@ void EntryPage::BitBtn4Click()
     Query &lines = m_dm.qsplsb;
     if (!lines.hasRows())
         return;
+    if (!MayWrite())
+        return;
     if (!Messages::ask(QStringLiteral("您确定要删除整张单据吗？"), QStringLiteral("询问")))
         return;
-    // The note of the working lines is the one undone and removed, whatever the number field shows.
-    NoteArchive(m_dm).Delete(lines.text(QStringLiteral("djh")));
+    // The note of the working lines is the one undone and removed, whatever the number field shows, and only when
+    // this form loaded or saved it: a note never saved only leaves the form, whoever saved its number meanwhile.
+    const QString number = lines.text(QStringLiteral("djh"));
+    NoteArchive(m_dm).Delete(number, number == m_loadedNumber);
     m_loadedNumber.clear();
     m_unsaved = false;
 
@@ -773,6 +779,9 @@ void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
         m_lineFields.show(loaded.line, {QStringLiteral("sccj"), QStringLiteral("jx"), QStringLiteral("ph"),
                                         QStringLiteral("yxrq"), QStringLiteral("zl")});
     SelectDocumentType(loaded.line.value(QStringLiteral("djlx")));
+    // An operator without the inbound right views a saved inbound note, but a new note is always outbound.
+    if (!m_dm.qsplsb.hasRows() && !InboundAllowed(m_settings, CurrentOperatorNo))
+        rrb7->setChecked(true);
     // Without a saved header the header fields, the clerk included, become empty.
     m_savedHeaderFields.show(loaded.header);
     RefreshTotals();
@@ -867,6 +876,14 @@ void EntryPage::prtClick()
 void EntryPage::BitBtn31Click()
 {
     DesignReport(this, ReadPrintStaging(m_dm), TemplateFileFor(m_settings.stra43));
+}
+
+bool EntryPage::MayWrite()
+{
+    if (!rrb8->isChecked() || InboundAllowed(m_settings, CurrentOperatorNo))
+        return true;
+    Messages::show(QStringLiteral("您没有录入入库单的权限：入库单只能查看和打印，不能保存或删除。"));
+    return false;
 }
 
 void EntryPage::SelectDocumentType(const QString &djlx)

@@ -84,6 +84,9 @@ public:
     void ReopenSavedDocument(const Query &savedLine);
     // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
     void SelectDocumentType(const QString &djlx);
+    // Whether the note may be saved or deleted: an inbound note only by an operator with the inbound right; says
+    // why not.
+    bool MayWrite();
     void BitBtn3Click();   // "打印预览"
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
     void BitBtn31Click();  // "报表设计"

@@ -91,6 +91,9 @@ struct Action
 
 const QString NewNote = QStringLiteral("20240120000001");
 const QString SavedNote = QStringLiteral("20240105000001");
+// The return that took back the saved note's first code, and the note that shipped that code again.
+const QString ReturnNote = QStringLiteral("20240110000001");
+const QString ReshippedNote = QStringLiteral("20240112000001");
 
 // A line of the fixture's customer; a drug the fixture does not know brings a new product, ledger row,
 // manufacturer and batch record with it.
@@ -132,8 +135,8 @@ void ScanTwoCodes(int row, const QString &first, const QString &second)
         TraceCodes(*DemoDM).add(line, *ReadTraceCode(code).code);
 }
 
-// Saves the working lines as an outbound note, the header totalling them as the entry page does, and empties the
-// working table with it as a save without a print does; replacing when the note was loaded.
+// Saves the working lines as a note of their type, the header totalling them as the entry page does, and empties
+// the working table with it as a save without a print does; replacing when the note was loaded.
 void SaveWorkingNote(bool replacing)
 {
     WorkingNote working(*DemoDM);
@@ -149,8 +152,8 @@ void SaveWorkingNote(bool replacing)
     header.jsr = lines.text(QStringLiteral("jsr"));
     header.zsl = totals.quantity;
     header.zje = totals.amount;
-    header.djlx = QStringLiteral("出库单");
-    NoteArchive(*DemoDM).Save(header, -1, replacing, true);
+    header.djlx = lines.text(QStringLiteral("djlx"));
+    NoteArchive(*DemoDM).Save(header, header.djlx == QStringLiteral("入库单") ? 1 : -1, replacing, true);
 }
 
 QString SampleSheet(const QString &name)
@@ -187,7 +190,19 @@ const QList<Action> &Actions()
              working.ChangeLine(DemoDM->qsplsb.integer(QStringLiteral("iid")), Line(SavedNote, QStringLiteral("阿莫西林胶囊"), 15));
              working.AddLine(Line(SavedNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
          }},
-        {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote); }},
+        {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote, true); }},
+        // The saved note corrected after its first code came back and went out again: its codes keep their place.
+        {QStringLiteral("re-save-after-return"), [](const QDir &) { SaveWorkingNote(true); },
+         [] {
+             WorkingNote working(*DemoDM);
+             working.Load(SavedNote);
+             working.ChangeLine(DemoDM->qsplsb.integer(QStringLiteral("iid")), Line(SavedNote, QStringLiteral("阿莫西林胶囊"), 8));
+         }},
+        // The return saved again unchanged, and the note that shipped its code again deleted.
+        {QStringLiteral("re-save-return"), [](const QDir &) { SaveWorkingNote(true); },
+         [] { WorkingNote(*DemoDM).Load(ReturnNote); }},
+        {QStringLiteral("delete-reshipped"), [](const QDir &) { NoteArchive(*DemoDM).Delete(ReshippedNote, true); },
+         [] { WorkingNote(*DemoDM).Load(ReshippedNote); }},
         {QStringLiteral("import-products"),
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("产品信息.xls")), &TFormdyzl::spSkinButton1Click); }},
         {QStringLiteral("import-customers"),
@@ -294,7 +309,7 @@ QStringList Dump(const QSqlDatabase &db)
 {
     QStringList all;
     for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb", "x_sccjb",
-                              "x_ckmcb", "x_pzwjb", "zgxxb", "sqlite_sequence"}) {
+                              "x_ckmcb", "x_pzwjb", "zgxxb", "x_zsmlsb", "x_zsmb", "x_zsmqcb", "sqlite_sequence"}) {
         all << QLatin1String(table);
         QSqlQuery rows(db);
         rows.exec(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
@@ -374,6 +389,11 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
          QStringLiteral("select zsm from x_zsmb s where not exists (select 1 from x_djmxb m where m.djh=s.djh and m.iid=s.iid)"));
     none(QStringLiteral("working codes without their line"),
          QStringLiteral("select zsm from x_zsmlsb c where not exists (select 1 from x_djmxlsb l where l.iid=c.iid)"));
+    // The notes that moved a code alternate: no code goes out twice in a row, kept movements of cleared notes included.
+    none(QStringLiteral("a code out twice in a row"),
+         QStringLiteral("select zsm from (select zsm, djlx, lag(djlx) over (partition by zsm order by xh) as before from "
+                        "(select zsm, djlx, xh from x_zsmb union all select zsm, djlx, xh from x_zsmqcb)) "
+                        "where djlx='出库单' and before='出库单'"));
     // Both notes that carry codes keep their two codes while they are saved.
     none(QStringLiteral("a saved note lost its codes"),
          QStringLiteral("select djh from x_djhzb h where h.djh in ('%1','%2') and (select count(*) from x_zsmb s "
@@ -489,7 +509,8 @@ class TestCrashInjection : public QObject
         const QString db = QDir(m_fixture).filePath(DatabaseName);
         QVERIFY(QFile::copy(QStringLiteral(PELLORA_DELIVERED_DB), db));
         QFile::setPermissions(db, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-        // Products with their ledger rows and two saved documents of January, one out and one in, that moved them.
+        // Products with their ledger rows and saved documents of January that moved them: one out with two codes, one in,
+// the return of the first code and a note that shipped it again.
         WithDatabase(db, [](QSqlDatabase &d) {
             QSqlQuery q(d);
             for (const char *sql : {
@@ -501,13 +522,19 @@ class TestCrashInjection : public QObject
                      "insert into x_khmcb(khmc,khdh,khdz,pyzjh) values('仁和大药房','0571-1','杭州','rhdyf')",
                      "insert into x_djhzb(djh,khmc,drq,jsr,zsl,zje,djlx) values"
                      "('20240105000001','仁和大药房','2024-01-05','张经理',10,125,'出库单'),"
-                     "('20240106000001','仁和大药房','2024-01-06','张经理',5,15,'入库单')",
+                     "('20240106000001','仁和大药房','2024-01-06','张经理',5,15,'入库单'),"
+                     "('20240110000001','仁和大药房','2024-01-10','张经理',1,12.5,'入库单'),"
+                     "('20240112000001','仁和大药房','2024-01-12','张经理',1,12.5,'出库单')",
                      "insert into x_djmxb(djh,khmc,drq,jsr,spmc,xhgg,dw,jx,dj,sl,je,djlx,iid) values"
                      "('20240105000001','仁和大药房','2024-01-05','张经理','阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',12.5,10,125,'出库单',1),"
-                     "('20240106000001','仁和大药房','2024-01-06','张经理','复方甘草片','100片','瓶','片剂',3,5,15,'入库单',2)",
+                     "('20240106000001','仁和大药房','2024-01-06','张经理','复方甘草片','100片','瓶','片剂',3,5,15,'入库单',2),"
+                     "('20240110000001','仁和大药房','2024-01-10','张经理','阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',12.5,1,12.5,'入库单',3),"
+                     "('20240112000001','仁和大药房','2024-01-12','张经理','阿莫西林胶囊','0.25g*24粒','盒','胶囊剂',12.5,1,12.5,'出库单',4)",
                      "insert into x_zsmb(djh,iid,drq,djlx,zsm,xs,dys,zx,cpm) values"
                      "('20240105000001',1,'2024-01-05','出库单','81234560000000000001','国家码',1,0,'8123456'),"
-                     "('20240105000001',1,'2024-01-05','出库单','81234560000000000002','国家码',1,0,'8123456')",
+                     "('20240105000001',1,'2024-01-05','出库单','81234560000000000002','国家码',1,0,'8123456'),"
+                     "('20240110000001',3,'2024-01-10','入库单','81234560000000000001','国家码',1,0,'8123456'),"
+                     "('20240112000001',4,'2024-01-12','出库单','81234560000000000001','国家码',1,0,'8123456')",
                  }) {
                 QVERIFY2(q.exec(QString::fromUtf8(sql)), sql);
             }

@@ -82,7 +82,7 @@ class TestNotes : public QObject, public DataEnvFixture
         note.AddLine(line, QString());
         note.OpenLines();
         NoteArchive(*env->dm).Save(HeaderOf(number, quantity, amount, type), type == QStringLiteral("出库单") ? -1 : 1,
-                                   true, true);
+                                   false, true);
     }
 
 private slots:
@@ -161,7 +161,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
         QCOMPARE(rows(QStringLiteral("select zsl, zje from x_djhzb")), QStringList{QStringLiteral("12|30")});
 
-        archive.Delete(First);
+        archive.Delete(First, true);
         QCOMPARE(ledger(), QStringLiteral("100|250"));
         QVERIFY(rows(QStringLiteral("select * from x_djmxb")).isEmpty());
         QVERIFY(rows(QStringLiteral("select * from x_djhzb")).isEmpty());
@@ -195,6 +195,65 @@ private slots:
         QCOMPARE(ledger(), QStringLiteral("100|250"));
         NoteArchive(*env->dm).UndoStockOfSavedDocument(Second); // never saved: nothing moves
         QCOMPARE(ledger(), QStringLiteral("100|250"));
+    }
+
+    // "删除整张单据" deletes the saved note only when the form loaded or saved it itself and it is still saved: a
+    // note the form never loaded, whoever saved its number, stays whole, and a note cleared meanwhile moves nothing.
+    void aFormDeletesOnlyTheNoteItLoaded_data()
+    {
+        QTest::addColumn<bool>("loaded");
+        QTest::addColumn<bool>("clearedMeanwhile");
+        QTest::addColumn<QString>("ledgerAfter");
+        QTest::addColumn<QString>("savedLines");
+        QTest::newRow("never loaded") << false << false << QStringLiteral("95|237.5") << QStringLiteral("1");
+        QTest::newRow("loaded") << true << false << QStringLiteral("100|250") << QStringLiteral("0");
+        QTest::newRow("loaded, cleared meanwhile") << true << true << QStringLiteral("95|237.5") << QStringLiteral("0");
+    }
+
+    void aFormDeletesOnlyTheNoteItLoaded()
+    {
+        QFETCH(bool, loaded);
+        QFETCH(bool, clearedMeanwhile);
+        QFETCH(QString, ledgerAfter);
+        QFETCH(QString, savedLines);
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, 1, 1), QString());
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        saveNote(First, 5, 12.5);
+        if (loaded) {
+            note.Load(First);
+        } else {
+            // This form's own note, never saved, carries the number another workstation saved.
+            note.AddLine(Line(First, 2, 5), QString());
+        }
+        if (clearedMeanwhile)
+            NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        NoteArchive(*env->dm).Delete(First, loaded);
+        QCOMPARE(ledger(), ledgerAfter);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{savedLines});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{savedLines});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("0")});
+    }
+
+    // A note loaded on the form and then cleared by date is never saved over again: the ledger keeps its movement
+    // once, and the working lines stay for the operator.
+    void aClearedNoteIsNotSavedAgain()
+    {
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, 1, 1), QString());
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        saveNote(First, 10, 25);
+        note.Load(First);
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        try {
+            NoteArchive(*env->dm).Save(HeaderOf(First, 10, 25), -1, true, true);
+            QFAIL("a cleared note was saved again");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("已被删除或按日期清除")), qPrintable(e.message()));
+        }
+        QCOMPARE(ledger(), QStringLiteral("90|225"));
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{QStringLiteral("0")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
     }
 
     // Opening stock is an inbound note of its own: the ledger moves by it, the note being keyed keeps its lines and
@@ -304,7 +363,7 @@ private slots:
             ledgerMovedBy(-1);
             {
                 StatementCount count(env->dm->democnn.database());
-                NoteArchive(*env->dm).Delete(number);
+                NoteArchive(*env->dm).Delete(number, true);
                 sent.remove = count.count();
             }
             ledgerMovedBy(0);

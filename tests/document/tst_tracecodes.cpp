@@ -13,6 +13,7 @@
 
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -89,6 +90,31 @@ class TestTraceCodes : public QObject, public DataEnvFixture
         NoteArchive(*env->dm).Save(HeaderOf(number, type), type == Outbound ? -1 : 1, false, true);
     }
 
+    // A note of one line of 布洛芬片 with the codes, of the type, dated the day, keyed and saved as new.
+    void saveCodes(const QString &number, const QString &type, const QDate &day, const QStringList &codes)
+    {
+        WorkingNote note(*env->dm);
+        note.Clear();
+        NoteLine line = Line(number, QStringLiteral("布洛芬片"), double(codes.size()), type);
+        line.drq = day;
+        note.AddLine(line, QString());
+        for (const QString &code : codes)
+            TraceCodes(*env->dm).add(WorkingLine(0), Code(code));
+        NoteArchive::Header header = HeaderOf(number, type);
+        header.drq = day;
+        NoteArchive(*env->dm).Save(header, type == Outbound ? -1 : 1, false, true);
+    }
+
+    // Loads the saved note, lets change alter its working lines, and saves it again dated the day.
+    void resave(const QString &number, const QString &type, const QDate &day, const std::function<void()> &change)
+    {
+        WorkingNote(*env->dm).Load(number);
+        change();
+        NoteArchive::Header header = HeaderOf(number, type);
+        header.drq = day;
+        NoteArchive(*env->dm).Save(header, type == Outbound ? -1 : 1, true, true);
+    }
+
 private slots:
     void init() { openEnv(); }
 
@@ -137,7 +163,7 @@ private slots:
         QCOMPARE(rows(savedCodes), saved.mid(0, 2));
         QCOMPARE(codes.movementsOf(National(2)).size(), 1);
 
-        NoteArchive(*env->dm).Delete(First);
+        NoteArchive(*env->dm).Delete(First, true);
         QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmb")), QStringList{QStringLiteral("0")});
         QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmlsb")), QStringList{QStringLiteral("0")});
     }
@@ -232,6 +258,86 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select count(*) from x_zsmb where djh='%1'").arg(Second)), QStringList{QStringLiteral("1")});
     }
 
+    // For every code the notes that moved it alternate out, in, out in the order the movements first happened,
+    // whatever is re-saved, re-dated or deleted after: A ships X, the return R takes it back, B ships it again
+    // (all on one day, as at a counter), then one more step; then a new note C meets X with its holder, or ships it.
+    void codesAlternateOutAndIn_data()
+    {
+        QTest::addColumn<bool>("returned");
+        QTest::addColumn<bool>("shippedAgain");
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QString>("refusal");
+        QTest::addColumn<QString>("holder");
+        const QString a = QStringLiteral("20240501000001"), b = QStringLiteral("20240501000003");
+        const QString outAgain = QStringLiteral("收回后又随出库单 %1（客户：人民医院）出库").arg(b);
+        QTest::newRow("R re-saved unchanged") << true << true << QStringLiteral("re-save R") << QString() << b;
+        QTest::newRow("A re-saved at a new price") << true << true << QStringLiteral("re-price A") << QString() << b;
+        QTest::newRow("B deleted") << true << true << QStringLiteral("delete B") << QString() << QString();
+        QTest::newRow("R deleted") << true << true << QStringLiteral("delete R")
+                                   << outAgain + QStringLiteral("，本单不能删除") << b;
+        QTest::newRow("R re-saved without X") << true << true << QStringLiteral("drop X from R")
+                                              << outAgain + QStringLiteral("，不能从本单去掉") << b;
+        QTest::newRow("R re-saved without X, nothing shipped after") << true << false << QStringLiteral("drop X from R")
+                                                                     << QString() << a;
+        QTest::newRow("A re-dated a day earlier") << false << false << QStringLiteral("re-date A") << QString() << a;
+    }
+
+    void codesAlternateOutAndIn()
+    {
+        QFETCH(bool, returned);
+        QFETCH(bool, shippedAgain);
+        QFETCH(QString, step);
+        QFETCH(QString, refusal);
+        QFETCH(QString, holder);
+        const QString a = QStringLiteral("20240501000001"), r = QStringLiteral("20240501000002"),
+                      b = QStringLiteral("20240501000003"), c = QStringLiteral("20240501000004");
+        const QDate day(2024, 5, 1);
+        const QString x = National(1);
+        saveCodes(a, Outbound, day, {x, National(2)});
+        if (returned)
+            saveCodes(r, Inbound, day, {x});
+        if (shippedAgain)
+            saveCodes(b, Outbound, day, {x});
+
+        const QStringList before = rows(QStringLiteral("select djh, zsm from x_zsmb order by xh"));
+        try {
+            if (step == QLatin1String("re-save R")) {
+                resave(r, Inbound, day, [] {});
+            } else if (step == QLatin1String("re-price A")) {
+                resave(a, Outbound, day, [&] { QVERIFY(env->exec(QStringLiteral("update x_djmxlsb set dj=9, je=9*sl"))); });
+            } else if (step == QLatin1String("re-date A")) {
+                resave(a, Outbound, day.addDays(-1),
+                       [&] { QVERIFY(env->exec(QStringLiteral("update x_djmxlsb set drq='2024-04-30'"))); });
+            } else if (step == QLatin1String("drop X from R")) {
+                resave(r, Inbound, day, [&] { TraceCodes(*env->dm).remove(TraceCodes(*env->dm).codesOf(WorkingLine(0).iid).first().xh); });
+            } else {
+                const QString number = step.endsWith(QLatin1Char('B')) ? b : r;
+                WorkingNote(*env->dm).Load(number);
+                NoteArchive(*env->dm).Delete(number, true);
+            }
+            QVERIFY2(refusal.isEmpty(), "the step was not refused");
+        } catch (const PelloraError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
+            QCOMPARE(rows(QStringLiteral("select djh, zsm from x_zsmb order by xh")), before);
+        }
+        if (QTest::currentTestFailed())
+            return;
+
+        // C keyed afterwards: the scan and the save meet the holder, or C ships X.
+        WorkingNote(*env->dm).Clear();
+        WorkingNote(*env->dm).AddLine(Line(c, QStringLiteral("布洛芬片"), 1), QString());
+        const QString check = TraceCodes(*env->dm).check(WorkingLine(0), Code(x)).refusal;
+        const QString heldBy = QStringLiteral("已随出库单 %1").arg(holder);
+        QVERIFY2(holder.isEmpty() ? check.isEmpty() : check.contains(heldBy), qPrintable(check));
+        TraceCodes(*env->dm).add(WorkingLine(0), Code(x));
+        try {
+            NoteArchive(*env->dm).Save(HeaderOf(c), -1, false, true);
+            QVERIFY2(holder.isEmpty(), "C shipped a code that is out");
+        } catch (const PelloraError &e) {
+            QVERIFY2(!holder.isEmpty() && e.message().contains(heldBy), qPrintable(e.message()));
+        }
+    }
+
     // The codes are written last in a save: a failure there undoes the whole save and keeps the working note.
     void aFailedSaveKeepsLinesAndCodes()
     {
@@ -265,12 +371,58 @@ private slots:
         QCOMPARE(described(true), (QStringList{QStringLiteral("2 阿莫西林 1/3"), QStringLiteral("3 维生素C 0/1")}));
     }
 
-    void clearingByDateTakesTheCodes()
+    // Clearing notes by date keeps the movements of their codes with what their lines told: a shipped code stays
+    // out, the code query, the batch query and the export still find it, and a note's codes follow its lines, never
+    // its header's date.
+    void clearingKeepsTheCodesMovements()
     {
-        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1)}}});
-        saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {National(1)}}}, Inbound);
-        TraceCodes(*env->dm).removeSavedBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
-        QCOMPARE(rows(QStringLiteral("select djh from x_zsmb")), QStringList{QStringLiteral("20240509000001")});
+        const QString x = National(1), z = National(2), y = National(3, QStringLiteral("8999999"));
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 2), QString());
+        NoteLine later = Line(First, QStringLiteral("阿莫西林"), 1);
+        later.drq = QDate(2024, 5, 2);
+        note.AddLine(later, QString());
+        TraceCodes codes(*env->dm);
+        codes.add(WorkingLine(0), Code(x));
+        codes.add(WorkingLine(0), Code(z));
+        codes.add(WorkingLine(1), Code(y));
+        NoteArchive(*env->dm).Save(HeaderOf(First), -1, false, true);
+        saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {z}}}, Inbound);
+
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        // The line of 05-02 stays with its code; the lines of 05-01 leave theirs to the kept movements.
+        QCOMPARE(rows(QStringLiteral("select djh, zsm from x_zsmb order by xh")),
+                 (QStringList{QStringLiteral("%1|%2").arg(First, y), QStringLiteral("20240509000001|%1").arg(z)}));
+        QCOMPARE(rows(QStringLiteral("select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys from x_zsmqcb "
+                                     "order by xh")),
+                 (QStringList{QStringLiteral("%1|2024-05-01|出库单|人民医院|布洛芬片|0.1g|甲厂|B01|2026-12-31|%2|1").arg(First, x),
+                              QStringLiteral("%1|2024-05-01|出库单|人民医院|布洛芬片|0.1g|甲厂|B01|2026-12-31|%2|1").arg(First, z)}));
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb where djh='%1'").arg(First)), QStringList{QStringLiteral("1")});
+
+        const QList<TraceCodes::Movement> moves = codes.movementsOf(z);
+        QCOMPARE(moves.size(), 2);
+        QCOMPARE(QStringList({moves[0].djh, moves[0].djlx, moves[0].khmc, moves[0].spmc, moves[0].xhgg, moves[0].ph,
+                              moves[0].yxrq}),
+                 QStringList({First, Outbound, QStringLiteral("人民医院"), QStringLiteral("布洛芬片"), QStringLiteral("0.1g"),
+                              QStringLiteral("B01"), QStringLiteral("2026-12-31")}));
+        QCOMPARE(moves[1].djlx, Inbound);
+        QCOMPARE(codes.codesOfBatch(QStringLiteral("布洛芬片"), QStringLiteral("B01")).size(), 3);
+        QCOMPARE(codes.codesBetween(QDate(2024, 5, 1), QDate(2024, 5, 1)).size(), 3);
+
+        // X went out with the cleared note and stays out; Z came back and may go out again.
+        note.Clear();
+        note.AddLine(Line(Second, QStringLiteral("布洛芬片"), 2), QString());
+        const QString heldBy = QStringLiteral("已随出库单 %1（客户：人民医院）").arg(First);
+        QVERIFY2(codes.check(WorkingLine(0), Code(x)).refusal.contains(heldBy), qPrintable(codes.check(WorkingLine(0), Code(x)).refusal));
+        QVERIFY(codes.check(WorkingLine(0), Code(z)).refusal.isEmpty());
+        codes.add(WorkingLine(0), Code(x));
+        codes.add(WorkingLine(0), Code(z));
+        try {
+            NoteArchive(*env->dm).Save(HeaderOf(Second), -1, false, true);
+            QFAIL("saved a code that went out with a cleared note");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(heldBy), qPrintable(e.message()));
+        }
     }
 
     // A database of the version before the codes gets their tables when it is opened.

@@ -232,8 +232,9 @@ private slots:
         QCOMPARE(page->Edit2->text(), Number(1));
         QCOMPARE(program->main->focusWidget(), page->Edit1);
 
-        // A saved inbound document brought back is saved as inbound again: its earlier stock effect is undone
-        // and applied once more, so the ledger stands still.
+        // A saved inbound document brought back by an operator with the inbound right is saved as inbound again:
+        // its earlier stock effect is undone and applied once more, so the ledger stands still.
+        program->env.global->strrkd = QStringLiteral("Y");
         QVERIFY(program->env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,xhgg,dw,jx,sl,je,djlx,iid) values"
                                                  "('%1','甲厂','%2','布洛芬片','0.1g','盒','片剂',5,12.5,'入库单',7)")
                                       .arg(Number(2), Today())));
@@ -246,6 +247,38 @@ private slots:
         QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("100|250"));
         QCOMPARE(program->rows(QStringLiteral("select djlx, zsl from x_djhzb")), QStringList{QStringLiteral("入库单|5")});
         QCOMPARE(program->rows(QStringLiteral("select djlx, iid from x_djmxb")), QStringList{QStringLiteral("入库单|7")});
+    }
+
+    // Without the inbound right a saved inbound note is viewed, but neither saved nor deleted, and the empty number
+    // browsed onto after it keys an outbound note.
+    void inboundNotesAreOnlyViewedWithoutTheRight()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        page->BitBtn2->click();
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,drq,spmc,xhgg,dw,jx,sl,je,djlx,iid) values"
+                                                 "('%1','甲厂','%2','布洛芬片','0.1g','盒','片剂',5,12.5,'入库单',7)")
+                                      .arg(Number(2), Today())));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_djhzb(djh,khmc,drq,jsr,djlx,zsl,zje) values"
+                                                 "('%1','甲厂','%2','张经理','入库单',5,12.5)").arg(Number(2), Today())));
+        page->BitBtn9->click();
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit2->text(), Number(2));
+        QVERIFY(page->rrb8->isChecked());
+        const QString refusal = QStringLiteral("您没有录入入库单的权限：入库单只能查看和打印，不能保存或删除。");
+        for (QPushButton *button : {page->BitBtn2, page->BitBtn4}) {
+            program->env.shown.clear();
+            button->click();
+            QCOMPARE(program->env.texts(), QStringList{refusal});
+        }
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("90|225"));
+        QCOMPARE(program->rows(QStringLiteral("select djh, djlx from x_djhzb order by djh")),
+                 (QStringList{Number(1) + QStringLiteral("|出库单"), Number(2) + QStringLiteral("|入库单")}));
+
+        page->BitBtn11->click();
+        QCOMPARE(page->Edit2->text(), Number(3));
+        QVERIFY(page->rrb7->isChecked());
     }
 
     void headerComesFromTheSelectedLine_data()

@@ -73,7 +73,7 @@ public:
             return;
         const QString number = notes.keys().at(m_random.bounded(int(notes.size())));
         WorkingNote(m_dm).Load(number);
-        NoteArchive(m_dm).Delete(number);
+        NoteArchive(m_dm).Delete(number, true);
         notes.remove(number);
     }
 
