@@ -79,6 +79,11 @@ void UpgradeSchema(QSqlDatabase &db)
     CreateMissing(db, q, "x_zsmb", TraceCodeTables);
     // Version 3: the movements of codes kept when their notes are cleared.
     CreateMissing(db, q, "x_zsmqcb", KeptCodeTables);
+    // Version 3: one ledger row per form. Twin rows (one per manufacturer of a form, as earlier versions made
+    // them) were moved by the same lines since the younger one was made at nothing: they fold into the one that
+    // holds the most, the oldest, which saw every movement of the form.
+    q.exec(QStringLiteral("delete from x_jxcb where rowid in (select rowid from (select rowid, row_number() over "
+                          "(partition by spmc, xhgg, dw, jx order by sl desc, rowid) as n from x_jxcb) where n> 1)"));
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -122,6 +127,9 @@ void UpgradeServerSchema(QSqlDatabase &db)
             for (const QString &statement : ServerSchema::KeptCodeTableStatements())
                 run(statement);
         }
+        // Version 3: one ledger row per form, twin rows folded as on a file.
+        run(QStringLiteral("delete from public.x_jxcb where ctid in (select ctid from (select ctid, row_number() over "
+                           "(partition by spmc, xhgg, dw, jx order by sl desc) as n from public.x_jxcb) t where n> 1)"));
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));
         run(QStringLiteral("delete from public.pellora_schema"));

@@ -146,13 +146,19 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
 void NoteArchive::Delete(const QString &number, bool loaded)
 {
     InTransaction(m_dm.democnn, [&] {
-        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
-        if (loaded) {
-            TraceCodes(m_dm).removeSaved(number);
-            UndoStockOfSavedDocument(number);
-            RemoveSaved(number);
-        }
+        if (loaded)
+            Remove(number);
         WorkingNote(m_dm).Clear();
+    });
+}
+
+void NoteArchive::Remove(const QString &number)
+{
+    InTransaction(m_dm.democnn, [&] {
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        TraceCodes(m_dm).removeSaved(number);
+        UndoStockOfSavedDocument(number);
+        RemoveSaved(number);
     });
 }
 

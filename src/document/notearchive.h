@@ -47,6 +47,8 @@ public:
     // saved note with its codes and its stock effect, all at once. A note the form never loaded is another
     // workstation's or none, and stays as it is.
     void Delete(const QString &number, bool loaded);
+    // Removes the saved note number with its codes and its stock effect, all at once, the working lines staying.
+    void Remove(const QString &number);
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.
     void UndoStockOfSavedDocument(const QString &number);

@@ -1,5 +1,6 @@
 #include "document/productrecords.h"
 
+#include "common/error.h"
 #include "common/hzspell.h"
 #include "data/datamod.h"
 #include "data/statements.h"
@@ -10,6 +11,15 @@
 namespace {
 const QString Products = QStringLiteral("x_spmcb");
 const QString ByKey = QStringLiteral(" where spmc= :spmc and xhgg= :xhgg and sccj= :sccj and dw= :dw ");
+
+// Binds the ledger's key: name, specification, unit and dosage form.
+void BindForm(Query &q, const QString &spmc, const QString &xhgg, const QString &dw, const QString &jx)
+{
+    q.bindText(QStringLiteral("spmc"), spmc);
+    q.bindText(QStringLiteral("xhgg"), xhgg);
+    q.bindText(QStringLiteral("dw"), dw);
+    q.bindText(QStringLiteral("jx"), jx);
+}
 
 void BindKey(Query &q, const ProductRecord &product)
 {
@@ -30,16 +40,53 @@ void ProductRecords::Save(const ProductRecord &product)
     InTransaction(m_dm.democnn, [&] {
         // Another workstation adding the same product waits, so that it is not there twice.
         m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
+        Query &stored = Prepare(m_dm.qcx, {QStringLiteral("select jx from x_spmcb "), ByKey});
+        BindKey(stored, product);
+        stored.open();
+        const bool hadForm = !stored.isEmpty();
+        const QString storedForm = stored.text(QStringLiteral("jx"));
+        stored.close();
         Query &up = Prepare(m_dm.qup, {QStringLiteral("update x_spmcb set dj= :dj,pyzjh= :pyzjh,jx= :jx "), ByKey});
         BindKey(up, product);
         up.bindNumber(QStringLiteral("dj"), product.dj);
         up.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
         up.bindText(QStringLiteral("jx"), product.jx);
-        const bool known = up.execute() > 0;
-        if (!known)
+        if (up.execute() == 0)
             Insert(product, QStringLiteral("0"));
-        AddLedgerRow(product, known);
+        if (hadForm && storedForm.compare(product.jx, Qt::CaseInsensitive) != 0)
+            CarryLedgerRow(product, storedForm);
+        AddLedgerRow(product);
     });
+}
+
+void ProductRecords::CarryLedgerRow(const ProductRecord &product, const QString &from)
+{
+    const auto bindForm = [&product](Query &q, const QString &jx) { BindForm(q, product.spmc, product.xhgg, product.dw, jx); };
+    const QString form = QStringLiteral(" where spmc= :spmc and xhgg= :xhgg and dw= :dw and jx= :jx ");
+    // Another manufacturer's product of the old form still moves the old row: it stays theirs.
+    Query &count = Prepare(m_dm.qcx, {QStringLiteral("select count(*) as expr1001 from x_spmcb "), form});
+    bindForm(count, from);
+    if (CountOf(count) > 0)
+        return;
+    Prepare(count, {QStringLiteral("select count(*) as expr1001 from x_jxcb "), form});
+    bindForm(count, product.jx);
+    QStringList statements;
+    if (CountOf(count) == 0) {
+        statements << QStringLiteral("update x_jxcb set jx= :jx where spmc= :spmc and xhgg= :xhgg and dw= :dw and jx= :old ");
+    } else {
+        // The new form's row takes the old row's stock, and the old row goes.
+        statements << QStringLiteral("update x_jxcb set sl=x_jxcb.sl+o.sl,je=x_jxcb.je+o.je from (select sum(sl) as sl,"
+                                     "sum(je) as je from x_jxcb where spmc= :spmc and xhgg= :xhgg and dw= :dw and "
+                                     "jx= :old having count(*)> 0) as o")
+                          + form
+                   << QStringLiteral("delete from x_jxcb where spmc= :spmc and xhgg= :xhgg and dw= :dw and jx= :old ");
+    }
+    for (const QString &statement : statements) {
+        Query &up = Prepare(m_dm.qup, statement);
+        bindForm(up, product.jx);
+        up.bindText(QStringLiteral("old"), from);
+        up.send();
+    }
 }
 
 void ProductRecords::Replace(const ProductRecord &product, const QString &priceText)
@@ -50,9 +97,8 @@ void ProductRecords::Replace(const ProductRecord &product, const QString &priceT
     if (product.spmc.isEmpty() || product.xhgg.isEmpty())
         return;
     Insert(product, priceText);
-    // A sheet brings no stock: its products get a row only where their form has none, also a product new to the
-    // program, whose (0,0) row beside another manufacturer's would only repeat that row's movements.
-    AddLedgerRow(product, true);
+    // A sheet brings no stock: its products get a row only where their form has none.
+    AddLedgerRow(product);
 }
 
 void ProductRecords::Keep(const NoteLine &line, const QString &bz)
@@ -89,7 +135,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
-    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj}, false);
+    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj});
 }
 
 void ProductRecords::DeleteCurrent()
@@ -102,16 +148,28 @@ void ProductRecords::DeleteCurrent()
                   dw = sp.text(QStringLiteral("dw")), jx = sp.text(QStringLiteral("jx"));
     InTransaction(m_dm.democnn, [&] {
         m_dm.democnn.waitForTurn(Connection::Turn::MasterData);
+        // The last product of its form takes the ledger row along: only while it holds no stock, so that a
+        // deleted note of it never brings back stock to a row that started again at nothing.
+        Query &stock = Prepare(m_dm.qcx, QStringLiteral("select sl from x_jxcb where spmc= :spmc and xhgg= :xhgg "
+                                                        "and jx= :jx and dw= :dw and sl<> 0 and not exists (select 1 "
+                                                        "from x_spmcb where spmc= :spmc and xhgg= :xhgg and jx= :jx "
+                                                        "and dw= :dw and iid<> :iid) "));
+        BindForm(stock, spmc, xhgg, dw, jx);
+        stock.bindInteger(QStringLiteral("iid"), iid);
+        stock.open();
+        if (!stock.isEmpty()) {
+            const QString refusal = QStringLiteral("该药品还有库存 %1，不能删除。").arg(stock.text(QStringLiteral("sl")));
+            stock.close();
+            throw PelloraError(refusal);
+        }
+        stock.close();
         Query &del = Prepare(m_dm.qup, QStringLiteral("delete from x_spmcb where iid= :iid "));
         del.bindInteger(QStringLiteral("iid"), iid);
         del.execute();
         Prepare(del, QStringLiteral("delete from x_jxcb where spmc= :spmc and xhgg= :xhgg and jx= :jx and dw= :dw "
                                     "and not exists (select 1 from x_spmcb where spmc= :spmc and xhgg= :xhgg "
                                     "and jx= :jx and dw= :dw) "));
-        del.bindText(QStringLiteral("spmc"), spmc);
-        del.bindText(QStringLiteral("xhgg"), xhgg);
-        del.bindText(QStringLiteral("jx"), jx);
-        del.bindText(QStringLiteral("dw"), dw);
+        BindForm(del, spmc, xhgg, dw, jx);
         del.execute();
     });
     Reload();
@@ -129,18 +187,13 @@ void ProductRecords::Insert(const ProductRecord &product, const QString &ckdj)
     in.send();
 }
 
-void ProductRecords::AddLedgerRow(const ProductRecord &product, bool onlyWhenMissing)
+void ProductRecords::AddLedgerRow(const ProductRecord &product)
 {
-    // The row carries the dosage form that saving a note matches stock movements on.
-    Query &in = Prepare(m_dm.qin, onlyWhenMissing
-                                      ? QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) select :spmc,:xhgg,"
-                                                       ":dw,:jx,0,0 where not exists (select 1 from x_jxcb where "
-                                                       "spmc= :spmc and xhgg= :xhgg and dw= :dw and jx= :jx) ")
-                                      : QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) "
-                                                       "values(:spmc,:xhgg,:dw,:jx,0,0)"));
-    in.bindText(QStringLiteral("spmc"), product.spmc);
-    in.bindText(QStringLiteral("xhgg"), product.xhgg);
-    in.bindText(QStringLiteral("dw"), product.dw);
-    in.bindText(QStringLiteral("jx"), product.jx);
+    // The row carries the dosage form that saving a note matches stock movements on; one row per form, whichever
+    // manufacturer's products share it, so that a line moves the stock once.
+    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) select :spmc,:xhgg,"
+                                                 ":dw,:jx,0,0 where not exists (select 1 from x_jxcb where "
+                                                 "spmc= :spmc and xhgg= :xhgg and dw= :dw and jx= :jx) "));
+    BindForm(in, product.spmc, product.xhgg, product.dw, product.jx);
     in.send();
 }

@@ -13,10 +13,9 @@ struct ProductRecord
     double dj = 0;
 };
 
-// Every write of a product (x_spmcb) and of its stock ledger row (x_jxcb). Every product the program writes has
-// a ledger row: a product new on the page or from a line gets a (0,0) row of its own (two manufacturers' products
-// of one form have a row each), a known or imported one a (0,0) row only when none of its form is there, so that
-// stock already booked is never lost.
+// Every write of a product (x_spmcb) and of its stock ledger row (x_jxcb). The ledger keeps one row per name,
+// specification, unit and dosage form, which the products of every manufacturer of that form share; every product
+// the program writes gets a (0,0) row when none of its form is there, so that stock already booked is never lost.
 class ProductRecords
 {
 public:
@@ -27,7 +26,9 @@ public:
 
     // The master-data page's "保存": a known product is changed in place (price, dosage form, mnemonic code from
     // the name), keeping its place in the list, its approval number, packaging and reference price from the
-    // lines, and its stock; a new one is added with the reference price "0". One transaction.
+    // lines, and its stock: a new dosage form takes the old form's ledger row along (into the new form's row
+    // where there is one) unless another product still has the old form. A new one is added with the reference
+    // price "0". One transaction.
     void Save(const ProductRecord &product);
 
     // One row of an imported sheet: the sheet's row replaces the product with its key (a fresh row at the end of
@@ -44,12 +45,14 @@ public:
 
     // The master-data page's "删除" on the list's current row. The ledger has no manufacturer: its row goes with
     // the last product of its name, specification, unit and dosage form, so that a product added again starts
-    // one fresh row. One transaction.
+    // one fresh row; raises PelloraError, naming the stock, when that row holds stock. One transaction.
     void DeleteCurrent();
 
 private:
     void Insert(const ProductRecord &product, const QString &ckdj);
-    void AddLedgerRow(const ProductRecord &product, bool onlyWhenMissing);
+    void AddLedgerRow(const ProductRecord &product);
+    // Moves the ledger row of the product's old dosage form from to its new one, when no product has that form.
+    void CarryLedgerRow(const ProductRecord &product, const QString &from);
 
     TDemoDM &m_dm;
 };

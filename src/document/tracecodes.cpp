@@ -228,6 +228,25 @@ QList<TraceCodes::Mismatch> TraceCodes::mismatches(bool everyLine)
     return found;
 }
 
+void TraceCodes::refuseOtherProducts(qint64 iid)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select c.zsm as zsm, t.spmc as spmc, t.xhgg as xhgg, t.sccj as sccj "
+                                                "from x_zsmlsb c join x_djmxlsb l on l.iid= c.iid "
+                                                "join x_zsmcpb t on t.cpm= c.cpm where c.iid= :iid and not "
+                                                "(t.spmc= l.spmc and t.xhgg= l.xhgg and t.sccj= l.sccj and t.dw= l.dw) "
+                                                "order by c.xh limit 1 "));
+    q.bindInteger(QStringLiteral("iid"), iid);
+    q.open();
+    if (q.isEmpty())
+        return;
+    const QString refusal = QStringLiteral("本行的追溯码 %1 属于 %2，不是修改后的商品；请先去掉该追溯码。")
+                                .arg(q.text(QStringLiteral("zsm")),
+                                     ProductName(q.text(QStringLiteral("spmc")), q.text(QStringLiteral("xhgg")),
+                                                 q.text(QStringLiteral("sccj"))));
+    q.close();
+    throw PelloraError(refusal);
+}
+
 void TraceCodes::clearWorking()
 {
     Prepare(m_dm.qup, QStringLiteral("delete from x_zsmlsb ")).send();

@@ -82,6 +82,8 @@ public:
     QList<Mismatch> mismatches(bool everyLine);
 
     // The steps the note layer takes with its lines, inside its transactions.
+    // Raises PelloraError when a code of the working line iid is tied to another product than the line's.
+    void refuseOtherProducts(qint64 iid);
     void clearWorking();
     void removeWorkingLine(qint64 iid);
     void loadSaved(const QString &number);

@@ -42,10 +42,14 @@ void WorkingNote::AddLine(const NoteLine &line, const QString &bz)
 
 void WorkingNote::ChangeLine(qint64 iid, const NoteLine &line)
 {
-    Query &in = Prepare(m_dm.qin, UpdateStatement());
-    BindLine(in, line, NoteLine::ChangedColumns);
-    in.bindInteger(QStringLiteral("iid"), iid);
-    in.send();
+    InTransaction(m_dm.democnn, [&] {
+        Query &in = Prepare(m_dm.qin, UpdateStatement());
+        BindLine(in, line, NoteLine::ChangedColumns);
+        in.bindInteger(QStringLiteral("iid"), iid);
+        in.send();
+        // The codes were checked against the line's product: they must belong to the product it has now.
+        TraceCodes(m_dm).refuseOtherProducts(iid);
+    });
 }
 
 void WorkingNote::DeleteLine(qint64 iid)

@@ -37,6 +37,7 @@ public:
     // Confirms a line: the line and the master data it brings (packaging bz) are stored together or not at all.
     void AddLine(const NoteLine &line, const QString &bz);
     // Rewrites the working line iid with the modified values; the storage box and the salesman stay the line's.
+    // Raises PelloraError, the line unchanged, when a code of the line belongs to another product than its new one.
     void ChangeLine(qint64 iid, const NoteLine &line);
     // Removes the working line with its traceability codes.
     void DeleteLine(qint64 iid);

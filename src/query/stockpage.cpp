@@ -195,6 +195,8 @@ void StockPage::BitBtn57Click()
     opening.xhgg = stock.text(QStringLiteral("xhgg"));
     opening.dw = stock.text(QStringLiteral("dw"));
     opening.jx = stock.text(QStringLiteral("jx"));
+    // Booked again, the opening stock shows what it is, to be replaced.
+    opening.ReadCurrent(m_dm);
 
     QDialog dialog(this);
     dialog.setObjectName(QStringLiteral("FormQckc"));
@@ -203,6 +205,10 @@ void StockPage::BitBtn57Click()
     auto *amount = NewLineEdit(&dialog, "EditJe");
     for (QLineEdit *number : {quantity, amount})
         number->installEventFilter(new NumericKeyFilterObject(number));
+    if (opening.sl != 0 || opening.je != 0) {
+        quantity->setText(FloatToStr(opening.sl));
+        amount->setText(FloatToStr(opening.je));
+    }
     auto *ok = NewButton(&dialog, "BitBtnOk", QStringLiteral("确定"));
     auto *cancel = NewButton(&dialog, "BitBtnCancel", QStringLiteral("取消"));
     auto *form = new QFormLayout(&dialog);
@@ -229,7 +235,7 @@ void StockPage::BitBtn57Click()
     if (dialog.exec() != QDialog::Accepted)
         return;
 
-    opening.drq = QDate::currentDate();
+    opening.drq = CurrentDay();
     opening.jsr = CurrentOperatorName;
     const QString number = opening.Book(m_dm);
     emit noteSaved(number);

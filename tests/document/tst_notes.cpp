@@ -256,6 +256,45 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
     }
 
+    // A product form has one opening stock: booked again, it shows the current figures and the new booking
+    // replaces the note, so that the stock moves by the new figures once.
+    void openingStockIsBookedOnce()
+    {
+        WorkingNote(*env->dm).AddLine(Line(First, 1, 1), QString());
+        WorkingNote(*env->dm).Clear();
+        QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=-10, je=-25")));
+        OpeningStock opening{.spmc = QStringLiteral("布洛芬片"), .xhgg = QStringLiteral("0.1g"), .dw = QStringLiteral("盒"),
+                             .jx = QStringLiteral("片剂"), .sl = 100, .je = 250, .drq = QDate(2024, 5, 1),
+                             .jsr = QStringLiteral("张三")};
+        opening.Book(*env->dm);
+        OpeningStock again = opening;
+        again.sl = again.je = 0;
+        again.ReadCurrent(*env->dm);
+        QCOMPARE(again.sl, 100.0);
+        QCOMPARE(again.je, 250.0);
+        again.sl = 120;
+        again.je = 300;
+        again.Book(*env->dm);
+        QCOMPARE(ledger(), QStringLiteral("110|275"));
+        QCOMPARE(rows(QStringLiteral("select khmc, sl, je from x_djmxb")), QStringList{QStringLiteral("期初库存|120|300")});
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("1")});
+    }
+
+    // A database of an earlier version, whose products of two manufacturers had a ledger row each for one form,
+    // keeps one row of the form: the one holding more, which saw every movement.
+    void twinLedgerRowsFoldIntoOne()
+    {
+        for (const char *figures : {"4,10", "10,25", "4,10"})
+            QVERIFY(env->exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values('布洛芬片','0.1g','盒','片剂',%1)")
+                                  .arg(QLatin1String(figures))));
+        QVERIFY(env->exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values('布洛芬片','0.1g','盒','胶囊',3,6)")));
+        QVERIFY(env->exec(env->server ? QStringLiteral("update public.pellora_schema set version=2")
+                                      : QStringLiteral("pragma user_version = 2")));
+        env->open();
+        QCOMPARE(rows(QStringLiteral("select jx, sl, je from x_jxcb order by jx")),
+                 (QStringList{QStringLiteral("片剂|10|25"), QStringLiteral("胶囊|3|6")}));
+    }
+
     // Opening stock is an inbound note of its own: the ledger moves by it, the note being keyed keeps its lines and
     // its number, and a failure writes nothing.
     void openingStockIsAnInboundNoteOfItsOwn()
@@ -303,8 +342,8 @@ private slots:
 
     // A note of many lines moves the ledger in as many statements as a note of one line, for a save, a re-save and
     // a deletion, and leaves the ledger where moving it line by line would, to the cent. The lines spread over
-    // three product forms, some from a second manufacturer (a second ledger row of the same form, which moves by
-    // every line of the form), and the last line of the long note is in a dosage form no ledger row has.
+    // three product forms, some from a second manufacturer (sharing the ledger row of its form), and the last line
+    // of the long note is in a dosage form no ledger row has.
     void aSaveSendsAsManyStatementsForManyLinesAsForOne()
     {
         struct Sent

@@ -34,6 +34,41 @@ class TestRecords : public QObject
 
     QStringList rows(const QString &sql) const { return env->rows(sql); }
 
+    // Runs the steps of the product tables below, one write each: "save" (the master-data page), "import" (a
+    // sheet row), "save other" and "import other" (another manufacturer's), "price 5" (saved again at a new
+    // price), "form" (saved again as 胶囊), "book" (stock 10 worth 30 booked on every ledger row), "capsule row" (a
+    // 胶囊 row of 4 worth 12), "bare" (a product stored without a ledger row, as imports of earlier versions left
+    // them).
+    void apply(const QStringList &steps)
+    {
+        ProductRecords records(*env->dm);
+        for (const QString &step : steps) {
+            if (step == QLatin1String("save")) {
+                records.Save(Product());
+            } else if (step == QLatin1String("save other")) {
+                records.Save(Product(QStringLiteral("乙厂")));
+            } else if (step == QLatin1String("price 5")) {
+                records.Save(Product(QStringLiteral("甲厂"), 5));
+            } else if (step == QLatin1String("import other")) {
+                records.Replace(Product(QStringLiteral("乙厂")), QStringLiteral("3"));
+            } else if (step == QLatin1String("import")) {
+                records.Replace(Product(), QStringLiteral("3"));
+            } else if (step == QLatin1String("book")) {
+                QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=10, je=30")));
+            } else if (step == QLatin1String("form")) {
+                ProductRecord capsules = Product();
+                capsules.jx = QStringLiteral("胶囊");
+                records.Save(capsules);
+            } else if (step == QLatin1String("capsule row")) {
+                QVERIFY(env->exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) "
+                                                 "values('维生素C片','0.1g','瓶','胶囊',4,12)")));
+            } else {
+                QVERIFY(env->exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                                 "values('维生素C片','0.1g','瓶',1,'wsscp','片剂','1','甲厂')")));
+            }
+        }
+    }
+
 private slots:
     void init()
     {
@@ -43,9 +78,7 @@ private slots:
 
     void cleanup() { env.reset(); }
 
-    // Each step is one write: "save" (the master-data page), "import" (a sheet row), "save other" and "import
-    // other" (another manufacturer's), "price 5" (saved again at a new price), "book" (stock 10 worth 30 booked on
-    // every ledger row), "bare" (a product stored without a ledger row, as imports of earlier versions left them).
+    // Each step is one write (see apply).
     void productWritesKeepTheStock_data()
     {
         QTest::addColumn<QStringList>("steps");
@@ -65,8 +98,8 @@ private slots:
             << QStringList{"bare", "import"} << QStringList{none} << QStringList{"3|3|甲厂"};
         QTest::newRow("a save gives a product without a row its row")
             << QStringList{"bare", "price 5"} << QStringList{none} << QStringList{"5|1|甲厂"};
-        QTest::newRow("another manufacturer's product has a row of its own")
-            << QStringList{"save", "book", "save other"} << QStringList{booked, none}
+        QTest::newRow("another manufacturer's product shares the row of its form")
+            << QStringList{"save", "book", "save other"} << QStringList{booked}
             << QStringList{"3|0|甲厂", "3|0|乙厂"};
         QTest::newRow("another manufacturer's imported product shares the row of its form")
             << QStringList{"save", "book", "import other"} << QStringList{booked}
@@ -78,27 +111,29 @@ private slots:
         QFETCH(QStringList, steps);
         QFETCH(QStringList, stockShown);
         QFETCH(QStringList, products);
-        ProductRecords records(*env->dm);
-        for (const QString &step : steps) {
-            if (step == QLatin1String("save")) {
-                records.Save(Product());
-            } else if (step == QLatin1String("save other")) {
-                records.Save(Product(QStringLiteral("乙厂")));
-            } else if (step == QLatin1String("price 5")) {
-                records.Save(Product(QStringLiteral("甲厂"), 5));
-            } else if (step == QLatin1String("import other")) {
-                records.Replace(Product(QStringLiteral("乙厂")), QStringLiteral("3"));
-            } else if (step == QLatin1String("import")) {
-                records.Replace(Product(), QStringLiteral("3"));
-            } else if (step == QLatin1String("book")) {
-                QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=10, je=30")));
-            } else {
-                QVERIFY(env->exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
-                                                 "values('维生素C片','0.1g','瓶',1,'wsscp','片剂','1','甲厂')")));
-            }
-        }
+        apply(steps);
         QCOMPARE(env->stock(), stockShown);
         QCOMPARE(rows(QStringLiteral("select dj, ckdj, sccj from x_spmcb order by iid")), products);
+    }
+
+    // A product saved with another dosage form takes its ledger row along, into the new form's row where there is
+    // one, unless another manufacturer's product still has the old form.
+    void aFormChangeCarriesTheLedgerRow_data()
+    {
+        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<QStringList>("ledger");
+        QTest::newRow("renamed") << QStringList{"save", "book", "form"} << QStringList{"胶囊|10|30"};
+        QTest::newRow("merged") << QStringList{"save", "book", "capsule row", "form"} << QStringList{"胶囊|14|42"};
+        QTest::newRow("kept for the other manufacturer")
+            << QStringList{"save", "book", "save other", "form"} << QStringList{"片剂|10|30", "胶囊|0|0"};
+    }
+
+    void aFormChangeCarriesTheLedgerRow()
+    {
+        QFETCH(QStringList, steps);
+        QFETCH(QStringList, ledger);
+        apply(steps);
+        QCOMPARE(rows(QStringLiteral("select jx, sl, je from x_jxcb order by jx")), ledger);
     }
 
     // Each step writes one customer "华东医药" (or, with "import", a sheet row of that name or an empty one):

@@ -338,6 +338,39 @@ private slots:
         }
     }
 
+    // A line changed after its codes were scanned keeps them only when they belong to its new product; a refusal
+    // leaves the line as it was.
+    void aChangedLineKeepsOnlyCodesOfItsProduct_data()
+    {
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("another price") << QStringLiteral("布洛芬片") << QString();
+        QTest::newRow("another product") << QStringLiteral("阿莫西林")
+                                         << QStringLiteral("追溯码 %1 属于 布洛芬片 0.1g（甲厂）").arg(National(1));
+    }
+
+    void aChangedLineKeepsOnlyCodesOfItsProduct()
+    {
+        QFETCH(QString, product);
+        QFETCH(QString, refusal);
+        WorkingNote note(*env->dm);
+        note.AddLine(Line(First, QStringLiteral("布洛芬片"), 1), QString());
+        TraceCodes(*env->dm).add(WorkingLine(0), Code(National(1)));
+        const QString line = QStringLiteral("select spmc, dj from x_djmxlsb");
+        const QStringList before = rows(line);
+        NoteLine changed = Line(First, product, 1);
+        changed.dj = 7;
+        try {
+            note.ChangeLine(WorkingLine(0).iid, changed);
+            QVERIFY2(refusal.isEmpty(), "the change was not refused");
+            QCOMPARE(rows(line), QStringList{product + QStringLiteral("|7")});
+        } catch (const PelloraError &e) {
+            QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
+            QCOMPARE(rows(line), before);
+        }
+        QCOMPARE(TraceCodes(*env->dm).workingCodeCounts(), QList<int>{1});
+    }
+
     // The codes are written last in a save: a failure there undoes the whole save and keeps the working note.
     void aFailedSaveKeepsLinesAndCodes()
     {

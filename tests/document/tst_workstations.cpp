@@ -21,6 +21,31 @@
 namespace {
 const double Start = 1000;
 
+// A line of 阿莫西林 of today's outbound note number for the customer.
+NoteLine TodaysLine(const QString &number, const QString &customer, double quantity)
+{
+    NoteLine line;
+    line.djh = number;
+    line.khmc = customer;
+    line.drq = QDate::currentDate();
+    line.spmc = QStringLiteral("阿莫西林");
+    line.sl = quantity;
+    line.djlx = QStringLiteral("出库单");
+    return line;
+}
+
+// The header of the note of that one line.
+NoteArchive::Header HeaderOf(const NoteLine &line)
+{
+    NoteArchive::Header header;
+    header.djh = line.djh;
+    header.khmc = line.khmc;
+    header.drq = line.drq;
+    header.djlx = line.djlx;
+    header.zsl = line.sl;
+    return header;
+}
+
 // The workstation of one process: works for the given seconds, then prints every note it holds saved, one a line
 // as "number|customer|lines|quantity|type". From the second product on, every workstation sells a product that
 // is new at that second, so that the workstations confirm the same new product at the same moment.
@@ -67,13 +92,7 @@ int RunScanningWorkstation(int id, const QString &database)
     DemoDM = &dm;
     dm.setServer(server);
     dm.OpenConnection();
-    NoteLine line;
-    line.djh = NewDocumentNumber(dm);
-    line.khmc = QStringLiteral("客户%1").arg(id);
-    line.drq = QDate::currentDate();
-    line.spmc = QStringLiteral("阿莫西林");
-    line.sl = 1;
-    line.djlx = QStringLiteral("出库单");
+    const NoteLine line = TodaysLine(NewDocumentNumber(dm), QStringLiteral("客户%1").arg(id), 1);
     WorkingNote working(dm);
     working.AddLine(line, QString());
     working.OpenLines();
@@ -84,13 +103,8 @@ int RunScanningWorkstation(int id, const QString &database)
     if (!in.open(stdin, QIODevice::ReadOnly))
         return 1;
     in.readLine();
-    NoteArchive::Header header;
-    header.djh = line.djh;
-    header.khmc = line.khmc;
-    header.drq = line.drq;
-    header.djlx = line.djlx;
     try {
-        std::printf("saved %s\n", qPrintable(NoteArchive(dm).Save(header, -1, false, true)));
+        std::printf("saved %s\n", qPrintable(NoteArchive(dm).Save(HeaderOf(line), -1, false, true)));
     } catch (const PelloraError &e) {
         std::printf("refused %s\n", qPrintable(e.message()));
     }
@@ -98,6 +112,27 @@ int RunScanningWorkstation(int id, const QString &database)
     q.exec(QStringLiteral("select (select count(*) from x_djmxlsb), (select count(*) from x_zsmlsb)"));
     q.next();
     std::printf("working %d %d\n", q.value(0).toInt(), q.value(1).toInt());
+    DemoDM = nullptr;
+    return 0;
+}
+
+// A workstation that keys a note of one line under the number given and saves it, then prints "saved NUMBER".
+int RunSavingWorkstation(const QString &number, const QString &database)
+{
+    ServerChoice server = TestServerDatabase::server();
+    server.database = database;
+    TDemoDM dm;
+    DemoDM = &dm;
+    dm.setServer(server);
+    try {
+        dm.OpenConnection();
+        const NoteLine line = TodaysLine(number, QStringLiteral("别的工作站"), 1);
+        WorkingNote(dm).AddLine(line, QString());
+        std::printf("saved %s\n", qPrintable(NoteArchive(dm).Save(HeaderOf(line), -1, false, true)));
+    } catch (const PelloraError &e) {
+        std::fprintf(stderr, "%s\n", qPrintable(e.message()));
+        return 1;
+    }
     DemoDM = nullptr;
     return 0;
 }
@@ -118,23 +153,13 @@ private slots:
         DataEnv env;
         env.open();
         const QString taken = NewDocumentNumber(*env.dm);
-        NoteLine line;
-        line.djh = taken;
-        line.khmc = QStringLiteral("我");
-        line.drq = QDate::currentDate();
-        line.spmc = QStringLiteral("阿莫西林");
-        line.sl = 2;
-        line.djlx = QStringLiteral("出库单");
+        const NoteLine line = TodaysLine(taken, QStringLiteral("我"), 2);
         WorkingNote(*env.dm).AddLine(line, QString());
         QVERIFY(env.exec(QStringLiteral("update x_djmxlsb set zdjh='%1_1'").arg(taken)));
         // Another workstation saves the same number first.
         QVERIFY(env.exec(QStringLiteral("insert into x_djhzb(djh,khmc) values('%1','别人')").arg(taken)));
         QVERIFY(env.exec(QStringLiteral("insert into x_djmxb(djh,khmc,iid) values('%1','别人',1)").arg(taken)));
-        NoteArchive::Header header;
-        header.djh = taken;
-        header.khmc = line.khmc;
-        header.drq = line.drq;
-        header.djlx = line.djlx;
+        NoteArchive::Header header = HeaderOf(line);
         const QString saved = NoteArchive(*env.dm).Save(header, -1, false, true);
         QCOMPARE(saved, StepDocumentNumber(taken, 1));
         QCOMPARE(env.column(QStringLiteral("select khmc from x_djmxb where djh='%1'").arg(taken)), QStringList{"别人"});
@@ -149,6 +174,29 @@ private slots:
         QCOMPARE(NoteArchive(*env.dm).Save(header, -1, true, true), saved);
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{"2"});
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djmxb")), QStringList{"2"});
+    }
+
+    // A note keyed here under the number offered and never saved is discarded with "删除整张单据" after another
+    // workstation saved its own note under that number: the other note stays whole, only the form empties.
+    void discardingAnUnsavedNoteLeavesAnotherWorkstationsNote()
+    {
+        DataEnv env;
+        env.open();
+        const QString number = NewDocumentNumber(*env.dm);
+        WorkingNote(*env.dm).AddLine(TodaysLine(number, QStringLiteral("我"), 3), QString());
+        QVERIFY(env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saving-workstation"), number, env.server->name});
+        QVERIFY(other.waitForFinished(60000));
+        QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), QStringLiteral("saved ") + number);
+        QCOMPARE(env.column(QStringLiteral("select sl from x_jxcb")), QStringList{QStringLiteral("99")});
+
+        NoteArchive(*env.dm).Delete(number, false); // the form never loaded nor saved it
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(number)), QStringList{"别的工作站"});
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djmxb where djh='%1'").arg(number)), QStringList{"别的工作站"});
+        QCOMPARE(env.column(QStringLiteral("select sl from x_jxcb")), QStringList{QStringLiteral("99")});
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("0")});
     }
 
     // Two workstations scan one code into two notes and save at once: one save takes it out, the other is refused
@@ -277,6 +325,10 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return RunWorkstation(QString::fromLocal8Bit(argv[2]).toInt(), QString::fromLocal8Bit(argv[3]),
                               QString::fromLocal8Bit(argv[4]).toInt());
+    }
+    if (argc == 4 && qstrcmp(argv[1], "--saving-workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunSavingWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
     }
     if (argc == 4 && qstrcmp(argv[1], "--scanning-workstation") == 0) {
         QCoreApplication app(argc, argv);

@@ -419,13 +419,14 @@ private slots:
                  QStringList{QStringLiteral("ABC药店|新址|ABCyd")});
         QCOMPARE(program->rows(QStringLiteral("select sccj from x_spmcb order by iid")),
                  (QStringList{QStringLiteral("甲厂"), QStringLiteral("乙厂")}));
+        // Both manufacturers' products share the one ledger row of their form.
         QCOMPARE(program->rows(QStringLiteral("select spmc,xhgg,dw,jx from x_jxcb")),
-                 QStringList(2, QStringLiteral("布洛芬片|0.1g|盒|片剂")));
+                 QStringList{QStringLiteral("布洛芬片|0.1g|盒|片剂")});
 
-        // Every line moves every ledger row of its product form, whatever the manufacturer.
+        // Every line moves the ledger row of its product form, whatever the manufacturer, once.
         QVERIFY(program->env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
         page->BitBtn2->click();
-        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("80|200;80|200"));
+        QCOMPARE(ledger(QStringLiteral("布洛芬片")), QStringLiteral("80|200"));
     }
 
     void browsingTodaysDocuments()

@@ -183,7 +183,7 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select iid from x_spmcb")), iid);
         QCOMPARE(rows(ledger), QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24|盒|胶囊|5|50")});
 
-        // Another manufacturer makes another product, with a ledger row of its own.
+        // Another manufacturer makes another product, which shares the ledger row of its form.
         page->Edit24->setText(QStringLiteral("阿莫西林胶囊"));
         page->Edit28->setText(QStringLiteral("0.25g*24"));
         page->Edit26->setText(QStringLiteral("盒"));
@@ -191,7 +191,7 @@ private slots:
         page->Edit61->setText(QStringLiteral("石药集团"));
         Click(page->BitBtn29);
         QCOMPARE(rows(product).size(), 2);
-        QCOMPARE(rows(ledger).size(), 2);
+        QCOMPARE(rows(ledger), QStringList{QStringLiteral("阿莫西林胶囊|0.25g*24|盒|胶囊|5|50")});
         QCOMPARE(GridColumn(page->DBGrid6, 6), QStringList({QStringLiteral("华北制药"), QStringLiteral("石药集团")}));
         QVERIFY(shown().isEmpty());
     }
@@ -239,7 +239,7 @@ private slots:
         QCOMPARE(page->Edit27->text(), price);
     }
 
-    void productDeleteTakesTheLedgerRowWithTheLastOfItsKey()
+    void productDeleteTakesTheLedgerRowWithTheLastOfItsKeyWithoutStock()
     {
         for (const char *maker : {"甲厂", "乙厂"}) {
             p->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
@@ -257,6 +257,12 @@ private slots:
         Click(page->BitBtn28);
         QCOMPARE(rows(QStringLiteral("select sccj from x_spmcb")), QStringList{QStringLiteral("乙厂")});
         QCOMPARE(rows(QStringLiteral("select sl from x_jxcb")), QStringList{QStringLiteral("7")});
+        // The last product of the form would take the row's stock along: refused while there is stock.
+        Click(page->BitBtn28);
+        QCOMPARE(shown().last(), QStringLiteral("该药品还有库存 7，不能删除。"));
+        QCOMPARE(rows(QStringLiteral("select sccj from x_spmcb")), QStringList{QStringLiteral("乙厂")});
+        QCOMPARE(rows(QStringLiteral("select sl from x_jxcb")), QStringList{QStringLiteral("7")});
+        p->env.exec(QStringLiteral("update x_jxcb set sl=0, je=0"));
         Click(page->BitBtn28);
         QVERIFY(rows(QStringLiteral("select sccj from x_spmcb")).isEmpty());
         QVERIFY(rows(QStringLiteral("select sl from x_jxcb")).isEmpty());

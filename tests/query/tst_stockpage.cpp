@@ -1,6 +1,8 @@
 #include "../support/gridrows.h"
 #include "../support/program.h"
 
+#include "common/convert.h"
+#include "common/today.h"
 #include "entry/entrypage.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
@@ -150,6 +152,25 @@ private slots:
         QCOMPARE(GridRows(page->DBGrid14, {1, 4}).last(), QStringLiteral("0.5g*12粒|96"));
         // The entry page, empty, no longer offers the number the opening stock took.
         QCOMPARE(program->main->entry->Edit2->text(), TodayCompact() + QStringLiteral("000002"));
+
+        // Booked again, the dialog shows the opening stock, and the new figure replaces it: the stock moves once.
+        page->DBGrid14->setFocus();
+        QTest::keyClick(page->DBGrid14, Qt::Key_End, Qt::ControlModifier);
+        QStringList shown;
+        WhenModal([&shown](QWidget *modal) {
+            auto *quantity = modal->findChild<QLineEdit *>(QStringLiteral("EditSl"));
+            auto *amount = modal->findChild<QLineEdit *>(QStringLiteral("EditJe"));
+            const auto close = qScopeGuard([modal] { modal->close(); });
+            shown = QStringList{quantity->text(), amount->text()};
+            quantity->setText(QStringLiteral("120"));
+            QTest::keyClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtnOk")), Qt::Key_Return);
+        });
+        page->BitBtn57->click();
+        QCOMPARE(shown, (QStringList{QStringLiteral("100"), QStringLiteral("500")}));
+        QCOMPARE(program->rows(QStringLiteral("select sl, je from x_jxcb where xhgg='0.5g*12粒'")),
+                 QStringList{QStringLiteral("116|480")});
+        QCOMPARE(program->rows(QStringLiteral("select khmc, djlx, zsl, zje, drq from x_djhzb")),
+                 QStringList{QStringLiteral("期初库存|入库单|120|500|%1").arg(DateToStr(CurrentDay()))});
     }
 
     void exportWritesTheShownRows()
