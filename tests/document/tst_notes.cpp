@@ -235,6 +235,17 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("0")});
     }
 
+    // On a server clearing takes the notes' turn, as saving and deleting do, so that it never cuts a save in two
+    // (a file's writers take turns by its lock).
+    void clearingTakesTheNotesTurn()
+    {
+        if (!env->server)
+            QSKIP("a server's turn");
+        StatementCount count(env->dm->democnn.database());
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        QVERIFY(count.statements().join(QLatin1Char('/')).contains(QStringLiteral("pg_advisory_xact_lock(7301, 1)")));
+    }
+
     // A note loaded on the form and then cleared by date is never saved over again: the ledger keeps its movement
     // once, and the working lines stay for the operator.
     void aClearedNoteIsNotSavedAgain()
