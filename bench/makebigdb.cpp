@@ -155,8 +155,8 @@ int main(int argc, char **argv)
         manufacturers.push_back(random.pick(cities) + random.pick(makers) + (i < 18 ? QString() : QString::number(i)));
 
     std::vector<Product> products;
-    sqlite3_stmt *product = db.prepare("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj,pzwj,bz) "
-                                       "values(?,?,?,?,?,?,?,?,?,'')");
+    sqlite3_stmt *product = db.prepare("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj,pzwj,bz,cyzjh) "
+                                       "values(?,?,?,?,?,?,?,?,?,'',?)");
     sqlite3_stmt *ledger = db.prepare("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values(?,?,?,?,0,0)");
     sqlite3_stmt *batch = db.prepare("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values(?,?,?,?,?,?)");
     for (int i = 0; i < 100000; ++i) {
@@ -171,14 +171,14 @@ int main(int argc, char **argv)
         p.pzwj = QStringLiteral("国药准字H%1").arg(20000000 + random.below(9999999));
         p.dj = double(50 + random.below(20000)) / 100;
         p.ckdj = QString::number(p.dj * 1.2, 'f', 2);
-        db.run(product, {p.spmc, p.xhgg, p.dw, p.dj, p.spzjh, p.jx, p.ckdj, p.sccj, p.pzwj});
+        db.run(product, {p.spmc, p.xhgg, p.dw, p.dj, p.spzjh, p.jx, p.ckdj, p.sccj, p.pzwj, WordInitials(p.spmc)});
         db.run(ledger, {p.spmc, p.xhgg, p.dw, p.jx});
         db.run(batch, {p.spmc, p.xhgg, p.sccj, QStringLiteral("B%1").arg(i), p.pzwj, QStringLiteral("2027-06-30")});
         products.push_back(p);
     }
 
     std::vector<Customer> customers;
-    sqlite3_stmt *customer = db.prepare("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(?,?,?,?)");
+    sqlite3_stmt *customer = db.prepare("insert into x_khmcb(khmc,khdh,khdz,pyzjh,cyzjh) values(?,?,?,?,?)");
     for (int i = 0; i < 20000; ++i) {
         Customer c;
         const QString city = random.pick(cities);
@@ -186,7 +186,7 @@ int main(int argc, char **argv)
         c.khzjh = PinyinInitials(c.khmc);
         c.khdh = QStringLiteral("1%1").arg(3000000000LL + qint64(random.next() % 999999999ULL));
         c.khdz = city + QStringLiteral("市") + random.pick(roads) + QString::number(1 + random.below(999)) + QStringLiteral("号");
-        db.run(customer, {c.khmc, c.khdh, c.khdz, c.khzjh});
+        db.run(customer, {c.khmc, c.khdh, c.khdz, c.khzjh, WordInitials(c.khmc)});
         customers.push_back(c);
     }
 

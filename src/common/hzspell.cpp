@@ -2,6 +2,7 @@
 
 #include "common/gbk.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <string_view>
 
@@ -118,17 +119,40 @@ QByteArray PinyinInitialOfChar(const char *p, int n)
     return reading.empty() ? QByteArray() : QByteArray(1, reading.front());
 }
 
-QByteArray PinyinInitials(const QByteArray &gbkBytes)
+namespace {
+
+// The longest word of PinyinWords that the text starts with, or none. The words that share the text's first two
+// characters lie together; a text whose first two characters begin no word costs one binary search.
+const PinyinWord *WordAt(std::string_view text)
+{
+    if (text.size() < 4)
+        return nullptr;
+    const std::string_view pair = text.substr(0, 4);
+    const PinyinWord *word = std::lower_bound(std::begin(PinyinWords), std::end(PinyinWords), pair,
+                                              [](const PinyinWord &w, std::string_view key) { return w.gbk < key; });
+    const PinyinWord *longest = nullptr;
+    for (; word != std::end(PinyinWords) && word->gbk.starts_with(pair); ++word) {
+        if (text.starts_with(word->gbk) && (!longest || word->gbk.size() > longest->gbk.size()))
+            longest = word;
+    }
+    return longest;
+}
+
+QByteArray Initials(const QByteArray &gbkBytes, bool byWords)
 {
     QByteArray code;
     code.reserve(gbkBytes.size());
-    const char *text = gbkBytes.constData();
-    const qsizetype length = gbkBytes.size();
-    qsizetype i = 0;
-    while (i < length) {
+    const std::string_view text(gbkBytes.constData(), static_cast<std::size_t>(gbkBytes.size()));
+    std::size_t i = 0;
+    while (i < text.size()) {
         // A lead byte takes the next byte with it whatever that byte is; a lead byte at the very end stands alone.
-        const int step = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < length ? 2 : 1;
-        const std::string_view reading = ReadingOf(text + i, step);
+        const int step = static_cast<unsigned char>(text[i]) >= 0x81 && i + 1 < text.size() ? 2 : 1;
+        if (const PinyinWord *word = byWords && step == 2 ? WordAt(text.substr(i)) : nullptr) {
+            code.append(word->initials.data(), static_cast<qsizetype>(word->initials.size()));
+            i += word->gbk.size();
+            continue;
+        }
+        const std::string_view reading = ReadingOf(text.data() + i, step);
         if (!reading.empty())
             code.append(reading.front());
         i += step;
@@ -136,7 +160,24 @@ QByteArray PinyinInitials(const QByteArray &gbkBytes)
     return code;
 }
 
+} // namespace
+
+QByteArray PinyinInitials(const QByteArray &gbkBytes)
+{
+    return Initials(gbkBytes, false);
+}
+
 QString PinyinInitials(const QString &text)
 {
     return QString::fromLatin1(PinyinInitials(toGbk(text)));
+}
+
+QByteArray WordInitials(const QByteArray &gbkBytes)
+{
+    return Initials(gbkBytes, true);
+}
+
+QString WordInitials(const QString &text)
+{
+    return QString::fromLatin1(WordInitials(toGbk(text)));
 }

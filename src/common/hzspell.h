@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 
 // Pinyin mnemonic codes: the first letters of the readings of a name's characters, so that 阿莫西林胶囊 is found
 // by typing amxljn. Names are read as GBK byte strings; every answer comes from constant tables, one read per
@@ -55,6 +56,18 @@ constexpr std::array<bool, 256> KeptAsciiChars = [] {
     return kept;
 }();
 
+// A word whose characters, read together, begin with other letters than when each is read alone (白术 bai zhu
+// where 术 alone reads shu): its GBK bytes and its initials, one letter a character.
+struct PinyinWord
+{
+    std::string_view gbk;
+    std::string_view initials;
+};
+
+// Ordered by their GBK bytes.
+constexpr int PinyinWordCount = 6967;
+extern const PinyinWord PinyinWords[PinyinWordCount];
+
 // The reading of the character of n bytes (1 or 2) at p, or an empty array.
 QByteArray PinyinOfChar(const char *p, int n);
 // The first letter of that reading: at most one byte.
@@ -63,3 +76,9 @@ QByteArray PinyinInitialOfChar(const char *p, int n);
 QByteArray PinyinInitials(const QByteArray &gbkBytes);
 // The mnemonic code of a name; characters outside GBK contribute nothing.
 QString PinyinInitials(const QString &text);
+
+// The second mnemonic code, read word by word: where the name holds a word of PinyinWords (the longest one that
+// starts at a character), its characters give the word's initials; every other character gives what it gives in
+// PinyinInitials. 白术 gives bz, 重庆银行 cqyh; a name without such a word gives its PinyinInitials.
+QByteArray WordInitials(const QByteArray &gbkBytes);
+QString WordInitials(const QString &text);

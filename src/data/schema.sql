@@ -54,29 +54,35 @@ CREATE TABLE x_jyb (
 );
 CREATE INDEX x_jyb_product ON x_jyb(spmc, xhgg, sccj);
 
+-- pyzjh is the mnemonic code read character by character (or as the operator typed it), cyzjh the one read word
+-- by word; customers, products and manufacturers are looked up by either.
 CREATE TABLE x_khmcb (
   khmc TEXT COLLATE NOCASE, khdh TEXT COLLATE NOCASE, khdz TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE,
-  iid INTEGER PRIMARY KEY AUTOINCREMENT
+  iid INTEGER PRIMARY KEY AUTOINCREMENT, cyzjh TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX x_khmcb_khmc ON x_khmcb(khmc);
 CREATE INDEX x_khmcb_pyzjh ON x_khmcb(pyzjh);
+CREATE INDEX x_khmcb_cyzjh ON x_khmcb(cyzjh);
 
 CREATE TABLE x_spmcb (
   spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, dj REAL, pyzjh TEXT COLLATE NOCASE,
   jx TEXT COLLATE NOCASE, ckdj TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, pzwj TEXT COLLATE NOCASE,
-  bz TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+  bz TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT, cyzjh TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX x_spmcb_key ON x_spmcb(spmc, xhgg, sccj, dw);
 CREATE INDEX x_spmcb_pyzjh ON x_spmcb(pyzjh);
+CREATE INDEX x_spmcb_cyzjh ON x_spmcb(cyzjh);
 CREATE INDEX x_spmcb_xhgg ON x_spmcb(xhgg);
 -- The entry page's list of units reads every distinct unit after each save and line reset.
 CREATE INDEX x_spmcb_dw ON x_spmcb(dw);
 
 CREATE TABLE x_sccjb (
-  sccj TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+  sccj TEXT COLLATE NOCASE, pyzjh TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT,
+  cyzjh TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX x_sccjb_sccj ON x_sccjb(sccj);
 CREATE INDEX x_sccjb_pyzjh ON x_sccjb(pyzjh);
+CREATE INDEX x_sccjb_cyzjh ON x_sccjb(cyzjh);
 
 CREATE TABLE x_ckmcb (
   ckmc TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT

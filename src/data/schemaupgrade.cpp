@@ -1,5 +1,6 @@
 #include "data/schemaupgrade.h"
 
+#include "common/hzspell.h"
 #include "data/serverschema.h"
 
 #include <QSqlDatabase>
@@ -7,6 +8,7 @@
 #include <QSqlQuery>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstddef>
 
 NewerDatabase::NewerDatabase(int version)
@@ -57,7 +59,45 @@ void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char
     }
     db.commit();
 }
+
+// The tables whose rows carry the word-by-word code, each with the name it is read from.
+const struct { const char *table, *name; } WordCodeTables[] = {
+    {"x_khmcb", "khmc"}, {"x_spmcb", "spmc"}, {"x_sccjb", "sccj"}};
+
+// Rows updated by one statement, so that a server is not asked once a row.
+constexpr int FillBatch = 500;
 } // namespace
+
+bool FillWordCodes(QSqlDatabase &db, const QString &tablePrefix)
+{
+    QSqlQuery q(db);
+    for (const auto &codes : WordCodeTables) {
+        const QString table = tablePrefix + QLatin1String(codes.table);
+        if (!q.exec(QStringLiteral("select iid, %1 from %2 where cyzjh is null").arg(QLatin1String(codes.name), table)))
+            return false;
+        QList<QPair<qint64, QString>> rows;
+        while (q.next())
+            rows.append({q.value(0).toLongLong(), WordInitials(q.value(1).toString())});
+        q.finish();
+        for (qsizetype start = 0; start < rows.size(); start += FillBatch) {
+            const qsizetype count = std::min<qsizetype>(FillBatch, rows.size() - start);
+            const QString marks = QStringLiteral("?,").repeated(count).chopped(1);
+            if (!q.prepare(QStringLiteral("update %1 set cyzjh = case iid %2 end where iid in (%3)")
+                               .arg(table, QStringLiteral("when ? then ? ").repeated(count), marks)))
+                return false;
+            for (qsizetype i = 0; i < count; ++i) {
+                q.addBindValue(rows[start + i].first);
+                q.addBindValue(rows[start + i].second);
+            }
+            for (qsizetype i = 0; i < count; ++i)
+                q.addBindValue(rows[start + i].first);
+            if (!q.exec())
+                return false;
+        }
+    }
+    q.finish();
+    return true;
+}
 
 void UpgradeSchema(QSqlDatabase &db)
 {
@@ -84,6 +124,26 @@ void UpgradeSchema(QSqlDatabase &db)
     // holds the most, the oldest, which saw every movement of the form.
     q.exec(QStringLiteral("delete from x_jxcb where rowid in (select rowid from (select rowid, row_number() over "
                           "(partition by spmc, xhgg, dw, jx order by sl desc, rowid) as n from x_jxcb) where n> 1)"));
+    // Version 4: the mnemonic code read word by word, made for every stored customer, product and manufacturer.
+    if (q.exec(QStringLiteral("select count(*) from pragma_table_info('x_spmcb') where name='cyzjh'")) && q.next()
+        && q.value(0).toInt() == 0) {
+        q.finish();
+        db.transaction();
+        for (const auto &codes : WordCodeTables) {
+            const QString table = QLatin1String(codes.table);
+            if (!q.exec(QStringLiteral("alter table %1 add column cyzjh TEXT COLLATE NOCASE").arg(table))
+                || !q.exec(QStringLiteral("CREATE INDEX %1_cyzjh ON %1(cyzjh)").arg(table))) {
+                db.rollback();
+                return;
+            }
+        }
+        q.finish();
+        if (!FillWordCodes(db, QString())) {
+            db.rollback();
+            return;
+        }
+        db.commit();
+    }
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -130,6 +190,14 @@ void UpgradeServerSchema(QSqlDatabase &db)
         // Version 3: one ledger row per form, twin rows folded as on a file.
         run(QStringLiteral("delete from public.x_jxcb where ctid in (select ctid from (select ctid, row_number() over "
                            "(partition by spmc, xhgg, dw, jx order by sl desc) as n from public.x_jxcb) t where n> 1)"));
+        // Version 4: the mnemonic code read word by word.
+        for (const auto &codes : WordCodeTables) {
+            const QString table = QLatin1String(codes.table);
+            run(QStringLiteral("alter table public.%1 add column if not exists cyzjh citext collate \"C\"").arg(table));
+            run(QStringLiteral("create index if not exists %1_cyzjh on public.%1(cyzjh)").arg(table));
+        }
+        if (!FillWordCodes(db, QStringLiteral("public.")))
+            throw PelloraError(QStringLiteral("拼音助记符未能生成。"));
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));
         run(QStringLiteral("delete from public.pellora_schema"));

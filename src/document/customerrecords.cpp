@@ -10,11 +10,14 @@ const QString Customers = QStringLiteral("x_khmcb");
 
 void Insert(Query &in, const CustomerRecord &customer)
 {
-    Prepare(in, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values(:khmc,:khdh,:khdz,:pyzjh)"));
+    Prepare(in, QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh,cyzjh) "
+                               "values(:khmc,:khdh,:khdz,:pyzjh,:cyzjh)"));
     in.bindText(QStringLiteral("khmc"), customer.khmc);
     in.bindText(QStringLiteral("khdh"), customer.khdh);
     in.bindText(QStringLiteral("khdz"), customer.khdz);
     in.bindText(QStringLiteral("pyzjh"), customer.pyzjh);
+    // The operator may correct the first code; the second is always the name read word by word.
+    in.bindText(QStringLiteral("cyzjh"), WordInitials(customer.khmc));
     in.send();
 }
 } // namespace

@@ -1,5 +1,6 @@
 #include "document/listrecords.h"
 
+#include "common/hzspell.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "document/listrows.h"
@@ -22,10 +23,12 @@ bool AddName(Query &in, const QString &table, const QString &column, const QStri
 // Adds the manufacturer unless it is listed, in one statement for the same reason.
 Query &AddManufacturer(Query &up, const QString &sccj, const QString &pyzjh)
 {
-    Prepare(up, QStringLiteral("insert into x_sccjb(sccj,pyzjh) select :sccj,:pyzjh "
+    Prepare(up, QStringLiteral("insert into x_sccjb(sccj,pyzjh,cyzjh) select :sccj,:pyzjh,:cyzjh "
                                "where not exists (select 1 from x_sccjb where sccj= :sccj) "));
     up.bindText(QStringLiteral("sccj"), sccj);
     up.bindText(QStringLiteral("pyzjh"), pyzjh);
+    // The operator may correct the first code; the second is always the name read word by word.
+    up.bindText(QStringLiteral("cyzjh"), WordInitials(sccj));
     return up;
 }
 } // namespace

@@ -3,14 +3,34 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 
+#include <algorithm>
+
 namespace {
-// Opens q on a search whose named parameters all take the typed text as a prefix.
-void Search(Query &q, std::initializer_list<QString> statement, const QStringList &parameters, const QString &typed)
+bool HoldsChineseCharacter(const QString &text)
 {
-    Prepare(q, statement);
-    const QString pattern = typed + QLatin1Char('%');
-    for (const QString &parameter : parameters)
-        q.bindText(parameter, pattern);
+    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.script() == QChar::Script_Han; });
+}
+
+// Opens q on the rows of a table that match the typed text. First come the rows whose name, first mnemonic code or
+// other listed column starts with it, in the order given; then the rows whose second code (the name read word by
+// word) starts with it; then, when the text holds a Chinese character, the names that hold it further on, so that
+// 西林 finds 阿莫西林胶囊 after the names that begin with 西林. A name scan costs less than a trigram index at the
+// sizes a wholesaler keeps, and it serves the two-character fragments clerks type, which a trigram index cannot.
+void Search(Query &q, const QString &table, const QString &name, const QStringList &columns, const QString &order,
+            const QString &typed)
+{
+    QStringList starts;
+    for (const QString &column : columns)
+        starts << QStringLiteral("%1.%2 like :start").arg(table, column);
+    const QString firstMatches = starts.join(QStringLiteral(" or "));
+    const bool inside = HoldsChineseCharacter(typed);
+    Prepare(q, {QStringLiteral("select * from %1 where %2 or %1.cyzjh like :start ").arg(table, firstMatches),
+                inside ? QStringLiteral("or %1.%2 like :inside ").arg(table, name) : QString(),
+                QStringLiteral("order by case when %1 then 0 when %2.cyzjh like :start then 1 else 2 end, %3 ")
+                    .arg(firstMatches, table, order)});
+    q.bindText(QStringLiteral("start"), typed + QLatin1Char('%'));
+    if (inside)
+        q.bindText(QStringLiteral("inside"), QLatin1Char('%') + typed + QLatin1Char('%'));
     q.open();
 }
 
@@ -28,22 +48,20 @@ QStringList ListOf(TDemoDM &dm, const QString &statement, const QString &field)
 
 void SearchCustomers(Query &q, const QString &typed, bool byName)
 {
-    Search(q, {QStringLiteral("select * from x_khmcb where khmc like :khmc or pyzjh like :pyzjh "),
-               byName ? QStringLiteral("order by khmc ") : QString()},
-           {QStringLiteral("khmc"), QStringLiteral("pyzjh")}, typed);
+    Search(q, QStringLiteral("x_khmcb"), QStringLiteral("khmc"), {QStringLiteral("khmc"), QStringLiteral("pyzjh")},
+           byName ? QStringLiteral("khmc") : QStringLiteral("iid"), typed);
 }
 
 void SearchProducts(Query &q, const QString &typed)
 {
-    Search(q, {QStringLiteral("select * from x_spmcb   "),
-               QStringLiteral("  where  (x_spmcb.spmc like :spmc or x_spmcb.pyzjh like :pyzjh or x_spmcb.xhgg like :xhgg) ")},
-           {QStringLiteral("spmc"), QStringLiteral("pyzjh"), QStringLiteral("xhgg")}, typed);
+    Search(q, QStringLiteral("x_spmcb"), QStringLiteral("spmc"),
+           {QStringLiteral("spmc"), QStringLiteral("pyzjh"), QStringLiteral("xhgg")}, QStringLiteral("iid"), typed);
 }
 
 void SearchManufacturers(Query &q, const QString &typed)
 {
-    Search(q, {QStringLiteral("select * from x_sccjb where sccj like :sccj or pyzjh like :pyzjh order by iid ")},
-           {QStringLiteral("sccj"), QStringLiteral("pyzjh")}, typed);
+    Search(q, QStringLiteral("x_sccjb"), QStringLiteral("sccj"), {QStringLiteral("sccj"), QStringLiteral("pyzjh")},
+           QStringLiteral("iid"), typed);
 }
 
 QStringList EmployeeNames(TDemoDM &dm)

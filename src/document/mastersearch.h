@@ -7,9 +7,11 @@ class Query;
 class TDemoDM;
 
 // The searches and lists of master data that the entry page and its dialogs offer. A search matches the typed
-// text as the start of a name or of its mnemonic code ("%" and "_" act as wildcards) and opens q on the matches.
+// text as the start of a name or of either mnemonic code ("%" and "_" act as wildcards), and a text with a Chinese
+// character anywhere in the name, and opens q on the matches: those by the name's start or the first code come
+// first, then those by the second code, then those by a part of the name, each group in the order below.
 
-// Customers by name or code, in name order; the customer dialog's own search leaves them in the order they were
+// Customers by name or code, in name order; the customer dialog's own search lists them in the order they were
 // written (byName false).
 void SearchCustomers(Query &q, const QString &typed, bool byName = true);
 // Products by name, code or specification: the one product search of the entry page, the product dialog and the

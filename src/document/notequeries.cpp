@@ -6,6 +6,12 @@
 namespace {
 const QString Outbound = QStringLiteral("出库单");
 
+// A line or note matches a customer by its name, by the code it was stored with, or by the second code of the
+// customer of its name.
+const QString ByCustomer = QStringLiteral(
+    "(khmc like :khmc or khzjh like :khzjh or khmc in (select x_khmcb.khmc from x_khmcb where x_khmcb.cyzjh like "
+    ":khzjh)) ");
+
 // The criteria as conditions: added to a list and its totals alike, so that both carry the same values.
 void AddCriteria(std::initializer_list<Query *> queries, const NoteCriteria &c, bool withProduct)
 {
@@ -29,7 +35,8 @@ void AddCriteria(std::initializer_list<Query *> queries, const NoteCriteria &c, 
         bindText(QStringLiteral("djh"), c.number + QLatin1Char('%'));
     }
     if (withProduct && !c.product.isEmpty()) {
-        add(QStringLiteral(" and (spmc like :spmc or spzjh like :spzjh ) "));
+        add(QStringLiteral(" and (spmc like :spmc or spzjh like :spzjh or spmc in (select x_spmcb.spmc from x_spmcb "
+                           "where x_spmcb.cyzjh like :spzjh)) "));
         bindText(QStringLiteral("spmc"), c.product + QLatin1Char('%'));
         bindText(QStringLiteral("spzjh"), c.product + QLatin1Char('%'));
     }
@@ -50,9 +57,10 @@ void AddCriteria(std::initializer_list<Query *> queries, const NoteCriteria &c, 
 // rounding of a hundred thousand additions; the file reads the cast as the value itself (see exactsum.h).
 Query &SavedLinesQuery::Open(Query &lines, Query &totals, const NoteCriteria &criteria)
 {
-    Prepare(lines, QStringLiteral("select * from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 "
-                                   "from x_djmxb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(lines, {QStringLiteral("select * from x_djmxb where "), ByCustomer});
+    Prepare(totals, {QStringLiteral("select sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 "
+                                    "from x_djmxb where "),
+                     ByCustomer});
     AddCriteria({&lines, &totals}, criteria, true);
     lines.add(QStringLiteral(" order by djh "));
     lines.open();
@@ -69,9 +77,10 @@ Query &SavedLinesQuery::OpenNote(Query &lines, const QString &number)
 
 Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &criteria)
 {
-    Prepare(notes, QStringLiteral("select * from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
-    Prepare(totals, QStringLiteral("select sum(cast(zsl as numeric)) as expr1001,sum(cast(zje as numeric)) as expr1002 "
-                                   "from x_djhzb where (khmc like :khmc or khzjh like :khzjh ) "));
+    Prepare(notes, {QStringLiteral("select * from x_djhzb where "), ByCustomer});
+    Prepare(totals, {QStringLiteral("select sum(cast(zsl as numeric)) as expr1001,sum(cast(zje as numeric)) as expr1002 "
+                                    "from x_djhzb where "),
+                     ByCustomer});
     AddCriteria({&notes, &totals}, criteria, false);
     notes.add(QStringLiteral(" order by djh "));
     notes.open();

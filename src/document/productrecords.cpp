@@ -46,10 +46,12 @@ void ProductRecords::Save(const ProductRecord &product)
         const bool hadForm = !stored.isEmpty();
         const QString storedForm = stored.text(QStringLiteral("jx"));
         stored.close();
-        Query &up = Prepare(m_dm.qup, {QStringLiteral("update x_spmcb set dj= :dj,pyzjh= :pyzjh,jx= :jx "), ByKey});
+        Query &up = Prepare(m_dm.qup,
+                            {QStringLiteral("update x_spmcb set dj= :dj,pyzjh= :pyzjh,cyzjh= :cyzjh,jx= :jx "), ByKey});
         BindKey(up, product);
         up.bindNumber(QStringLiteral("dj"), product.dj);
         up.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
+        up.bindText(QStringLiteral("cyzjh"), WordInitials(product.spmc));
         up.bindText(QStringLiteral("jx"), product.jx);
         if (up.execute() == 0)
             Insert(product, QStringLiteral("0"));
@@ -129,10 +131,11 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
         in.send();
         return;
     }
-    Prepare(in, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,bz,sccj,ckdj) "
-                               "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:pzwj,:bz,:sccj,:ckdj)"));
+    Prepare(in, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,cyzjh,jx,pzwj,bz,sccj,ckdj) "
+                               "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:cyzjh,:jx,:pzwj,:bz,:sccj,:ckdj)"));
     bindProduct(in);
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(line.spmc));
+    in.bindText(QStringLiteral("cyzjh"), WordInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
     AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj});
@@ -177,11 +180,12 @@ void ProductRecords::DeleteCurrent()
 
 void ProductRecords::Insert(const ProductRecord &product, const QString &ckdj)
 {
-    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
-                                                 "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:jx,:ckdj,:sccj)"));
+    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,cyzjh,jx,ckdj,sccj) "
+                                                 "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:cyzjh,:jx,:ckdj,:sccj)"));
     BindKey(in, product);
     in.bindNumber(QStringLiteral("dj"), product.dj);
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
+    in.bindText(QStringLiteral("cyzjh"), WordInitials(product.spmc));
     in.bindText(QStringLiteral("jx"), product.jx);
     in.bindText(QStringLiteral("ckdj"), ckdj);
     in.send();

@@ -4,10 +4,11 @@
 #include "data/statements.h"
 
 namespace {
-// The ledger has no mnemonic column: a row matches by the codes of the products of the same name.
+// The ledger has no mnemonic column: a row matches by either code of the products of the same name.
 const QString Matching = QStringLiteral(
     " where spmc like :spmc or xhgg like :xhgg"
-    " or exists (select 1 from x_spmcb where x_spmcb.spmc=x_jxcb.spmc and x_spmcb.pyzjh like :pyzjh) ");
+    " or exists (select 1 from x_spmcb where x_spmcb.spmc=x_jxcb.spmc and (x_spmcb.pyzjh like :pyzjh"
+    " or x_spmcb.cyzjh like :pyzjh)) ");
 
 void Bind(Query &q, const QString &search)
 {

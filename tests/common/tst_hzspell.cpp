@@ -3,6 +3,8 @@
 
 #include <QtTest>
 
+#include <algorithm>
+
 class TestHzSpell : public QObject
 {
     Q_OBJECT
@@ -10,6 +12,9 @@ class TestHzSpell : public QObject
 private slots:
     void namesGiveTheirCodes_data();
     void namesGiveTheirCodes();
+    void wordsGiveTheirReadings_data();
+    void wordsGiveTheirReadings();
+    void wordsAreOrderedAndDifferFromTheirCharacters();
     void tellingCharactersReadAsListed_data();
     void tellingCharactersReadAsListed();
     void symbolRowsRead_data();
@@ -50,6 +55,80 @@ void TestHzSpell::namesGiveTheirCodes()
     QFETCH(QString, name);
     QFETCH(QString, code);
     QCOMPARE(PinyinInitials(name), code);
+}
+
+// Every second code as the word is read in a dictionary (reading beside it), against the first code.
+void TestHzSpell::wordsGiveTheirReadings_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("wordCode");
+    const auto row = [](const char *name, const char *code, const char *wordCode) {
+        QTest::newRow(name) << QString::fromUtf8(name) << QString::fromLatin1(code) << QString::fromLatin1(wordCode);
+    };
+    row("白术", "bs", "bz");                              // bái zhú
+    row("苍术", "cs", "cz");                              // cāng zhú
+    row("莪术", "es", "ez");                              // é zhú
+    row("阿胶", "aj", "ej");                              // ē jiāo
+    row("长春西汀注射液", "zcxtzsy", "ccxtzsy");          // cháng chūn xī tīng
+    row("重楼", "zl", "cl");                              // chóng lóu
+    row("藏红花", "chh", "zhh");                          // zàng hóng huā
+    row("行气止痛丸", "hqztw", "xqztw");                  // xíng qì zhǐ tòng wán
+    row("参苓白术散", "slbss", "slbzs");                  // shēn líng bái zhú sǎn
+    row("重组人胰岛素", "zzryds", "czryds");              // chóng zǔ rén yí dǎo sù
+    row("重庆银行", "zqyh", "cqyh");                      // chóng qìng yín háng
+    row("东阿阿胶股份有限公司", "daajgfyxgs", "deejgfyxgs"); // dōng ē ē jiāo
+    row("王不留行", "wblh", "wblx");                      // wáng bù liú xíng
+    row("厦门中药厂", "smzyc", "xmzyc");                  // xià mén
+    row("西藏药业", "xcyy", "xzyy");                      // xī zàng
+    row("奇正藏药", "qzcy", "qzzy");                      // qí zhèng zàng yào
+    row("单县医药公司", "dxyygs", "sxyygs");              // shàn xiàn
+    row("长沙医药", "zsyy", "csyy");                      // cháng shā
+    row("长江医药", "zjyy", "cjyy");                      // cháng jiāng
+    row("长效青霉素", "zxqms", "cxqms");                  // cháng xiào
+    row("长春高新", "zcgx", "ccgx");                      // cháng chūn
+    row("长白山制药", "zbszy", "cbszy");                  // cháng bái shān
+    row("步长制药", "bzzy", "bczy");                      // bù cháng
+    row("硫酸长春新碱", "lszcxj", "lsccxj");              // cháng chūn xīn jiǎn
+    row("重酒石酸间羟胺", "zjssjqa", "cjssjqa");          // chóng jiǔ shí suān jiān qiǎng àn
+    row("行军散", "hjs", "xjs");                          // xíng jūn sǎn
+    row("桑椹膏", "szg", "ssg");                          // sāng shèn gāo
+    row("重庆太极0.5g", "zqtj0.5g", "cqtj0.5g");          // the rest of the name reads as in the first code
+    // Polyphonic characters whose word reads as the character table has it, and names without one: both codes agree.
+    row("厚朴", "hp", "hp");                              // hòu pò
+    row("调经促孕丸", "tjcyw", "tjcyw");                  // tiáo jīng
+    row("蛤蚧定喘丸", "gjdcw", "gjdcw");                  // gé jiè
+    row("朝阳医院", "cyyy", "cyyy");                      // cháo yáng
+    row("成都华神", "cdhs", "cdhs");                      // chéng dū
+    row("阿莫西林胶囊0.25g", "amxljn0.25g", "amxljn0.25g");
+    row("维生素Ｃ片", "wssCp", "wssCp");
+    row("北京市第一医院", "bjsdyyy", "bjsdyyy");
+    row("、。 ，_", "", "");
+    row("", "", "");
+}
+
+void TestHzSpell::wordsGiveTheirReadings()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, code);
+    QFETCH(QString, wordCode);
+    QCOMPARE(PinyinInitials(name), code);
+    QCOMPARE(WordInitials(name), wordCode);
+}
+
+void TestHzSpell::wordsAreOrderedAndDifferFromTheirCharacters()
+{
+    for (int i = 0; i < PinyinWordCount; ++i) {
+        const PinyinWord &word = PinyinWords[i];
+        const QByteArray gbk(word.gbk.data(), static_cast<qsizetype>(word.gbk.size()));
+        const QByteArray initials(word.initials.data(), static_cast<qsizetype>(word.initials.size()));
+        QVERIFY2(i == 0 || PinyinWords[i - 1].gbk < word.gbk, gbk.toHex().constData());
+        QVERIFY2(gbk.size() >= 4 && gbk.size() == 2 * initials.size(), gbk.toHex().constData());
+        QVERIFY2(std::all_of(initials.begin(), initials.end(), [](char c) { return c >= 'a' && c <= 'z'; }),
+                 initials.constData());
+        QVERIFY2(PinyinInitials(gbk) != initials, gbk.toHex().constData());
+        QCOMPARE(WordInitials(gbk), initials);
+    }
 }
 
 void TestHzSpell::tellingCharactersReadAsListed_data()

@@ -60,6 +60,21 @@ const QStringList MadeEarlier = {QStringLiteral("alter table tb_khb drop column 
 const QString WhatItLacks = QStringLiteral(
     "select (select count(*) from pragma_table_info('tb_khb') where name='djlx')"
     " || (select count(*) from sqlite_master where name in ('x_spmcb_dw','x_djmxb_iid'))");
+// A database of the version before the word-by-word mnemonic codes, holding a customer whose code the operator
+// typed, a product and a manufacturer; and what it holds once upgraded.
+const QStringList BeforeWordCodes = {
+    QStringLiteral("insert into x_khmcb(khmc,pyzjh) values('重庆医药','yy')"),
+    QStringLiteral("insert into x_spmcb(spmc,xhgg,pyzjh) values('白术','10g','bs')"),
+    QStringLiteral("insert into x_sccjb(sccj,pyzjh) values('长春制药','zczy')"),
+    QStringLiteral("drop index x_khmcb_cyzjh"), QStringLiteral("drop index x_spmcb_cyzjh"),
+    QStringLiteral("drop index x_sccjb_cyzjh"), QStringLiteral("alter table x_khmcb drop column cyzjh"),
+    QStringLiteral("alter table x_spmcb drop column cyzjh"), QStringLiteral("alter table x_sccjb drop column cyzjh")};
+const QString BothCodes = QStringLiteral(
+    "select (select pyzjh || ' ' || cyzjh from x_khmcb) || ' ' || (select pyzjh || ' ' || cyzjh from x_spmcb) || ' '"
+    " || (select pyzjh || ' ' || cyzjh from x_sccjb)");
+const QString BothCodesUpgraded = QStringLiteral("yy cqyy bs bz zczy cczy");
+// The second codes came with the latest version.
+const QString BeforeWordCodesVersion = QString::number(SchemaVersion - 1);
 } // namespace
 
 // Every database carries the version of its tables; an earlier one is brought up to date, a later one refused.
@@ -81,6 +96,18 @@ private slots:
         env.dm->democnn.close();
         QCOMPARE(OnFile(env.databaseFile(), {WhatItLacks}), QStringLiteral("12"));
         QCOMPARE(OnFile(env.databaseFile(), {QStringLiteral("pragma user_version")}), Version);
+    }
+
+    void anEarlierFileGetsTheSecondCodes()
+    {
+        DataEnv env;
+        OnFile(env.databaseFile(), BeforeWordCodes + QStringList{QStringLiteral("pragma user_version = ") + BeforeWordCodesVersion});
+        env.open();
+        env.dm->democnn.close();
+        QCOMPARE(OnFile(env.databaseFile(), {BothCodes}), BothCodesUpgraded);
+        QCOMPARE(OnFile(env.databaseFile(), {QStringLiteral("select count(*) from sqlite_master where name in "
+                                                            "('x_khmcb_cyzjh','x_spmcb_cyzjh','x_sccjb_cyzjh')")}),
+                 QStringLiteral("3"));
     }
 
     // A file of a newer program may hold tables and meanings this one does not know: nothing in it is changed,
@@ -123,6 +150,15 @@ private slots:
                                                         "table_schema='public' and table_name='tb_khb' and "
                                                         "column_name='djlx'")}),
                  QStringLiteral("1"));
+
+        TestServerDatabase withoutWordCodes;
+        OnServer(withoutWordCodes.name, BeforeWordCodes + QStringList{QStringLiteral("update pellora_schema set version = ") + BeforeWordCodesVersion});
+        {
+            Connection connection(QStringLiteral("withoutWordCodes"));
+            connection.openServer(withoutWordCodes.choice(), QString());
+        }
+        QCOMPARE(OnServer(withoutWordCodes.name, {BothCodes}), BothCodesUpgraded);
+        QCOMPARE(OnServer(withoutWordCodes.name, {mark}), Version);
 
         TestServerDatabase newer;
         OnServer(newer.name, {QStringLiteral("update pellora_schema set version = ") + Newer});

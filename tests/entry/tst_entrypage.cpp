@@ -782,6 +782,46 @@ private slots:
         QVERIFY(program->env.shown.isEmpty());
     }
 
+    // A product a line brought in is found by the initials of its name read word by word, and by a part of its
+    // name after the names that start with that part.
+    void productsFoundByWordCodeAndByPart()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.25g"), QStringLiteral("阿莫西林胶囊"),
+                    QStringLiteral("甲厂"), QStringLiteral("1"), QStringLiteral("9"));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("10g"), QStringLiteral("白术"), QStringLiteral("乙厂"),
+                    QStringLiteral("1"), QStringLiteral("1.5"), QStringLiteral("饮片"));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("2ml"), QStringLiteral("西林瓶"), QStringLiteral("丙厂"),
+                    QStringLiteral("1"), QStringLiteral("0.5"), QStringLiteral("注射剂"));
+        QStringList listed;
+        const auto pickFirst = [&listed](QWidget *modal) {
+            listed.clear();
+            Query &q = DemoDM->qdcsp;
+            for (q.first(); !q.eof(); q.next())
+                listed << q.text(QStringLiteral("spmc"));
+            q.first();
+            modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click();
+        };
+
+        page->Edit6->clear();
+        page->Edit6->setFocus();
+        Type(QStringLiteral("bz"));
+        WhenModal(pickFirst);
+        Enter();
+        QCOMPARE(listed, QStringList{QStringLiteral("白术")});
+        QCOMPARE(page->Edit7->text(), QStringLiteral("白术"));
+        QCOMPARE(page->Edit6->text(), QStringLiteral("10g"));
+
+        program->main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(program->main.get()));
+        page->Edit6->clear();
+        page->Edit6->setFocus();
+        Type(QStringLiteral("西林"));
+        WhenModal(pickFirst);
+        Enter();
+        QCOMPARE(listed, (QStringList{QStringLiteral("西林瓶"), QStringLiteral("阿莫西林胶囊")}));
+        QCOMPARE(page->Edit7->text(), QStringLiteral("西林瓶"));
+    }
+
     void editAndDeleteLines()
     {
         confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),

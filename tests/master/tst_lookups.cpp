@@ -1,6 +1,10 @@
 #include "../support/testenv.h"
 
+#include "common/hzspell.h"
 #include "data/datamod.h"
+#include "document/customerrecords.h"
+#include "document/listrecords.h"
+#include "document/productrecords.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"
 #include "master/formdckhxx.h"
@@ -118,6 +122,8 @@ private slots:
     void buttonsAndClosingGiveTheirResults();
     void searchMatchesTheStartOfNameOrCode_data();
     void searchMatchesTheStartOfNameOrCode();
+    void searchFindsWordCodesAndParts_data();
+    void searchFindsWordCodesAndParts();
     void enterInTheSearchBoxDoesNothing();
     void batchRecordIsDeletedOnlyAfterYes();
     void deletingNeedsARow();
@@ -341,7 +347,8 @@ void TestLookups::searchMatchesTheStartOfNameOrCode_data()
     QTest::newRow("empty box finds every row") << int(Customer) << "" << "khmc" << allCustomers;
     QTest::newRow("start of the name") << int(Customer) << "北京" << "khmc" << QStringList{"北京医院", "北京市第一医院"};
     QTest::newRow("start of the code, any case") << int(Customer) << "SH" << "khmc" << QStringList{"上海药店"};
-    QTest::newRow("middle of the name finds nothing") << int(Customer) << "医院" << "khmc" << QStringList();
+    QTest::newRow("middle of the name") << int(Customer) << "医院" << "khmc" << QStringList{"北京医院", "北京市第一医院"};
+    QTest::newRow("middle of a code finds nothing") << int(Customer) << "yy" << "khmc" << QStringList();
     QTest::newRow("percent is a wildcard") << int(Customer) << "%医院" << "khmc"
                                            << QStringList{"北京医院", "北京市第一医院"};
     QTest::newRow("underscore is a wildcard") << int(Customer) << "A_B" << "khmc" << QStringList{"A_B诊所", "AXB药房"};
@@ -376,6 +383,58 @@ void TestLookups::searchMatchesTheStartOfNameOrCode()
     }
     QCOMPARE(rows, found);
     QCOMPARE(dialog->DBGrid1->model()->rowCount(), found.size());
+}
+
+void TestLookups::searchFindsWordCodesAndParts_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("found");
+    QTest::newRow("herb by its word code") << int(Product) << "bz" << "spmc" << QStringList{"白术饮片"};
+    QTest::newRow("both codes start alike") << int(Product) << "bs" << "spmc" << QStringList{"白术饮片", "白芍"};
+    QTest::newRow("names starting with the part come first") << int(Product) << "西林" << "spmc"
+                                                             << QStringList{"西林瓶", "阿莫西林胶囊"};
+    QTest::newRow("part found anywhere, in order of entry") << int(Product) << "林" << "spmc"
+                                                            << QStringList{"阿莫西林胶囊", "阿司匹林片", "西林瓶"};
+    QTest::newRow("first code before second code") << int(Customer) << "cq" << "khmc"
+                                                   << QStringList{"陈桥药店", "重庆医药"};
+    QTest::newRow("typed first code kept") << int(Customer) << "zq" << "khmc" << QStringList{"重庆医药"};
+    QTest::newRow("customer by part of its name") << int(Customer) << "庆医" << "khmc" << QStringList{"重庆医药"};
+    QTest::newRow("manufacturer by its word code") << int(Manufacturer) << "cqyy" << "sccj" << QStringList{"重庆药友"};
+    QTest::newRow("latin text is no part") << int(Product) << "s" << "spmc" << QStringList();
+}
+
+// Rows stored as the program stores them, with both codes; they go again afterwards, leaving the fixture as it was.
+void TestLookups::searchFindsWordCodesAndParts()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, text);
+    QFETCH(QString, field);
+    QFETCH(QStringList, found);
+    TDemoDM &dm = *m_env->dm;
+    for (const QString &name : {QStringLiteral("白术饮片"), QStringLiteral("白芍"), QStringLiteral("西林瓶")})
+        ProductRecords(dm).Save({name, QStringLiteral("10g"), QStringLiteral("袋"), QStringLiteral("饮片"),
+                                 QStringLiteral("亳州药业"), 3});
+    CustomerRecords(dm).Save({QStringLiteral("重庆医药"), QString(), QStringLiteral("渝中"), QStringLiteral("zq")});
+    CustomerRecords(dm).Save({QStringLiteral("陈桥药店"), QString(), QStringLiteral("杭州"), QStringLiteral("cqyd")});
+    ManufacturerRecords(dm).Add(QStringLiteral("重庆药友"), PinyinInitials(QStringLiteral("重庆药友")));
+    const auto removeAdded = qScopeGuard([] {
+        Query &q = DemoDM->qup;
+        Run(q, QStringLiteral("delete from x_spmcb where sccj='亳州药业'"));
+        Run(q, QStringLiteral("delete from x_jxcb where xhgg='10g'"));
+        Run(q, QStringLiteral("delete from x_khmcb where khdz in ('渝中','杭州')"));
+        Run(q, QStringLiteral("delete from x_sccjb where sccj='重庆药友'"));
+    });
+
+    Query &q = OpenAll(kind);
+    const auto dialog = Make(dm, kind);
+    auto *search = static_cast<SearchLookupForm *>(dialog.get());
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    search->Edit1->setText(text);
+    QTest::mouseClick(search->BitBtn3, Qt::LeftButton);
+    QCOMPARE(Column(q, field), found);
 }
 
 void TestLookups::enterInTheSearchBoxDoesNothing()
