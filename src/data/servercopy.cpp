@@ -128,8 +128,9 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
             throw PelloraError(QStringLiteral("数据表 %1 的行数不符：文件 %2 行，服务器 %3 行。").arg(table).arg(inFile).arg(onServer));
         report.rows.append({table, onServer});
     }
-    // A file of a version before the word-by-word mnemonic codes brings its rows without them.
-    if (!FillWordCodes(server, QStringLiteral("public.")))
+    // A file of a version before the word-by-word mnemonic codes brings its rows without them: they are made here.
+    if (!Columns(source, QStringLiteral("x_spmcb")).contains(QLatin1String("cyzjh"))
+        && !FillWordCodes(server, QStringLiteral("public.")))
         throw PelloraError(QStringLiteral("拼音助记符未能生成。"));
     for (const QString &table : ServerSchema::Tables()) {
         // The traceability codes count their rows by xh; their iid names a line.

@@ -24,10 +24,14 @@ void Search(Query &q, const QString &table, const QString &name, const QStringLi
         starts << QStringLiteral("%1.%2 like :start").arg(table, column);
     const QString firstMatches = starts.join(QStringLiteral(" or "));
     const bool inside = HoldsChineseCharacter(typed);
+    // An empty text matches every row by its start: the whole list, in its order, needs no ranking.
+    const QString ranking = typed.isEmpty()
+                                ? QString()
+                                : QStringLiteral("case when %1 then 0 when %2.cyzjh like :start then 1 else 2 end, ")
+                                      .arg(firstMatches, table);
     Prepare(q, {QStringLiteral("select * from %1 where %2 or %1.cyzjh like :start ").arg(table, firstMatches),
                 inside ? QStringLiteral("or %1.%2 like :inside ").arg(table, name) : QString(),
-                QStringLiteral("order by case when %1 then 0 when %2.cyzjh like :start then 1 else 2 end, %3 ")
-                    .arg(firstMatches, table, order)});
+                QStringLiteral("order by %1%2 ").arg(ranking, order)});
     q.bindText(QStringLiteral("start"), typed + QLatin1Char('%'));
     if (inside)
         q.bindText(QStringLiteral("inside"), QLatin1Char('%') + typed + QLatin1Char('%'));

@@ -355,6 +355,34 @@ private slots:
         QSqlDatabase::removeDatabase(QStringLiteral("copy"));
     }
 
+    // A file of the version before the second mnemonic codes: its rows have them on the server.
+    void anEarlierFileIsCopiedWithTheSecondCodes()
+    {
+        const OnFile onFile;
+        DataEnv file;
+        file.open();
+        for (const char *sql : {
+                 "insert into x_khmcb(khmc,pyzjh) values('重庆医药','zqyy')",
+                 "insert into x_spmcb(spmc,xhgg,pyzjh) values('白术','10g','bs')",
+                 "insert into x_sccjb(sccj,pyzjh) values('长春制药','zczy')",
+                 "drop index x_khmcb_cyzjh", "drop index x_spmcb_cyzjh", "drop index x_sccjb_cyzjh",
+                 "alter table x_khmcb drop column cyzjh", "alter table x_spmcb drop column cyzjh",
+                 "alter table x_sccjb drop column cyzjh",
+             })
+            QVERIFY2(file.exec(QString::fromUtf8(sql)), sql);
+        file.dm->democnn.close();
+        TestServerDatabase target(false);
+        QSqlDatabase db = TestServerDatabase::connect(QStringLiteral("copy"), target.name);
+        CopyToServer(file.databaseFile(), db);
+        QCOMPARE(Scalar(db, QStringLiteral("select (select pyzjh || ' ' || cyzjh from x_khmcb) || ' ' || (select pyzjh "
+                                           "|| ' ' || cyzjh from x_spmcb) || ' ' || (select pyzjh || ' ' || cyzjh "
+                                           "from x_sccjb)")),
+                 QStringLiteral("zqyy cqyy bs bz zczy cczy"));
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    }
+
     void aFailedCopyLeavesTheServerEmpty()
     {
         const OnFile onFile;
