@@ -111,6 +111,9 @@ private slots:
         Click(page->BitBtn21);
         QCOMPARE(rows(QStringLiteral("select khmc,khdh,khdz,pyzjh from x_khmcb order by iid")),
                  QStringList({QStringLiteral("华东医药||杭州|hdx"), QStringLiteral("南方药房|||nfyf")}));
+        // The second code is the name read word by word, whatever the operator typed.
+        QCOMPARE(rows(QStringLiteral("select cyzjh from x_khmcb order by iid")),
+                 QStringList({QStringLiteral("hdyy"), QStringLiteral("nfyf")}));
         for (QLineEdit *field : {page->Edit18, page->Edit21, page->Edit57})
             QVERIFY(field->text().isEmpty());
         QCOMPARE(GridColumn(page->DBGrid5), QStringList({QStringLiteral("华东医药"), QStringLiteral("南方药房")}));
