@@ -24,19 +24,6 @@
 
 namespace {
 
-// The statement's own text and bound values through the C API.
-qint64 RawRead(sqlite3 *db, const Query &q)
-{
-    std::vector<QByteArray> names;
-    names.reserve(std::size_t(q.bindings().size()));
-    bench::Params params;
-    for (const auto &[name, value] : q.bindings()) {
-        names.push_back(':' + name.toUtf8());
-        params.push_back({names.back().constData(), value});
-    }
-    return bench::rawRead(db, q.sql(), params);
-}
-
 NoteLine LineOf(const QString &number, const QString &customer, const QString &product)
 {
     NoteLine line;
@@ -88,8 +75,12 @@ int main(int argc, char **argv)
             DbGrid &grid;
             std::function<void()> search;
         };
-        const auto product = [&dm](const QString &typed) { return [&dm, typed] { SearchProducts(dm.qdcsp, typed); }; };
-        const auto customer = [&dm](const QString &typed) { return [&dm, typed] { SearchCustomers(dm.qdckh, typed); }; };
+        const auto product = [&dm](const QString &typed) {
+            return [&dm, typed] { SearchProducts(dm.qdcsp, typed); };
+        };
+        const auto customer = [&dm](const QString &typed) {
+            return [&dm, typed] { SearchCustomers(dm.qdckh, typed); };
+        };
         const QList<Lookup> lookups = {
             {"product by the start of its code \"amxljn\"", dm.qdcsp, products, product(QStringLiteral("amxljn"))},
             {"product by the start of its code \"amxljn\", as before (starts alone)", dm.qdcsp, products, [&dm] {
@@ -107,6 +98,9 @@ int main(int argc, char **argv)
             {"customer by the start of its code \"bjkt\"", dm.qdckh, customers, customer(QStringLiteral("bjkt"))},
             {"customer by part of its name \"康泰\"", dm.qdckh, customers, customer(QStringLiteral("康泰"))},
         };
+        // The grids' first layout and paint are not a lookup's.
+        lookups.first().search();
+        products.viewport()->repaint();
         bench::header();
         for (const Lookup &l : lookups) {
             int rows = 0;
@@ -116,7 +110,7 @@ int main(int argc, char **argv)
                 rows = l.q.recordCount();
             });
             qint64 rawRows = 0;
-            const double rawMs = bench::medianMs(11, [&] { rawRows = RawRead(raw, l.q); });
+            const double rawMs = bench::medianMs(11, [&] { rawRows = bench::rawRead(raw, l.q); });
             if (rows != rawRows) {
                 std::fprintf(stderr, "%s: %d rows, raw %lld\n", l.figure, rows, rawRows);
                 return 1;
@@ -145,7 +139,8 @@ int main(int argc, char **argv)
     const QString number = NewDocumentNumber(dm);
     const QString knownCustomer = QStringLiteral("重庆医药长春分公司"), knownProduct = QStringLiteral("白术饮片");
     working.AddLine(LineOf(number, knownCustomer, knownProduct), QString());
-    const double known = bench::medianMs(31, [&] { working.AddLine(LineOf(number, knownCustomer, knownProduct), QString()); });
+    const double known =
+        bench::medianMs(31, [&] { working.AddLine(LineOf(number, knownCustomer, knownProduct), QString()); });
     int fresh = 0;
     const double added = bench::medianMs(31, [&] {
         ++fresh;

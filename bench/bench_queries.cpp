@@ -130,19 +130,6 @@ QList<Figure> PageFigures(TDemoDM &dm, Grids &grids, const Period &p)
     };
 }
 
-// The anchor: the query's own statement text and bound values through the C API.
-qint64 RawRead(sqlite3 *db, const Query &q)
-{
-    std::vector<QByteArray> names;
-    names.reserve(std::size_t(q.bindings().size()));
-    bench::Params params;
-    for (const auto &[name, value] : q.bindings()) {
-        names.push_back(':' + name.toUtf8());
-        params.push_back({names.back().constData(), value});
-    }
-    return bench::rawRead(db, q.sql(), params);
-}
-
 // The anchor on a server: the query's statement as the program sends it, through PQexecParams with the values in
 // text form; every value is looked at, as the file's anchor reads each.
 qint64 RawServerRead(PGconn *conn, const Query &q)
@@ -223,7 +210,7 @@ int main(int argc, char **argv)
         dm.OpenConnection();
         sqlite3_open_v2(file.toUtf8().constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
     }
-    const auto anchor = [&](const Query &q) { return onServer ? RawServerRead(rawServer, q) : RawRead(raw, q); };
+    const auto anchor = [&](const Query &q) { return onServer ? RawServerRead(rawServer, q) : bench::rawRead(raw, q); };
 
     Grids grids;
     // Every read waits as in the program: a long one shows its progress over the window.

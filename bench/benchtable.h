@@ -4,6 +4,7 @@
 // timing by the median of a few rounds, the process's resident memory, and the printed table of figures beside
 // their anchors.
 
+#include "data/query.h"
 #include "widgets/messages.h"
 
 #include <QElapsedTimer>
@@ -118,6 +119,19 @@ inline qint64 rawRead(sqlite3 *db, const QString &sql, const Params &params)
     }
     sqlite3_finalize(s);
     return rows + (bytes & 0);
+}
+
+// The anchor of a read through a query object: its own statement text and bound values through the C API.
+inline qint64 rawRead(sqlite3 *db, const Query &q)
+{
+    std::vector<QByteArray> names;
+    names.reserve(std::size_t(q.bindings().size()));
+    Params params;
+    for (const auto &[name, value] : q.bindings()) {
+        names.push_back(':' + name.toUtf8());
+        params.push_back({names.back().constData(), value});
+    }
+    return rawRead(db, q.sql(), params);
 }
 
 // Runs a statement through the C API, its rows read and dropped.

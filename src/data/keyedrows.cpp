@@ -58,11 +58,13 @@ KeyedRows::KeyedRows(const QString &connectionName, const QString &table, const 
 
 QString KeyedRows::tableOf(const QString &sql)
 {
-    // Only the plain shape qualifies: no join, grouping or compound select changes what a row is.
+    // Only the plain shape qualifies: one table and no join, grouping or compound select, which change what a row
+    // is. A condition may ask another table (a sub-select) and the order may have several keys: the rows stay the
+    // table's.
     static const QRegularExpression shape(
         QStringLiteral("^\\s*select\\s+\\*\\s+from\\s+([A-Za-z_][A-Za-z0-9_]*)\\s*(?:(?:where|order)\\b(.*))?$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression other(QStringLiteral("\\b(group|union|join|intersect|except|select)\\b|,"),
+    static const QRegularExpression other(QStringLiteral("\\b(group|union|join|intersect|except)\\b"),
                                           QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = shape.match(sql);
     if (!m.hasMatch() || other.match(m.captured(2)).hasMatch())

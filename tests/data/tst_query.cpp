@@ -124,7 +124,12 @@ private slots:
         QTest::newRow("two tables") << "select * from x_djmxb, x_djhzb" << "";
         QTest::newRow("join") << "select * from x_djmxb join x_djhzb using(djh)" << "";
         QTest::newRow("grouped") << "select * from x_djmxb group by djh" << "";
-        QTest::newRow("sub-select") << "select * from x_djmxb where djh in (select djh from x_djhzb)" << "";
+        QTest::newRow("sub-select in a condition") << "select * from x_djmxb where djh in (select djh from x_djhzb)"
+                                                   << "x_djmxb";
+        QTest::newRow("grouped sub-select") << "select * from x_djmxb where djh in (select djh from x_djhzb group by djh)"
+                                            << "";
+        QTest::newRow("two keys of order") << "select * from x_spmcb where spmc like :s order by case when spmc like :s "
+                                              "then 0 else 2 end, iid " << "x_spmcb";
         QTest::newRow("compound") << "select * from x_ckmcb union select * from x_ckmcb" << "";
     }
 
