@@ -131,6 +131,31 @@ private slots:
         QCOMPARE(Totals(dm.qsum), noteTotals);
     }
 
+    // A line keeps the first codes it was stored with; the second codes of the customer and product of its names
+    // find it too.
+    void secondCodesFindLinesAndNotes()
+    {
+        line(QStringLiteral("D1"), QStringLiteral("长春大药房"), QStringLiteral("zcdyf"), -1, QStringLiteral("白术饮片"),
+             QStringLiteral("bsyp"), 1, 6, QStringLiteral("出库单"));
+        exec(QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,drq,zsl,zje,djlx) select djh,khmc,khzjh,drq,sl,je,djlx "
+                            "from x_djmxb where djh='D1'"));
+        exec(QStringLiteral("insert into x_khmcb(khmc,pyzjh,cyzjh) values('长春大药房','zcdyf','ccdyf')"));
+        exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,pyzjh,cyzjh) values('白术饮片','10g','bsyp','bzyp')"));
+        TDemoDM &dm = *env->dm;
+        for (const QString &customer : {QStringLiteral("zcd"), QStringLiteral("ccd")}) {
+            const NoteCriteria criteria{customer, {}, {}, {}, {}};
+            QCOMPARE(Column(SavedLinesQuery::Open(dm.qdjcx, dm.qsum, criteria), QStringLiteral("djh")),
+                     QStringList{QStringLiteral("D1")});
+            QCOMPARE(Column(NoteSummaryQuery::Open(dm.qdjhz, dm.qsum, criteria), QStringLiteral("djh")),
+                     QStringList{QStringLiteral("D1")});
+        }
+        for (const QString &product : {QStringLiteral("bsy"), QStringLiteral("bzy")}) {
+            const NoteCriteria criteria{{}, {}, product, {}, {}};
+            QCOMPARE(Column(SavedLinesQuery::Open(dm.qdjcx, dm.qsum, criteria), QStringLiteral("djh")),
+                     QStringList{QStringLiteral("D1")});
+        }
+    }
+
     void linesOfOneNote()
     {
         TDemoDM &dm = *env->dm;
