@@ -87,6 +87,18 @@ private slots:
         QCOMPARE((QStringList{FloatToStr(sums.number("expr1001")), FloatToStr(sums.number("expr1002"))}), totals);
     }
 
+    // The ledger row of a product is found by either code of the product.
+    void stockIsFoundByTheSecondCode()
+    {
+        exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values('白术饮片','10g','袋','饮片',3,18)"));
+        exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,pyzjh,cyzjh,sccj) values('白术饮片','10g','袋','bsyp','bzyp','')"));
+        Query &q = DemoDM->qkc;
+        for (const QString &search : {QStringLiteral("bs"), QStringLiteral("bz")}) {
+            StockLedger::Open(q, search);
+            QCOMPARE(Rows(q, {"spmc", "xhgg", "sl", "je"}), QStringList{QStringLiteral("白术饮片|10g|3|18")});
+        }
+    }
+
     void expiryStateAtTheWindowsEdges_data()
     {
         QTest::addColumn<int>("days");
