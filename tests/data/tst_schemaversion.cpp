@@ -101,7 +101,8 @@ private slots:
     void anEarlierFileGetsTheSecondCodes()
     {
         DataEnv env;
-        OnFile(env.databaseFile(), BeforeWordCodes + QStringList{QStringLiteral("pragma user_version = ") + BeforeWordCodesVersion});
+        OnFile(env.databaseFile(),
+               BeforeWordCodes + QStringList{QStringLiteral("pragma user_version = ") + BeforeWordCodesVersion});
         env.open();
         env.dm->democnn.close();
         QCOMPARE(OnFile(env.databaseFile(), {BothCodes}), BothCodesUpgraded);
@@ -152,7 +153,8 @@ private slots:
                  QStringLiteral("1"));
 
         TestServerDatabase withoutWordCodes;
-        OnServer(withoutWordCodes.name, BeforeWordCodes + QStringList{QStringLiteral("update pellora_schema set version = ") + BeforeWordCodesVersion});
+        OnServer(withoutWordCodes.name,
+                 BeforeWordCodes + QStringList{QStringLiteral("update pellora_schema set version = ") + BeforeWordCodesVersion});
         {
             Connection connection(QStringLiteral("withoutWordCodes"));
             connection.openServer(withoutWordCodes.choice(), QString());
