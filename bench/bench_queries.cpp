@@ -199,7 +199,7 @@ int main(int argc, char **argv)
         const ServerChoice server = ServerChoice::FromSettings(args[2]);
         dm.setServer(server);
         dm.OpenConnection();
-        rawServer = PQconnectdb(ServerLink::ProbeInfo(server).constData());
+        rawServer = PQconnectdb(ServerLink::ProbeInfo(server, QString()).constData());
         if (PQstatus(rawServer) != CONNECTION_OK) {
             std::fprintf(stderr, "%s\n", PQerrorMessage(rawServer));
             return 1;

@@ -37,6 +37,10 @@ bool AsksForPassword(const QString &why)
 // of a workstation's session lock is its slot.
 constexpr int LockKey = 7301;
 constexpr int SlotKey = 7302;
+// The second key of the lock under which a workstation moves the line numbers; the turns take 1 and 2.
+constexpr int LineNumbersKey = 3;
+// What tells the shared tables made by a restore from those the session found: their version table's identity.
+const QString TablesMark = QStringLiteral("coalesce(to_regclass('public.pellora_schema')::oid::text, '')");
 // A lost session the server still runs is ended and waited for this long.
 constexpr int SessionEndMs = 10000;
 constexpr int FirstPauseMs = 250;
@@ -184,7 +188,7 @@ void Connection::openSession(bool again)
     }
     m_server = true;
     m_file.clear();
-    m_watch = std::make_unique<StatementWatch>(ServerLink::ProbeInfo(m_choice));
+    m_watch = std::make_unique<StatementWatch>(ServerLink::ProbeInfo(m_choice, m_password));
     try {
         Busy busy(*this);
         QSqlQuery q(db);
@@ -219,23 +223,53 @@ void Connection::openSession(bool again)
         if (!again) {
             exec(QStringLiteral("create schema if not exists %1").arg(schema));
             // Made afresh at every start, so that they always have the columns of the shared tables.
-            for (const QString &table : ServerSchema::SessionTables()) {
-                exec(QStringLiteral("drop table if exists %1.%2").arg(schema, table));
-                exec(QStringLiteral("create table %1.%2 (like public.%2 including all)").arg(schema, table));
-            }
+            for (const QString &statement : ServerSchema::SessionTableStatements(schema))
+                exec(statement);
+            prepareLineNumbers();
         }
         requireOwnTables();
         const QSqlRecord session = [&] {
-            if (!q.exec(QStringLiteral("select pid::text, backend_start::text from pg_stat_activity where pid=pg_backend_pid()"))
+            if (!q.exec(QStringLiteral("select pid::text, backend_start::text, %1 from pg_stat_activity where pid=pg_backend_pid()")
+                            .arg(TablesMark))
                 || !q.next())
                 fail(q.lastError());
             return q.record();
         }();
         m_backendPid = session.value(0).toString();
         m_backendStart = session.value(1).toString();
+        if (!again)
+            m_tablesMark = session.value(2).toString();
         q.finish();
     } catch (...) {
         closeLink();
+        throw;
+    }
+}
+
+void Connection::prepareLineNumbers()
+{
+    // One workstation at a time, so that two starting together neither make the schema twice nor set the sequence
+    // back past a line the other just numbered.
+    exec(QStringLiteral("begin"));
+    try {
+        exec(QStringLiteral("select pg_advisory_xact_lock(%1, %2)").arg(LockKey).arg(LineNumbersKey));
+        for (const QString &statement : ServerSchema::LineNumberStatements())
+            exec(statement);
+        QStringList untie;
+        {
+            QSqlQuery q(database());
+            if (!q.exec(ServerSchema::UntieQuery()))
+                fail(q.lastError());
+            while (q.next())
+                untie << q.value(0).toString();
+        }
+        for (const QString &statement : untie)
+            exec(statement);
+        exec(QStringLiteral("commit"));
+    } catch (const ConnectionLost &) {
+        throw;
+    } catch (const PelloraError &) {
+        QSqlQuery(database()).exec(QStringLiteral("rollback"));
         throw;
     }
 }
@@ -295,6 +329,14 @@ void Connection::closeLink()
 
 void Connection::close()
 {
+    // A workstation that ends cleanly leaves no working tables behind; what the server cannot be told now, the
+    // next workstation in the slot makes afresh.
+    if (m_server && !m_lost && isOpen() && m_slot > 0) {
+        Busy busy(*this);
+        if (m_depth > 0)
+            database().rollback();
+        QSqlQuery(database()).exec(QStringLiteral("drop schema if exists %1 cascade").arg(ServerSchema::WorkstationSchema(m_slot)));
+    }
     closeLink();
     m_lost = false;
     m_pendingXid.reset();
@@ -319,14 +361,35 @@ void Connection::beginTransaction()
         // The transaction's id, taken as it begins and in the same round trip, tells after a lost answer whether
         // its commit was stored.
         Busy busy(*this);
-        m_pendingXid = ServerStatement::LastValue(db, QStringLiteral("begin; select pg_current_xact_id()::text"));
+        const QStringList begun =
+            ServerStatement::LastRow(db, QStringLiteral("begin; select pg_current_xact_id()::text, %1").arg(TablesMark));
+        m_pendingXid = begun.value(0);
         m_depth = 1;
+        if (begun.value(1) != m_tablesMark)
+            tablesReplaced(begun.value(1));
         return;
     }
     QSqlQuery begin(db);
     if (!begin.exec(QStringLiteral("begin immediate")))
         fail(begin.lastError());
     m_depth = 1;
+}
+
+void Connection::tablesReplaced(const QString &mark)
+{
+    // The shared tables were dropped and made again since the last action: a backup was restored on the server,
+    // or is being restored. The action is not done; what was keyed here stays in the workstation's own tables.
+    database().rollback();
+    m_depth = 0;
+    m_pendingXid.reset();
+    if (mark.isEmpty())
+        throw PelloraError(QStringLiteral("服务器上的数据库正在从备份恢复，刚才的操作没有做。已录入的内容都还在，请等恢复完成后再操作。"));
+    QSqlDatabase db = database();
+    UpgradeServerSchema(db);
+    prepareLineNumbers();
+    m_tablesMark = mark;
+    throw PelloraError(QStringLiteral("服务器上的数据库已经从备份恢复，刚才的操作没有做。本工作站已录入的内容都还在；"
+                                      "备份之后保存的单据不在恢复后的数据库里，请核对单据号后再操作。"));
 }
 
 void Connection::waitForTurn(Turn turn)
@@ -523,7 +586,7 @@ void Connection::reconnect()
         QStringLiteral("连不上%1。请检查网络，或请管理员检查数据库服务器。已录入的内容都还在，稍后再操作时程序会再连接。")
             .arg(m_choice.describe());
     std::unique_ptr<ReconnectWait> wait = TheWaitFactory() ? TheWaitFactory()() : std::make_unique<PlainWait>();
-    const QByteArray probeInfo = ServerLink::ProbeInfo(m_choice);
+    const QByteArray probeInfo = ServerLink::ProbeInfo(m_choice, m_password);
     QElapsedTimer clock;
     clock.start();
     for (int pause = FirstPauseMs;; pause = std::min(2 * pause, LongestPauseMs)) {

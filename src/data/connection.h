@@ -131,6 +131,11 @@ private:
     void useDriver(const QString &driver);
     void openSession(bool again);
     void endLostSession();
+    // Makes the working lines' sequence and moves it past the shared tables' lines, in a transaction of its own.
+    void prepareLineNumbers();
+    // At the beginning of a transaction: the shared tables are not those the session found (a restore). Raises
+    // PelloraError, having rolled the transaction back.
+    [[noreturn]] void tablesReplaced(const QString &mark);
     void closeLink();
     bool linkGone() const;
     [[noreturn]] void lose();
@@ -154,6 +159,8 @@ private:
     // The session on the server, to end it after a lost connection when the server still runs it.
     QString m_backendPid;
     QString m_backendStart;
+    // Which shared tables the workstation works on: made again by a restore, they are told apart by it.
+    QString m_tablesMark;
     // The id of the transaction under way on the server, kept until its commit is answered or it is undone.
     std::optional<QString> m_pendingXid;
     std::unique_ptr<StatementWatch> m_watch;

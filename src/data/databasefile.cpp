@@ -95,7 +95,7 @@ bool DumpServer(const TDemoDM &dm, const QString &backupFile)
         environment.insert(QStringLiteral("PGPASSWORD"), password);
     dump.setProcessEnvironment(environment);
     dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
-                                           QStringLiteral("--exclude-schema=") + ServerSchema::WorkstationSchemaPattern(),
+                                           QStringLiteral("--exclude-schema=") + ServerSchema::LocalSchemaPattern(),
                                            QStringLiteral("--dbname=") + ConnectionString(dm.server())});
     if (!dump.waitForStarted())
         return false;

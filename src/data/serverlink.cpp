@@ -50,7 +50,7 @@ QString ConnectOptions(const ServerChoice &server)
     return options;
 }
 
-QByteArray ProbeInfo(const ServerChoice &server)
+QByteArray ProbeInfo(const ServerChoice &server, const QString &password)
 {
     QByteArray info = "connect_timeout=" + QByteArray::number(ProbeSeconds) + " application_name=Pellora";
     const auto add = [&info](const char *key, const QString &value) {
@@ -62,6 +62,7 @@ QByteArray ProbeInfo(const ServerChoice &server)
     add("port", server.port > 0 ? QString::number(server.port) : QString());
     add("dbname", server.database);
     add("user", server.user);
+    add("password", password);
     return info;
 }
 

@@ -19,8 +19,10 @@ namespace ServerLink {
 // a TCP user timeout that end a connection whose network went silent, while idle or while a statement waits.
 QString ConnectOptions(const ServerChoice &server);
 
-// libpq's connection string of the server, for the short probes below.
-QByteArray ProbeInfo(const ServerChoice &server);
+// libpq's connection string of the server, for the short probes below, with the credentials the connection was
+// made with: the password typed, or none, for libpq to take it where it took it then. A probe never tries a
+// password file the connection did not use, which a server would log as a failed login.
+QByteArray ProbeInfo(const ServerChoice &server, const QString &password);
 
 // Whether the server answers a connection attempt within three seconds (it need not accept the user).
 bool Answers(const QByteArray &probeInfo);

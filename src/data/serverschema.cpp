@@ -107,6 +107,10 @@ const char *const KeptCodeStatements[] = {
     "create index x_zsmqcb_drq on x_zsmqcb(drq)",
 };
 
+// The sequence of the working lines' iid, shared by the workstations and held by no backup.
+const char *const LineNumberSchema = "pellora_ids";
+const char *const LineNumbers = "pellora_ids.line_iid";
+
 QString WithTypes(const char *statement)
 {
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
@@ -152,9 +156,48 @@ QString WorkstationSchema(int slot)
     return QStringLiteral("pellora_ws_%1").arg(slot);
 }
 
-QString WorkstationSchemaPattern()
+QStringList SessionTableStatements(const QString &schema)
 {
-    return QStringLiteral("pellora_ws_*");
+    // Made as copies of the shared tables, so that they always have their columns, and then untied from what a
+    // restore touches.
+    QStringList list;
+    for (const QString &table : SessionTables()) {
+        list << QStringLiteral("drop table if exists %1.%2").arg(schema, table)
+             << QStringLiteral("create table %1.%2 (like public.%2 including all)").arg(schema, table);
+    }
+    return list;
+}
+
+QStringList LineNumberStatements()
+{
+    return {QStringLiteral("create schema if not exists %1").arg(QLatin1String(LineNumberSchema)),
+            QStringLiteral("create sequence if not exists %1").arg(QLatin1String(LineNumbers)),
+            QStringLiteral("select setval('%1', m) from (select greatest((select coalesce(max(iid), 0) from public.x_djmxb), "
+                           "(select last_value from public.x_djmxlsb_iid_seq)) as m) as past "
+                           "where (select m > last_value or (m = last_value and not is_called) from %1)")
+                .arg(QLatin1String(LineNumbers))};
+}
+
+QString UntieQuery()
+{
+    // Text columns of the extension's type become plain text, and the working lines' iid is drawn from the line
+    // numbers, in every workstation's schema.
+    return QStringLiteral(
+               "select format('alter table %I.%I %s', n.nspname, c.relname, string_agg(format('alter column %I type text "
+               "collate \"C\"', a.attname), ', ')) from pg_attribute a join pg_class c on c.oid=a.attrelid "
+               "join pg_namespace n on n.oid=c.relnamespace join pg_type t on t.oid=a.atttypid "
+               "where n.nspname like 'pellora\\_ws\\_%' and c.relkind='r' and a.attnum>0 and not a.attisdropped "
+               "and t.typname='citext' and pg_has_role(c.relowner, 'USAGE') group by n.nspname, c.relname "
+               "union all select format('alter table %I.x_djmxlsb alter column iid set default nextval(%L)', n.nspname, "
+               "'%1') from pg_attrdef d join pg_class c on c.oid=d.adrelid join pg_namespace n on n.oid=c.relnamespace "
+               "where n.nspname like 'pellora\\_ws\\_%' and c.relname='x_djmxlsb' and pg_has_role(c.relowner, 'USAGE') "
+               "and pg_get_expr(d.adbin, d.adrelid) not like '%%1%'")
+        .arg(QLatin1String(LineNumbers));
+}
+
+QString LocalSchemaPattern()
+{
+    return QStringLiteral("pellora_*");
 }
 
 QStringList SessionStatements(const QString &schema)

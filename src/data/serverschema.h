@@ -19,13 +19,27 @@ QStringList KeptCodeTableStatements();
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same
 // names, so every statement, "insert ... select *" included, stays as it is on SQLite, and two workstations never
 // see each other's lines. Being ordinary tables they outlast a lost connection or a server restart, and the
-// workstation finds its lines again on its next connection. The working lines still draw their iid from the one
-// shared sequence, so that a line keyed after a saved note is loaded gets a larger iid than every line of that
-// note.
+// workstation finds its lines again on its next connection.
 QStringList SessionTables();
-// The schema of the workstation in a slot, and pg_dump's pattern of them all: a backup holds no working lines.
+// The schema of the workstation in a slot.
 QString WorkstationSchema(int slot);
-QString WorkstationSchemaPattern();
+// The statements that make a workstation's tables afresh, empty, in its schema.
+QStringList SessionTableStatements(const QString &schema);
+
+// A workstation's tables depend on nothing that a restore of a backup drops or sets back: their text is plain text
+// (the restore drops and makes again the extension behind the shared tables' text), and the working lines draw
+// their iid from a sequence of their own schema, which no backup holds. Being one for every workstation, it keeps
+// every line's iid unique, and a line keyed after a saved note is loaded gets a larger iid than every line of that
+// note. These statements make that sequence, move it past every iid the shared tables hold (a database just
+// copied or restored), and mend the tables of every workstation schema that an earlier version made; they run in
+// one transaction.
+QStringList LineNumberStatements();
+// The query that lists the statements mending earlier workstation tables, one a row.
+QString UntieQuery();
+
+// pg_dump's pattern of the schemas a backup leaves out: the workstations' and the line numbers'. A restore
+// therefore never touches what a workstation keyed, nor the numbers its lines draw.
+QString LocalSchemaPattern();
 
 // The settings of a workstation's session, its tables' schema given: its schema first in the search path, no
 // notices, and keepalives from the server's side, so that the server soon ends the session of a workstation that

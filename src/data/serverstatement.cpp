@@ -294,13 +294,16 @@ int ServerStatement::Execute(const QSqlDatabase &db, const QString &sql, const B
     return QByteArray(PQcmdTuples(result.get())).toInt();
 }
 
-QString ServerStatement::LastValue(const QSqlDatabase &db, const QString &statements)
+QStringList ServerStatement::LastRow(const QSqlDatabase &db, const QString &statements)
 {
     PGconn *conn = Open(db);
     const Result result(PQexec(conn, statements.toUtf8().constData()));
     if (!result || !Answered(result.get(), PGRES_TUPLES_OK))
         Failed(db, conn, result.get());
-    return PQntuples(result.get()) > 0 ? QString::fromUtf8(PQgetvalue(result.get(), 0, 0)) : QString();
+    QStringList row;
+    for (int c = 0; PQntuples(result.get()) > 0 && c < PQnfields(result.get()); ++c)
+        row << QString::fromUtf8(PQgetvalue(result.get(), 0, c));
+    return row;
 }
 
 void ServerStatement::Send(const QSqlDatabase &db, const QString &sql, const Bindings &bindings)

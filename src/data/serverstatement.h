@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QSqlDatabase>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -35,9 +36,9 @@ public:
     static ResultStore Read(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
     // Runs an insert, update or delete; returns the number of rows it changed.
     static int Execute(const QSqlDatabase &db, const QString &sql, const Bindings &bindings);
-    // Runs statements without parameters, separated by semicolons, in one round trip; the first value of the
-    // last one's first row.
-    static QString LastValue(const QSqlDatabase &db, const QString &statements);
+    // Runs statements without parameters, separated by semicolons, in one round trip; the values of the last
+    // one's first row.
+    static QStringList LastRow(const QSqlDatabase &db, const QString &statements);
 
     // Sends a write ahead, inside a transaction, without waiting for its answer; a failure is raised by the next
     // statement that waits, as its own (the transaction is doomed either way).

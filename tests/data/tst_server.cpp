@@ -283,6 +283,54 @@ private slots:
         qunsetenv("PGPASSFILE");
     }
 
+    // A password typed at the prompt over a stale password file: the reconnections and the probes before them
+    // use the password typed, and the server logs no failed login of theirs.
+    void aReconnectionUsesTheCredentialsThatConnected()
+    {
+        const PasswordRole role(QStringLiteral("Secret2"));
+        DataEnv env;
+        ServerChoice server = env.server->choice();
+        server.user = role.name;
+        const QString passFile = env.dir.filePath(QStringLiteral("pgpass"));
+        QFile file(passFile);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("*:*:*:%1:Stale1\n").arg(role.name).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        QFile log(server.host + QStringLiteral("/server.log"));
+        const auto failedLogins = [&] {
+            if (!log.open(QIODevice::ReadOnly))
+                return qsizetype(-1);
+            const qsizetype count = QString::fromUtf8(log.readAll())
+                                        .count(QStringLiteral("password authentication failed for user \"%1\"").arg(role.name));
+            log.close();
+            return count;
+        };
+        {
+            Connection c(QStringLiteral("typed"));
+            QVERIFY_THROWS_EXCEPTION(PasswordRequired, c.openServer(server, QString()));
+            c.openServer(server, QStringLiteral("Secret2"));
+            const qsizetype failed = failedLogins();
+            QVERIFY2(failed >= 1, "the server log does not show the stale password's failed login");
+            for (int lost = 0; lost < 2; ++lost) {
+                TestServerDatabase::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where usename='%1'")
+                                              .arg(role.name));
+                QString user;
+                c.runRead([&] {
+                    QSqlQuery q(c.database());
+                    if (!q.exec(QStringLiteral("select current_user")) || !q.next())
+                        c.fail(q.lastError());
+                    user = q.value(0).toString();
+                });
+                QCOMPARE(user, role.name);
+            }
+            TestServerDatabase::admin(QStringLiteral("select pg_sleep(0.2)"));
+            QCOMPARE(failedLogins(), failed);
+        }
+        qunsetenv("PGPASSFILE");
+    }
+
     void settingsChooseTheServerAndKeepTheSection()
     {
         DataEnv env;
