@@ -7,7 +7,8 @@
 #
 # The tests reach it with PELLORA_TEST_SERVER="host=DIR port=5432 user=postgres". Every role is trusted on the
 # socket but the members of "pwusers", which must give their passwords, so that the tests can prove how passwords
-# are found.
+# are found, and the members of "hbarefused", which pg_hba.conf turns away, as a server does a computer it does
+# not admit.
 set -euo pipefail
 
 command=${1:-}
@@ -33,6 +34,7 @@ start)
   as_owner "$bindir/initdb" -D "$dir/data" -U postgres -E UTF8 --locale=C --auth=trust >"$dir/initdb.log" 2>&1 ||
     { cat "$dir/initdb.log" >&2; exit 1; }
   cat >"$dir/data/pg_hba.conf" <<'EOF'
+local all +hbarefused reject
 local all +pwusers scram-sha-256
 local all all trust
 EOF
@@ -40,7 +42,8 @@ EOF
   as_owner "$bindir/pg_ctl" -D "$dir/data" -l "$dir/server.log" -w -s start \
     -o "-k $dir -c listen_addresses= -p 5432 -c fsync=off -c synchronous_commit=off -c full_page_writes=off" ||
     { cat "$dir/server.log" >&2; exit 1; }
-  "$bindir/psql" -q -X "host=$dir port=5432 user=postgres dbname=postgres" -c "create role pwusers nologin"
+  "$bindir/psql" -q -X "host=$dir port=5432 user=postgres dbname=postgres" -c "create role pwusers nologin" \
+    -c "create role hbarefused nologin"
   ;;
 stop)
   if [ -f "$dir/data/postmaster.pid" ]; then

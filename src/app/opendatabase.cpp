@@ -14,13 +14,14 @@ PasswordPrompt &Prompt()
     return prompt;
 }
 
-std::optional<QString> AskPassword(QWidget *parent, const QString &database)
+std::optional<QString> AskPassword(QWidget *parent, const QString &database, const QString &refused)
 {
     if (Prompt())
-        return Prompt()(parent, database);
+        return Prompt()(parent, database, refused);
     bool ok = false;
+    const QString ask = QStringLiteral("请输入%1的密码：").arg(database);
     const QString password = QInputDialog::getText(parent, QStringLiteral("数据库密码"),
-                                                   QStringLiteral("请输入%1的密码：").arg(database),
+                                                   refused.isEmpty() ? ask : refused + QLatin1Char('\n') + ask,
                                                    QLineEdit::Password, QString(), &ok);
     if (!ok)
         return std::nullopt;
@@ -46,12 +47,14 @@ bool OpenDatabase(TDemoDM &dm, QWidget *parent)
         try {
             dm.OpenConnection();
             return true;
-        } catch (const PasswordRequired &) {
-            const std::optional<QString> password = AskPassword(parent, dm.describeDatabase());
+        } catch (const PasswordRequired &e) {
+            const std::optional<QString> password = AskPassword(parent, dm.describeDatabase(), e.message());
             if (password) {
                 dm.setServerPassword(*password);
                 continue;
             }
+            Messages::show(QStringLiteral("data error\n") + dm.describeDatabase() + QStringLiteral("\n没有输入密码，程序没有连接数据库。"));
+            return false;
         } catch (const ServerRefused &e) {
             // The server answered, but the program must not work there: the operator is told why.
             return Refused(dm, e);

@@ -15,6 +15,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -27,10 +28,32 @@ namespace {
 const QString SqliteDriver = QStringLiteral("QSQLITE");
 const QString ServerDriver = QStringLiteral("QPSQL");
 
-// libpq's words when the server asks for a password it did not get or did not accept.
-bool AsksForPassword(const QString &why)
+// A connection the server refused, in the operator's words, for the causes an administrator can mend: a password
+// (PasswordRequired, whose message says why the one given was refused, empty when none was given), this computer
+// or a missing right (ServerRefused). Every other failure is left to the caller.
+void RaiseRefusal(const QString &why, const ServerChoice &choice, bool typed)
 {
-    return why.contains(QLatin1String("no password supplied")) || why.contains(QLatin1String("password authentication failed"));
+    if (why.contains(QLatin1String("no password supplied")))
+        throw PasswordRequired(QString());
+    if (why.contains(QLatin1String("password authentication failed"))) {
+        // libpq names the password file a refused password came from.
+        static const QRegularExpression fromFile(QStringLiteral("password retrieved from file \"([^\"]*)\""));
+        const QRegularExpressionMatch file = fromFile.match(why);
+        if (!typed && file.hasMatch())
+            throw PasswordRequired(QStringLiteral("服务器没有接受密码文件 %1 中的密码。").arg(file.captured(1)));
+        throw PasswordRequired(QStringLiteral("服务器没有接受这个密码。"));
+    }
+    if (why.contains(QLatin1String("pg_hba.conf")))
+        throw ServerRefused(QStringLiteral("服务器拒绝了这台计算机的连接：服务器的 pg_hba.conf 没有准许它。请管理员按 README 的"
+                                           "“Several workstations on a PostgreSQL server”一节设置服务器。"));
+    static const QRegularExpression noConnect(QStringLiteral("permission denied for database \"([^\"]*)\""));
+    const QRegularExpressionMatch database = noConnect.match(why);
+    if (database.hasMatch()) {
+        const QString user = choice.user.isEmpty() ? QStringLiteral("（本工作站的数据库用户）") : choice.user;
+        throw ServerRefused(QStringLiteral("数据库用户 %1 没有连接数据库 %2 的权限（CONNECT）。数据库的所有者或管理员 postgres "
+                                           "可以授予它：grant connect on database %2 to %1;")
+                                .arg(user, database.captured(1)));
+    }
 }
 
 // The first key of Pellora's locks, telling them from any other program's on the same server; the second one
@@ -182,8 +205,7 @@ void Connection::openSession(bool again)
     db.setConnectOptions(ServerLink::ConnectOptions(m_choice));
     if (!db.open()) {
         const QString why = db.lastError().text();
-        if (AsksForPassword(why))
-            throw PasswordRequired(why);
+        RaiseRefusal(why, m_choice, !m_password.isEmpty());
         throw PelloraError(why);
     }
     m_server = true;
@@ -221,7 +243,15 @@ void Connection::openSession(bool again)
         for (const QString &statement : ServerSchema::SessionStatements(schema))
             exec(statement);
         if (!again) {
-            exec(QStringLiteral("create schema if not exists %1").arg(schema));
+            if (!q.exec(QStringLiteral("create schema if not exists %1").arg(schema))) {
+                if (q.lastError().nativeErrorCode() == QLatin1String("42501"))
+                    throw ServerRefused(QStringLiteral("数据库用户 %1 没有在数据库 %2 中建立模式的权限（CREATE），本工作站不能建立自己的"
+                                                       "单据工作表。数据库的所有者或管理员 postgres 可以授予它：grant create on "
+                                                       "database %2 to %1;")
+                                            .arg(value(QStringLiteral("select current_user")).toString(),
+                                                 value(QStringLiteral("select current_database()")).toString()));
+                fail(q.lastError());
+            }
             // Made afresh at every start, so that they always have the columns of the shared tables.
             for (const QString &statement : ServerSchema::SessionTableStatements(schema))
                 exec(statement);

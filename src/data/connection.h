@@ -14,14 +14,16 @@ class QSqlError;
 class StatementWatch;
 
 // Opening a server database failed because the server wants a password that neither PostgreSQL's password file
-// nor its service file gave, or the one given was wrong.
+// nor its service file gave, or the one given was wrong; the message says why the one given was refused, and is
+// empty when none was given.
 class PasswordRequired : public PelloraError
 {
 public:
     using PelloraError::PelloraError;
 };
 
-// The server database opened, but the program must not work on it; the message says why, in the operator's words.
+// The server answered, but the program cannot or must not work on its database (this computer or the user lacks a
+// right, the database is not the program's); the message says why, in the operator's words.
 class ServerRefused : public PelloraError
 {
 public:

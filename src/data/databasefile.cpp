@@ -5,6 +5,7 @@
 #include "common/leftovers.h"
 #include "data/datamod.h"
 #include "data/schemaupgrade.h"
+#include "data/serverlink.h"
 #include "data/serverschema.h"
 
 #include <QDir>
@@ -82,11 +83,11 @@ QString ConnectionString(const ServerChoice &server)
 }
 
 // pg_dump's custom-format archive of the server database, streamed into backupFile as a whole or not at all.
-bool DumpServer(const TDemoDM &dm, const QString &backupFile)
+BackupOutcome DumpServer(const TDemoDM &dm, const QString &backupFile)
 {
     QSaveFile out(backupFile);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return BackupOutcome::Failed;
     QProcess dump;
     // A password the operator typed reaches pg_dump through its environment, never its command line.
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -97,8 +98,10 @@ bool DumpServer(const TDemoDM &dm, const QString &backupFile)
     dump.start(QStringLiteral("pg_dump"), {QStringLiteral("--format=custom"), QStringLiteral("--no-password"),
                                            QStringLiteral("--exclude-schema=") + ServerSchema::LocalSchemaPattern(),
                                            QStringLiteral("--dbname=") + ConnectionString(dm.server())});
-    if (!dump.waitForStarted())
-        return false;
+    if (!dump.waitForStarted()) {
+        out.cancelWriting();
+        return dump.error() == QProcess::FailedToStart ? BackupOutcome::NoDumpProgram : BackupOutcome::Failed;
+    }
     bool written = true;
     for (;;) {
         const QByteArray chunk = dump.readAllStandardOutput();
@@ -111,9 +114,11 @@ bool DumpServer(const TDemoDM &dm, const QString &backupFile)
     written = written && out.write(rest) == rest.size();
     if (!written || dump.exitStatus() != QProcess::NormalExit || dump.exitCode() != 0) {
         out.cancelWriting();
-        return false;
+        qInfo("pg_dump: %s", dump.readAllStandardError().trimmed().constData());
+        return ServerLink::Answers(ServerLink::ProbeInfo(dm.server(), password)) ? BackupOutcome::Failed
+                                                                                 : BackupOutcome::ServerUnreachable;
     }
-    return out.commit();
+    return out.commit() ? BackupOutcome::BackedUp : BackupOutcome::Failed;
 }
 
 bool Renamed(const QString &from, const QString &to)
@@ -188,7 +193,7 @@ QStringList DatabaseProblems(const QSqlDatabase &db, CheckDepth depth)
 BackupOutcome BackupDatabase(TDemoDM &dm, const QString &backupFile)
 {
     if (dm.onServer())
-        return DumpServer(dm, backupFile) ? BackupOutcome::BackedUp : BackupOutcome::Failed;
+        return DumpServer(dm, backupFile);
     if (!DatabaseProblems(dm.democnn.database(), CheckDepth::Quick).isEmpty())
         return BackupOutcome::Damaged;
     // The file is copied while no connection holds it, so the copy is the database as last written.

@@ -25,7 +25,9 @@ void CopyFileWhole(const QString &source, const QString &target);
 enum class CheckDepth { Quick, Full };
 QStringList DatabaseProblems(const QSqlDatabase &db, CheckDepth depth);
 
-enum class BackupOutcome { BackedUp, Damaged, Failed };
+// On a server, NoDumpProgram: pg_dump is not installed on this computer; ServerUnreachable: the server does not
+// answer (pg_dump's own words go to the log).
+enum class BackupOutcome { BackedUp, Damaged, Failed, NoDumpProgram, ServerUnreachable };
 
 // Copies the database file to backupFile while no connection holds it, and opens the connection again. A database
 // that fails the quick check is not copied (Damaged): an earlier backup is worth more than a copy of the damage.

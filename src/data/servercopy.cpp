@@ -110,8 +110,20 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
                .arg(ServerSchema::Tables().join(QStringLiteral("','"))));
     if (q.next() && q.value(0).toInt() != 0)
         throw PelloraError(QStringLiteral("服务器数据库不是空的：其中已有 Pellora 的数据表。"));
-    for (const QString &statement : ServerSchema::CreateStatements())
-        Run(q, statement);
+    Run(q, QStringLiteral("select current_user, current_database()"));
+    const QStringList who = q.next() ? QStringList{q.value(0).toString(), q.value(1).toString()} : QStringList();
+    for (const QString &statement : ServerSchema::CreateStatements()) {
+        if (q.exec(statement))
+            continue;
+        const QString why = q.lastError().text();
+        if (!statement.startsWith(QLatin1String("create extension")))
+            throw PelloraError(why + QStringLiteral("\n") + statement);
+        // The one right a database user often lacks here: the administrator is told which.
+        throw PelloraError(QStringLiteral("数据库用户 %1 没有在数据库 %2 中建立扩展 citext 的权限：须是这个数据库的所有者，"
+                                          "或者由管理员 postgres 先在其中执行 create extension citext;。")
+                               .arg(who.value(0), who.value(1))
+                           + QLatin1Char('\n') + why);
+    }
 
     ServerCopyReport report;
     // A file of a version before the traceability codes lacks their tables: on the server they start empty.

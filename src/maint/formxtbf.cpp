@@ -281,6 +281,15 @@ void TFormxtbf::spb1Click()
     case BackupOutcome::Failed:
         Messages::notice(QStringLiteral("数据备份出错，请确定退出了所有应用程序！"), Hint);
         return;
+    case BackupOutcome::NoDumpProgram:
+        Messages::notice(QStringLiteral("本机没有安装 pg_dump，不能备份服务器数据库。请安装软件包 postgresql-client"
+                                        "（sudo apt-get install postgresql-client）后再备份。"),
+                         Hint);
+        return;
+    case BackupOutcome::ServerUnreachable:
+        Messages::notice(QStringLiteral("连不上数据库服务器，没有备份。请检查网络，或请管理员检查数据库服务器；原有的备份文件保持不变。"),
+                         Hint);
+        return;
     }
 }
 

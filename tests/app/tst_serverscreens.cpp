@@ -3,6 +3,7 @@
 #include "../support/testenv.h"
 
 #include "app/formdl.h"
+#include "common/error.h"
 #include "app/opendatabase.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
@@ -17,9 +18,24 @@
 #include <QRadioButton>
 #include <QtTest>
 
+#include <optional>
+
 namespace {
 const QString Hint = QStringLiteral("\n请检查网络连接，以及数据库服务器是否已启动。");
-}
+
+enum class Cause {
+    WrongPasswordTyped,
+    WrongPasswordInFile,
+    PromptCancelled,
+    NoCreateRight,
+    NoConnectRight,
+    HostRefused,
+    NoPgDump,
+    ServerDown,
+    NoExtensionRight
+};
+} // namespace
+Q_DECLARE_METATYPE(Cause)
 
 class TestServerScreens : public QObject
 {
@@ -64,7 +80,7 @@ private slots:
         env.dm->setServer(server);
         QStringList answers{QStringLiteral("wrong"), QStringLiteral("Secret1")};
         QStringList asked;
-        SetPasswordPrompt([&](QWidget *, const QString &database) -> std::optional<QString> {
+        SetPasswordPrompt([&](QWidget *, const QString &database, const QString &) -> std::optional<QString> {
             asked << database;
             if (answers.isEmpty())
                 return std::nullopt;
@@ -79,9 +95,159 @@ private slots:
         env.dm->setServerPassword(QString());
         dl.FormShow();
         QCOMPARE(asked.size(), 3);
-        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + server.describe() + Hint});
+        QCOMPARE(env.texts(), QStringList{QStringLiteral("data error\n") + server.describe()
+                                          + QStringLiteral("\n没有输入密码，程序没有连接数据库。")});
         SetPasswordPrompt({});
         qunsetenv("PGPASSFILE");
+    }
+
+    // What the administrator can mend is named in the message: a password refused or not given, a right the
+    // database user lacks, a computer the server turns away, pg_dump missing, the server down for the backup. In
+    // the expected texts %U stands for the database user, %D for the database and %F for the password file.
+    void messagesNameTheCause_data()
+    {
+        QTest::addColumn<Cause>("cause");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("wrong password typed") << Cause::WrongPasswordTyped << QStringLiteral("prompt:服务器没有接受这个密码。");
+        QTest::newRow("wrong password in the password file")
+            << Cause::WrongPasswordInFile << QStringLiteral("prompt:服务器没有接受密码文件 %F 中的密码。");
+        QTest::newRow("password prompt cancelled")
+            << Cause::PromptCancelled << QStringLiteral("shown:没有输入密码，程序没有连接数据库。");
+        QTest::newRow("no right to create the workstation's schema")
+            << Cause::NoCreateRight
+            << QStringLiteral("shown:数据库用户 %U 没有在数据库 %D 中建立模式的权限（CREATE），本工作站不能建立自己的单据工作表。"
+                              "数据库的所有者或管理员 postgres 可以授予它：grant create on database %D to %U;");
+        QTest::newRow("no right to use the database")
+            << Cause::NoConnectRight
+            << QStringLiteral("shown:数据库用户 %U 没有连接数据库 %D 的权限（CONNECT）。数据库的所有者或管理员 postgres "
+                              "可以授予它：grant connect on database %D to %U;");
+        QTest::newRow("the server's pg_hba.conf does not admit this computer")
+            << Cause::HostRefused
+            << QStringLiteral("shown:服务器拒绝了这台计算机的连接：服务器的 pg_hba.conf 没有准许它。请管理员按 README 的"
+                              "“Several workstations on a PostgreSQL server”一节设置服务器。");
+        QTest::newRow("backup without pg_dump")
+            << Cause::NoPgDump
+            << QStringLiteral("shown:本机没有安装 pg_dump，不能备份服务器数据库。请安装软件包 postgresql-client"
+                              "（sudo apt-get install postgresql-client）后再备份。");
+        QTest::newRow("backup with the server down")
+            << Cause::ServerDown
+            << QStringLiteral("shown:连不上数据库服务器，没有备份。请检查网络，或请管理员检查数据库服务器；原有的备份文件保持不变。");
+        QTest::newRow("copy to the server without the right to create citext")
+            << Cause::NoExtensionRight
+            << QStringLiteral("copy:数据库用户 %U 没有在数据库 %D 中建立扩展 citext 的权限：须是这个数据库的所有者，"
+                              "或者由管理员 postgres 先在其中执行 create extension citext;。\n");
+    }
+
+    void messagesNameTheCause()
+    {
+        QFETCH(Cause, cause);
+        QFETCH(QString, expected);
+        TestEnv env;
+        ServerChoice server = env.server->choice();
+        const QString role = QStringLiteral("plain%1").arg(QCoreApplication::applicationPid());
+        const QString passFile = env.dir.filePath(QStringLiteral("pgpass"));
+        qputenv("PGPASSFILE", passFile.toLocal8Bit());
+        std::optional<PasswordRole> withPassword;
+        QStringList refusals;
+        QStringList answers;
+        SetPasswordPrompt([&](QWidget *, const QString &, const QString &refused) -> std::optional<QString> {
+            if (!refused.isEmpty())
+                refusals << refused;
+            if (answers.isEmpty())
+                return std::nullopt;
+            return answers.takeFirst();
+        });
+        const auto startUp = [&] {
+            env.dm->setServer(server);
+            TFormdl dl(*env.dm);
+            dl.FormShow();
+        };
+        const auto plainRole = [&](const QString &also) {
+            TestServerDatabase::admin(QStringLiteral("create role %1 login %2").arg(role, also));
+            server.user = role;
+        };
+        QString said;
+        switch (cause) {
+        case Cause::WrongPasswordTyped:
+        case Cause::WrongPasswordInFile:
+        case Cause::PromptCancelled: {
+            withPassword.emplace(QStringLiteral("Secret3"));
+            server.user = withPassword->name;
+            if (cause == Cause::WrongPasswordInFile) {
+                QFile file(passFile);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                file.write(QStringLiteral("*:*:*:%1:Stale3\n").arg(server.user).toUtf8());
+                file.close();
+                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            }
+            if (cause == Cause::WrongPasswordTyped)
+                answers << QStringLiteral("wrong");
+            startUp();
+            said = expected.startsWith(QLatin1String("prompt:")) ? QStringLiteral("prompt:") + refusals.value(0)
+                                                                 : QStringLiteral("shown:") + env.texts().value(0).section(QLatin1Char('\n'), 2);
+            break;
+        }
+        case Cause::NoCreateRight:
+        case Cause::NoConnectRight:
+        case Cause::HostRefused:
+            // A role that may read and write the tables, as an office's database user would.
+            plainRole(cause == Cause::HostRefused ? QStringLiteral("in role hbarefused")
+                                                  : QStringLiteral("in role pg_read_all_data, pg_write_all_data"));
+            if (cause == Cause::NoConnectRight)
+                TestServerDatabase::admin(QStringLiteral("revoke connect on database %1 from public").arg(server.database));
+            startUp();
+            said = QStringLiteral("shown:") + env.texts().value(0).section(QLatin1Char('\n'), 2);
+            break;
+        case Cause::NoPgDump:
+        case Cause::ServerDown: {
+            env.open();
+            const QByteArray path = qgetenv("PATH");
+            if (cause == Cause::NoPgDump)
+                qputenv("PATH", env.dir.path().toLocal8Bit());
+            else {
+                // The server of this workstation gone: a folder where none listens.
+                ServerChoice gone = server;
+                gone.host = env.dir.path();
+                env.dm->setServer(gone);
+            }
+            TFormxtbf dialog(*env.dm);
+            dialog.show();
+            dialog.spb1->click();
+            qputenv("PATH", path);
+            said = QStringLiteral("shown:") + env.texts().value(0);
+            break;
+        }
+        case Cause::NoExtensionRight: {
+            plainRole(QString());
+            const TestServerDatabase empty(false);
+            server.database = empty.name;
+            {
+                QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("copy"));
+                db.setHostName(server.host);
+                db.setPort(server.port);
+                db.setUserName(role);
+                db.setDatabaseName(empty.name);
+                QVERIFY(db.open());
+                try {
+                    CopyToServer(QStringLiteral(PELLORA_DELIVERED_DB), db);
+                } catch (const PelloraError &e) {
+                    said = QStringLiteral("copy:") + e.message();
+                }
+                db.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+            break;
+        }
+        }
+        env.dm->democnn.close();
+        SetPasswordPrompt({});
+        qunsetenv("PGPASSFILE");
+        if (server.user == role) {
+            TestServerDatabase::admin(QStringLiteral("select pg_terminate_backend(pid) from pg_stat_activity where usename='%1'").arg(role));
+            TestServerDatabase::admin(QStringLiteral("drop role %1").arg(role));
+        }
+        expected.replace(QLatin1String("%U"), server.user).replace(QLatin1String("%D"), server.database).replace(QLatin1String("%F"), passFile);
+        QVERIFY2(said.startsWith(expected), qPrintable(said));
     }
 
     void backupWritesAnArchiveAndRestoreStaysOnTheServer()
