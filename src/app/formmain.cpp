@@ -119,12 +119,17 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, this); });
     // So does the wait for a lost server connection.
     Connection::setReconnectWait([this] { return std::make_unique<ReconnectDialog>(this); });
+    // And a statement whose answer is slow to come, whatever the action.
+    Connection::setAnswerWait([this] {
+        return std::make_unique<ReconnectDialog>(this, QStringLiteral("ServerWait"), QStringLiteral("正在等待服务器答复……"));
+    });
 }
 
 TFormmain::~TFormmain()
 {
     BackgroundRead::setWaiter({});
     Connection::setReconnectWait({});
+    Connection::setAnswerWait({});
 }
 
 void TFormmain::SelectPage(QWidget *page)

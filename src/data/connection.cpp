@@ -81,6 +81,12 @@ Connection::WaitFactory &TheWaitFactory()
     return factory;
 }
 
+Connection::WaitFactory &TheAnswerWait()
+{
+    static Connection::WaitFactory factory;
+    return factory;
+}
+
 // Without the program's dialog the time passes on the calling thread.
 class PlainWait : public ReconnectWait
 {
@@ -121,6 +127,30 @@ Connection *Connection::named(const QString &name)
 void Connection::setReconnectWait(WaitFactory factory)
 {
     TheWaitFactory() = std::move(factory);
+}
+
+void Connection::setAnswerWait(WaitFactory factory)
+{
+    TheAnswerWait() = std::move(factory);
+}
+
+bool Connection::WaitForAnswer(const std::function<bool()> &answered)
+{
+    const std::unique_ptr<ReconnectWait> wait = TheAnswerWait() ? TheAnswerWait()() : std::make_unique<PlainWait>();
+    while (!answered()) {
+        if (!wait->pass(LongestPauseMs, answered))
+            return false;
+    }
+    return true;
+}
+
+void Connection::Abandoned(const QSqlDatabase &db)
+{
+    if (Connection *connection = named(db.connectionName())) {
+        connection->m_lost = true;
+        connection->m_failed = connection->m_depth > 0;
+    }
+    throw PelloraError(QStringLiteral("已取消：服务器没有答复，刚才的操作没有做。已录入的内容都还在，下次操作时程序会重新连接服务器。"));
 }
 
 void Connection::useDriver(const QString &driver)

@@ -129,6 +129,15 @@ public:
     using WaitFactory = std::function<std::unique_ptr<ReconnectWait>()>;
     static void setReconnectWait(WaitFactory factory);
 
+    // A statement on the server whose answer is slow to come (a lock held by another workstation, a server that
+    // stopped answering) is waited for with the installed wait ("正在等待服务器答复……" with "取消"), whatever the
+    // statement; false when the operator cancelled.
+    static bool WaitForAnswer(const std::function<bool()> &answered);
+    static void setAnswerWait(WaitFactory factory);
+    // The operator cancelled the wait for a statement on db, whose connection is given up: raises PelloraError,
+    // the transaction under way doomed; the next action connects again.
+    [[noreturn]] static void Abandoned(const QSqlDatabase &db);
+
 private:
     void useDriver(const QString &driver);
     void openSession(bool again);

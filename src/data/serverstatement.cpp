@@ -14,8 +14,10 @@
 
 #include <libpq-fe.h>
 #include <poll.h>
+#include <sys/socket.h>
 
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -122,12 +124,72 @@ void Queue(const QSqlDatabase &db, PGconn *conn, const QString &sql, const Bindi
         Failed(db, conn, nullptr);
 }
 
+// A statement's answer that takes longer than this shows the operator a wait with 取消.
+constexpr int AnswerPatienceMs = 1000;
+// A server that has not answered a cancel within this time is not waited for: the connection is given up.
+constexpr int CancelPatienceMs = 2000;
+
+// Asks the server to stop the statement under way. The request may itself wait on a silent network: it goes out on
+// a thread of its own.
+void SendCancel(PGconn *conn)
+{
+    PGcancel *request = PQgetCancel(conn);
+    if (!request)
+        return;
+    std::thread([request] {
+        char error[256];
+        PQcancel(request, error, int(sizeof error));
+        PQfreeCancel(request);
+    }).detach();
+}
+
+// Waits until libpq holds the next part of the answer to what was sent, or the connection is gone. After a second
+// the operator sees a wait with 取消 (when db is given); a cancel asks the server to stop the statement and gives the
+// connection up, since a server that does not answer would not answer the cancel either. The action then fails and
+// its transaction is undone; the next action connects again.
+void Await(const QSqlDatabase *db, PGconn *conn)
+{
+    const auto answered = [conn] { return !PQconsumeInput(conn) || !PQisBusy(conn); };
+    QElapsedTimer clock;
+    clock.start();
+    while (!answered()) {
+        const qint64 left = AnswerPatienceMs - clock.elapsed();
+        if (left <= 0 && db) {
+            if (Connection::WaitForAnswer(answered))
+                return;
+            SendCancel(conn);
+            ::shutdown(PQsocket(conn), SHUT_RDWR);
+            Connection::Abandoned(*db);
+        }
+        pollfd socket{PQsocket(conn), POLLIN, 0};
+        poll(&socket, 1, left > 0 ? int(left) : 100);
+    }
+}
+
+// Every result of what was sent, waited for as above: the last one, or the first failure.
+Result Collect(const QSqlDatabase &db, PGconn *conn)
+{
+    Result kept;
+    for (;;) {
+        Await(&db, conn);
+        PGresult *answer = PQgetResult(conn);
+        if (!answer)
+            return kept;
+        if (!kept || Answered(kept.get(), PGRES_COMMAND_OK))
+            kept.reset(answer);
+        else
+            PQclear(answer);
+    }
+}
+
 // Ends the open pipeline: every statement in it is answered in this one round trip. Keeps the last answer and the
-// first failure (the statements after a failure are skipped by the server).
-void Drain(PGconn *conn, Result &last, Result &failure)
+// first failure (the statements after a failure are skipped by the server). Waits as Await() does, with the
+// operator's 取消 when db is given.
+void Drain(const QSqlDatabase *db, PGconn *conn, Result &last, Result &failure)
 {
     if (PQpipelineSync(conn)) {
         for (int ends = 0; ends < 2;) {
+            Await(db, conn);
             PGresult *answer = PQgetResult(conn);
             if (!answer) {
                 // The end of one statement's answer; two in a row: nothing more comes (a connection gone).
@@ -159,15 +221,17 @@ Result Run(const QSqlDatabase &db, const QString &sql, const Bindings &bindings,
         // The statements sent ahead are answered together with this one.
         Queue(db, conn, sql, bindings);
         Result last, failure;
-        Drain(conn, last, failure);
+        Drain(&db, conn, last, failure);
         if (failure || !last || !Answered(last.get(), expected))
             Failed(db, conn, failure ? failure.get() : last.get());
         return last;
     }
     const ServerStatement::Numbered numbered = ServerStatement::Number(sql, bindings);
     const Parameters parameters(numbered);
-    Result result(PQexecParams(conn, numbered.text.constData(), int(parameters.values.size()), nullptr,
-                               parameters.values.data(), nullptr, nullptr, 0));
+    if (!PQsendQueryParams(conn, numbered.text.constData(), int(parameters.values.size()), nullptr,
+                           parameters.values.data(), nullptr, nullptr, 0))
+        Failed(db, conn, nullptr);
+    Result result = Collect(db, conn);
     if (!result || !Answered(result.get(), expected))
         Failed(db, conn, result.get());
     return result;
@@ -297,7 +361,9 @@ int ServerStatement::Execute(const QSqlDatabase &db, const QString &sql, const B
 QStringList ServerStatement::LastRow(const QSqlDatabase &db, const QString &statements)
 {
     PGconn *conn = Open(db);
-    const Result result(PQexec(conn, statements.toUtf8().constData()));
+    if (!PQsendQuery(conn, statements.toUtf8().constData()))
+        Failed(db, conn, nullptr);
+    const Result result = Collect(db, conn);
     if (!result || !Answered(result.get(), PGRES_TUPLES_OK))
         Failed(db, conn, result.get());
     QStringList row;
@@ -329,7 +395,7 @@ void ServerStatement::Discard(const QSqlDatabase &db)
     if (!conn || PQpipelineStatus(conn) == PQ_PIPELINE_OFF)
         return;
     Result last, failure;
-    Drain(conn, last, failure);
+    Drain(nullptr, conn, last, failure);
 }
 
 void ServerRead::ResultClear::operator()(PGresult *result) const
@@ -362,15 +428,26 @@ void ServerRead::cancel()
     if (m_answered)
         return;
     // The server stops the statement and answers it with an error, which the read then takes in as it would rows.
-    PGcancel *request = PQgetCancel(m_conn);
-    char error[256];
-    if (request)
-        PQcancel(request, error, int(sizeof error));
-    PQfreeCancel(request);
+    m_sinceCancel.start();
+    SendCancel(m_conn);
+}
+
+bool ServerRead::cancelUnanswered() const
+{
+    return m_cancelled && m_sinceCancel.isValid() && m_sinceCancel.elapsed() > CancelPatienceMs;
 }
 
 void ServerRead::drain()
 {
+    // A server that does not answer the cancel is not waited for.
+    while (PQconsumeInput(m_conn) && PQisBusy(m_conn)) {
+        if (cancelUnanswered()) {
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            break;
+        }
+        pollfd socket{PQsocket(m_conn), POLLIN, 0};
+        poll(&socket, 1, 100);
+    }
     while (PGresult *answer = PQgetResult(m_conn))
         PQclear(answer);
     m_answered = true;
@@ -381,6 +458,12 @@ bool ServerRead::receive(int ms)
     QElapsedTimer clock;
     clock.start();
     for (;;) {
+        if (cancelUnanswered()) {
+            // The operator cancelled and the server answers nothing: the connection is given up.
+            ::shutdown(PQsocket(m_conn), SHUT_RDWR);
+            m_answered = true;
+            Connection::Abandoned(m_db);
+        }
         if (!PQconsumeInput(m_conn))
             Failed(m_db, m_conn, nullptr);
         while (!PQisBusy(m_conn)) {

@@ -4,6 +4,7 @@
 #include "data/resultstore.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QSqlDatabase>
 #include <QStringList>
 
@@ -76,6 +77,8 @@ public:
 private:
     bool receive(int ms);
     void drain();
+    // The operator cancelled a while ago and the server has not answered: it is not waited for any longer.
+    bool cancelUnanswered() const;
 
     struct ResultClear
     {
@@ -91,4 +94,5 @@ private:
     int m_squeezed = 0;
     bool m_answered = false;
     bool m_cancelled = false;
+    QElapsedTimer m_sinceCancel;
 };

@@ -12,13 +12,14 @@ namespace {
 constexpr int LookEveryMs = 50;
 } // namespace
 
-ReconnectDialog::ReconnectDialog(QWidget *parent) : m_dialog(std::make_unique<QDialog>(parent))
+ReconnectDialog::ReconnectDialog(QWidget *parent, const QString &name, const QString &text)
+    : m_dialog(std::make_unique<QDialog>(parent))
 {
-    m_dialog->setObjectName(QStringLiteral("ReconnectDialog"));
+    m_dialog->setObjectName(name);
     m_dialog->setWindowTitle(QStringLiteral("提示"));
     m_dialog->setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(m_dialog.get());
-    auto *label = new QLabel(QStringLiteral("正在重新连接服务器……"), m_dialog.get());
+    auto *label = new QLabel(text, m_dialog.get());
     label->setObjectName(QStringLiteral("lblReconnect"));
     layout->addWidget(label);
     auto *cancel = new QPushButton(QStringLiteral("取消"), m_dialog.get());

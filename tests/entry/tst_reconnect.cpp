@@ -18,6 +18,8 @@
 
 #include <thread>
 
+#include <csignal>
+
 namespace {
 
 enum class Break {
@@ -28,9 +30,16 @@ enum class Break {
     CommitAnswerLost,   // the commit is stored, its answer never arrives
     CommitLost,         // the commit never reaches the server
 };
+
+// What the clerk does while the workstation's server session does not answer.
+enum class Action {
+    ConfirmLine, // Enter on "输入完一行确定"
+    Save,        // the save button
+};
 } // namespace
 
 Q_DECLARE_METATYPE(Break)
+Q_DECLARE_METATYPE(Action)
 
 class TestReconnect : public QObject
 {
@@ -65,9 +74,24 @@ class TestReconnect : public QObject
     QPointer<QWidget> lastBox;
     bool cancelNext = false;
 
+    // Counts the boxes of a statement waiting for the server's answer, and cancels them when asked to.
+    int waits = 0;
+    bool cancelWaits = false;
+
     void lookForTheBox()
     {
         QWidget *box = QApplication::activeModalWidget();
+        // A read shows its own progress with 取消, any other statement the wait for the server's answer.
+        const bool read = box && box->objectName() == QLatin1String("QueryProgress");
+        if (box && (read || box->objectName() == QLatin1String("ServerWait")) && box != lastBox) {
+            lastBox = box;
+            ++waits;
+            if (!read)
+                QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("正在等待服务器答复……"));
+            if (cancelWaits)
+                box->findChild<QPushButton *>(read ? QString() : QStringLiteral("btnCancel"))->click();
+            return;
+        }
         if (!box || box->objectName() != QLatin1String("ReconnectDialog") || box == lastBox)
             return;
         lastBox = box;
@@ -104,6 +128,8 @@ private slots:
         page = program->main->entry;
         dialogs = 0;
         cancelNext = false;
+        waits = 0;
+        cancelWaits = false;
         boxes.start();
     }
 
@@ -197,6 +223,55 @@ private slots:
         QCOMPARE(DemoDM->qsplsb.recordCount(), 0);
         if (what == Break::LinkFrozen)
             QVERIFY(relay->gaveUp()); // the program let go of the silent link, not the relay
+    }
+
+    void aSilentSessionShowsTheWait_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::newRow("a confirmed line") << Action::ConfirmLine;
+        QTest::newRow("a save") << Action::Save;
+    }
+
+    // The workstation's server session stops answering (its process stopped) while the clerk acts: after about a
+    // second the wait shows with 取消, whatever the statement; 取消 leaves the form as it was, and the next action
+    // goes on after connecting again.
+    void aSilentSessionShowsTheWait()
+    {
+        QFETCH(Action, action);
+        confirmLine(QStringLiteral("10"));
+        const QString number = rows(QStringLiteral("select max(djh) from x_djmxlsb")).value(0);
+        const QStringList keyed = rows(QStringLiteral("select sl from x_djmxlsb order by iid"));
+        const QString saved = rows(QStringLiteral("select max(djh) from x_djhzb")).value(0);
+        const int shown = DemoDM->qsplsb.recordCount();
+        const pid_t session = sessionPid().toInt();
+        cancelWaits = true;
+        QCOMPARE(::kill(session, SIGSTOP), 0);
+        switch (action) {
+        case Action::ConfirmLine:
+            confirmLine(QStringLiteral("3"));
+            break;
+        case Action::Save:
+            page->BitBtn2->click();
+            break;
+        }
+        ::kill(session, SIGCONT);
+        QCOMPARE(waits, 1);
+        // A cancelled read ends quietly, as it does on a server that answers; any other statement says so.
+        QCOMPARE(program->env.texts().size(), action == Action::Save ? 0 : 1);
+        if (action != Action::Save)
+            QVERIFY2(program->env.texts().first().startsWith(QStringLiteral("已取消")), qPrintable(program->env.texts().first()));
+        QCOMPARE(DemoDM->qsplsb.recordCount(), shown);
+        QCOMPARE(page->Edit9->text(), action == Action::ConfirmLine ? QStringLiteral("3") : page->Edit9->text());
+
+        // The next action connects again and finds the form's lines as they were.
+        cancelWaits = false;
+        program->env.shown.clear();
+        confirmLine(QStringLiteral("5"));
+        QVERIFY2(program->env.shown.isEmpty(), qPrintable(program->env.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(rows(QStringLiteral("select sl from x_djmxlsb order by iid")), keyed + QStringList{QStringLiteral("5")});
+        QCOMPARE(rows(QStringLiteral("select max(djh) from x_djmxlsb")).value(0), number);
+        QCOMPARE(rows(QStringLiteral("select max(djh) from x_djhzb")).value(0), saved);
+        QVERIFY(sessionPid().toInt() != session);
     }
 
     // The operator cancels the wait: the program stays, says so in plain words, keeps the lines, and connects at
