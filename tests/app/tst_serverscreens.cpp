@@ -173,13 +173,8 @@ private slots:
         case Cause::PromptCancelled: {
             withPassword.emplace(QStringLiteral("Secret3"));
             server.user = withPassword->name;
-            if (cause == Cause::WrongPasswordInFile) {
-                QFile file(passFile);
-                QVERIFY(file.open(QIODevice::WriteOnly));
-                file.write(QStringLiteral("*:*:*:%1:Stale3\n").arg(server.user).toUtf8());
-                file.close();
-                file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-            }
+            if (cause == Cause::WrongPasswordInFile)
+                withPassword->writePasswordFile(passFile, QStringLiteral("*"), QStringLiteral("Stale3"));
             if (cause == Cause::WrongPasswordTyped)
                 answers << QStringLiteral("wrong");
             startUp();

@@ -272,11 +272,7 @@ private slots:
             c.close();
 
             // PostgreSQL's own password file, readable by its owner only.
-            QFile file(passFile);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(QStringLiteral("*:*:%1:%2:Secret1\n").arg(env.server->name, role.name).toUtf8());
-            file.close();
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            role.writePasswordFile(passFile, env.server->name, QStringLiteral("Secret1"));
             c.openServer(server, QString());
             QVERIFY(c.isOpen());
         }
@@ -292,11 +288,7 @@ private slots:
         ServerChoice server = env.server->choice();
         server.user = role.name;
         const QString passFile = env.dir.filePath(QStringLiteral("pgpass"));
-        QFile file(passFile);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("*:*:*:%1:Stale1\n").arg(role.name).toUtf8());
-        file.close();
-        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        role.writePasswordFile(passFile, QStringLiteral("*"), QStringLiteral("Stale1"));
         qputenv("PGPASSFILE", passFile.toLocal8Bit());
         QFile log(server.host + QStringLiteral("/server.log"));
         const auto failedLogins = [&] {

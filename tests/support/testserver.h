@@ -9,6 +9,7 @@
 #include "data/serverchoice.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -102,6 +103,18 @@ struct PasswordRole
         TestServerDatabase::admin(QStringLiteral("create role %1 login superuser in role pwusers password '%2'").arg(name, password));
     }
     ~PasswordRole() { TestServerDatabase::admin(QStringLiteral("drop role %1").arg(name)); }
+
+    // Writes PostgreSQL's password file at path with one line for the role, readable by its owner only.
+    void writePasswordFile(const QString &path, const QString &database, const QString &password) const
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(QStringLiteral("*:*:%1:%2:%3\n").arg(database, name, password).toUtf8());
+        file.close();
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    }
+
     QString name;
 };
 
