@@ -33,11 +33,15 @@ public:
     void restart() const { ctl({QStringLiteral("restart"), QStringLiteral("-m"), QStringLiteral("fast")}); }
     void stop() const { ctl({QStringLiteral("stop"), QStringLiteral("-m"), QStringLiteral("fast")}); }
     // Starts the server as the script does; returns once it accepts connections.
-    void start() const
+    void start() const { startListening(QString()); }
+    // Starts it listening on TCP port 5432 of the given addresses too, as listen_addresses names them.
+    void startListening(const QString &addresses) const
     {
         ctl({QStringLiteral("start"), QStringLiteral("-l"), dir + QStringLiteral("/server.log"), QStringLiteral("-o"),
-             QStringLiteral("-k %1 -c listen_addresses= -p 5432 -c fsync=off -c synchronous_commit=off").arg(dir)});
+             QStringLiteral("-k %1 -c listen_addresses=%2 -p 5432 -c fsync=off -c synchronous_commit=off").arg(dir, addresses)});
     }
+    // The server's folder, with its settings in data/.
+    QString folder() const { return dir; }
 
 private:
     // Stops the servers whose process is gone.
