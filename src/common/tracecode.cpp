@@ -277,6 +277,11 @@ TraceCodeReading ReadTraceCode(const QString &scanned)
     return {};
 }
 
+QString ShownGroupSeparator()
+{
+    return QStringLiteral("<GS>");
+}
+
 QString TraceCodeFormName(TraceCode::Form form)
 {
     return form == TraceCode::Form::National ? QStringLiteral("国家码") : QStringLiteral("GS1");

@@ -35,6 +35,10 @@ struct TraceCodeReading
 
 TraceCodeReading ReadTraceCode(const QString &scanned);
 
+// How a scan field shows the group separator a scanner types (the character or Ctrl+]): "<GS>", which the reader
+// takes for the separator.
+QString ShownGroupSeparator();
+
 // The form's name in the lists: "国家码" or "GS1".
 QString TraceCodeFormName(TraceCode::Form form);
 

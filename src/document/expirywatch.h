@@ -21,8 +21,8 @@ public:
     // Days from today to the expiry date as typed (negative once past; 0 for a text that is no date).
     int DaysLeft(const QString &expiryText) const;
 
-    // Opens q on the batch records with a batch number expiring by the last day, soonest first, with "已过期" or
-    // "近效期" as zt.
+    // Opens q on the batch records, and the batches of the saved traceability codes, with a batch number expiring by
+    // the last day, soonest first, with "已过期" or "近效期" as zt.
     void Open(Query &q) const;
 
 private:

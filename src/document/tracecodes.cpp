@@ -55,6 +55,7 @@ TraceCodes::Line TraceCodes::LineOf(const Query &workingLine)
     auto text = [&workingLine](const char *field) { return workingLine.text(QLatin1String(field)); };
     line.djh = text("djh");
     line.djlx = text("djlx");
+    line.khmc = text("khmc");
     line.spmc = text("spmc");
     line.xhgg = text("xhgg");
     line.sccj = text("sccj");
@@ -95,6 +96,8 @@ TraceCodes::Check TraceCodes::check(const Line &line, const TraceCode &code)
             q.close();
             return {refusal, {}};
         }
+    } else if (const QString refusal = returnRefusal(line, code.code); !refusal.isEmpty()) {
+        return {refusal, {}};
     }
 
     Prepare(q, QStringLiteral("select spmc, xhgg, sccj, dw from x_zsmcpb where cpm= :cpm "));
@@ -123,6 +126,64 @@ TraceCodes::Check TraceCodes::check(const Line &line, const TraceCode &code)
     if (!differences.isEmpty())
         return {{}, QStringLiteral("追溯码的%1与本行不同，仍要扫入吗？").arg(differences.join(QStringLiteral("，")))};
     return {};
+}
+
+TraceCodes::Move TraceCodes::holderOf(const QString &zsm, const QString &djh)
+{
+    Query &q = Prepare(m_dm.qcx, {QStringLiteral("select m.djh as djh, m.djlx as djlx, %1 as khmc from %2 m %3 where m.xh= ")
+                                      .arg(CustomerOf, Movements, HeaderOf),
+                                  LastMovementOf(QStringLiteral(":zsm"))});
+    q.bindText(QStringLiteral("zsm"), zsm);
+    q.bindText(QStringLiteral("djh"), djh);
+    q.open();
+    const Move move{q.text(QStringLiteral("djh")), q.text(QStringLiteral("djlx")), q.text(QStringLiteral("khmc"))};
+    q.close();
+    return move;
+}
+
+TraceCodes::Move TraceCodes::lastShipmentOf(const QString &zsm, const QString &djh)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select m.djh as djh, %1 as khmc from %2 m %3 where m.zsm= :zsm "
+                                                "and (m.qc= 1 or m.djh<> :djh) and m.djlx= :djlx order by m.xh desc limit 1 ")
+                                     .arg(CustomerOf, Movements, HeaderOf));
+    q.bindText(QStringLiteral("zsm"), zsm);
+    q.bindText(QStringLiteral("djh"), djh);
+    q.bindText(QStringLiteral("djlx"), Outbound);
+    q.open();
+    const Move move{q.text(QStringLiteral("djh")), Outbound, q.text(QStringLiteral("khmc"))};
+    q.close();
+    return move;
+}
+
+bool TraceCodes::shippedCodesTo(const QString &khmc)
+{
+    // Outbound movements of the saved notes and those the clearing kept.
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select 1 as shipped from x_djhzb h join x_zsmb s on s.djh= h.djh "
+                                                "where h.khmc= :khmc and h.djlx= :djlx union all select 1 from x_zsmqcb "
+                                                "where khmc= :khmc and djlx= :djlx limit 1 "));
+    q.bindText(QStringLiteral("khmc"), khmc);
+    q.bindText(QStringLiteral("djlx"), Outbound);
+    q.open();
+    const bool shipped = !q.isEmpty();
+    q.close();
+    return shipped;
+}
+
+QString TraceCodes::returnRefusal(const Line &line, const QString &zsm)
+{
+    if (line.khmc.isEmpty() || !shippedCodesTo(line.khmc))
+        return {};
+    const Move holder = holderOf(zsm, line.djh);
+    if (holder.djlx == Outbound) {
+        if (holder.khmc.compare(line.khmc, Qt::CaseInsensitive) == 0)
+            return {};
+        return QStringLiteral("该追溯码随出库单 %1 发给了 %2，不是 %3 的，不能退回。").arg(holder.djh, holder.khmc, line.khmc);
+    }
+    const Move shipment = lastShipmentOf(zsm, line.djh);
+    if (shipment.djh.isEmpty())
+        return QStringLiteral("该追溯码从未出库，不能作为 %1 的退货。").arg(line.khmc);
+    return QStringLiteral("该追溯码随出库单 %1 发给 %2 后，已随入库单 %3 入库，不能再退回。")
+        .arg(shipment.djh, shipment.khmc, holder.djh);
 }
 
 void TraceCodes::add(const Line &line, const TraceCode &code)
@@ -206,6 +267,33 @@ QList<TraceCodes::Scanned> TraceCodes::codesOf(qint64 iid)
                       q.number(QStringLiteral("dys")), q.integer(QStringLiteral("zx")) != 0});
     q.close();
     return codes;
+}
+
+std::optional<TraceCodes::Batch> TraceCodes::commonBatchOf(qint64 iid)
+{
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select count(*) as codes, min(coalesce(ph, '')) as ph0, max(ph) as ph1, "
+                                                "min(coalesce(yxrq, '')) as yxrq0, max(yxrq) as yxrq1 from x_zsmlsb "
+                                                "where iid= :iid "));
+    q.bindInteger(QStringLiteral("iid"), iid);
+    q.open();
+    const QString ph = q.text(QStringLiteral("ph0"));
+    const QString yxrq = q.text(QStringLiteral("yxrq0"));
+    const bool one = q.integer(QStringLiteral("codes")) > 0 && !ph.isEmpty() && ph == q.text(QStringLiteral("ph1"));
+    const bool oneExpiry = yxrq == q.text(QStringLiteral("yxrq1"));
+    q.close();
+    if (!one)
+        return {};
+    return Batch{ph, oneExpiry ? yxrq : QString()};
+}
+
+void TraceCodes::fillLineBatch(qint64 iid, const Batch &batch)
+{
+    Query &up = Prepare(m_dm.qup, QStringLiteral("update x_djmxlsb set ph= :ph, yxrq= case when coalesce(yxrq, '')= '' "
+                                                 "then :yxrq else yxrq end where iid= :iid "));
+    up.bindText(QStringLiteral("ph"), batch.ph);
+    up.bindText(QStringLiteral("yxrq"), batch.yxrq);
+    up.bindInteger(QStringLiteral("iid"), iid);
+    up.execute();
 }
 
 QList<TraceCodes::Mismatch> TraceCodes::mismatches(bool everyLine)
@@ -352,10 +440,12 @@ void TraceCodes::removeSaved(const QString &number)
 
 void TraceCodes::keepClearedBetween(const QDate &from, const QDate &to)
 {
-    // A code follows its line: the movements of the lines dated from..to are kept with what the lines tell.
+    // A code follows its line: the movements of the lines dated from..to are kept with what the lines tell, and
+    // with the batch and expiry the code carries where it carries them.
     for (const QString &statement :
          {QStringLiteral("insert into x_zsmqcb(xh,djh,drq,djlx,khmc,spmc,xhgg,sccj,ph,yxrq,zsm,dys) "
-                         "select s.xh,s.djh,s.drq,s.djlx,l.khmc,l.spmc,l.xhgg,l.sccj,l.ph,l.yxrq,s.zsm,s.dys from x_zsmb s "
+                         "select s.xh,s.djh,s.drq,s.djlx,l.khmc,l.spmc,l.xhgg,l.sccj,coalesce(nullif(s.ph, ''), l.ph),"
+                         "coalesce(nullif(s.yxrq, ''), l.yxrq),s.zsm,s.dys from x_zsmb s "
                          "join x_djmxb l on l.djh= s.djh and l.iid= s.iid where l.drq>= :rq0 and l.drq<= :rq1 "),
           QStringLiteral("delete from x_zsmb where exists (select 1 from x_djmxb l where l.djh= x_zsmb.djh "
                          "and l.iid= x_zsmb.iid and l.drq>= :rq0 and l.drq<= :rq1) ")}) {
@@ -370,12 +460,21 @@ namespace {
 void OpenMovements(Query &q, const QString &where, const std::function<void(Query &)> &bind)
 {
     // The saved notes' movements with their lines and headers, and the ones the clearing kept with what they told.
-    Prepare(q, {QStringLiteral("select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys from ("
+    // The batch and expiry a code carries are its own; the line's stand for them where it carries none (lph keeps
+    // the line's for the batch query). An inbound movement of a code the same customer was shipped before is a
+    // return.
+    Prepare(q, {QStringLiteral("select m.djh as djh, m.drq as drq, case when m.djlx= '入库单' and (exists (select 1 "
+                               "from x_zsmb o join x_djhzb oh on oh.djh= o.djh where o.zsm= m.zsm and o.djlx= '出库单' "
+                               "and oh.khmc= m.khmc and o.xh< m.xh) or exists (select 1 from x_zsmqcb o where "
+                               "o.zsm= m.zsm and o.djlx= '出库单' and o.khmc= m.khmc and o.xh< m.xh)) then '退货' "
+                               "else m.djlx end as djlx, m.khmc as khmc, m.spmc as spmc, m.xhgg as xhgg, m.sccj as sccj, "
+                               "m.ph as ph, m.yxrq as yxrq, m.zsm as zsm, m.dys as dys from ("
                                "select s.djh as djh, s.drq as drq, s.djlx as djlx, h.khmc as khmc, l.spmc as spmc, "
-                               "l.xhgg as xhgg, l.sccj as sccj, l.ph as ph, l.yxrq as yxrq, s.zsm as zsm, s.dys as dys, "
-                               "s.xh as xh, s.iid as iid from x_zsmb s left join x_djhzb h on h.djh= s.djh "
+                               "l.xhgg as xhgg, l.sccj as sccj, coalesce(nullif(s.ph, ''), l.ph) as ph, "
+                               "coalesce(nullif(s.yxrq, ''), l.yxrq) as yxrq, s.zsm as zsm, s.dys as dys, "
+                               "s.xh as xh, s.iid as iid, l.ph as lph from x_zsmb s left join x_djhzb h on h.djh= s.djh "
                                "left join x_djmxb l on l.djh= s.djh and l.iid= s.iid union all "
-                               "select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys, xh, 0 from x_zsmqcb) m "),
+                               "select djh, drq, djlx, khmc, spmc, xhgg, sccj, ph, yxrq, zsm, dys, xh, 0, ph from x_zsmqcb) m "),
                 where});
     bind(q);
     q.open();
@@ -396,13 +495,15 @@ QList<TraceCodes::Movement> ReadMovements(Query &q)
 
 void TraceCodes::OpenMovementsOf(Query &q, const QString &zsm)
 {
-    OpenMovements(q, QStringLiteral("where zsm= :zsm order by xh "),
+    OpenMovements(q, QStringLiteral("where m.zsm= :zsm order by m.xh "),
                   [&](Query &query) { query.bindText(QStringLiteral("zsm"), zsm); });
 }
 
 void TraceCodes::OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph)
 {
-    OpenMovements(q, QStringLiteral("where spmc= :spmc and ph= :ph order by drq, djh, xh "), [&](Query &query) {
+    // Found by the code's own batch or by its line's.
+    OpenMovements(q, QStringLiteral("where m.spmc= :spmc and (m.ph= :ph or m.lph= :ph) order by m.drq, m.djh, m.xh "),
+                  [&](Query &query) {
         query.bindText(QStringLiteral("spmc"), spmc);
         query.bindText(QStringLiteral("ph"), ph);
     });
@@ -411,7 +512,7 @@ void TraceCodes::OpenCodesOfBatch(Query &q, const QString &spmc, const QString &
 void TraceCodes::OpenCodesBetween(Query &q, const QDate &from, const QDate &to)
 {
     OpenMovements(q,
-                  QStringLiteral("where drq>= :rq0 and drq<= :rq1 order by drq, djh, iid, xh "),
+                  QStringLiteral("where m.drq>= :rq0 and m.drq<= :rq1 order by m.drq, m.djh, m.iid, m.xh "),
                   [&](Query &query) {
                       query.bindDate(QStringLiteral("rq0"), from);
                       query.bindDate(QStringLiteral("rq1"), to);

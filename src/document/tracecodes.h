@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 class Query;
 class TDemoDM;
 
@@ -25,7 +27,7 @@ public:
     {
         qint64 iid = 0;
         int row = 0; // 1-based, as the grid shows it
-        QString djh, djlx, spmc, xhgg, sccj, dw, ph, yxrq;
+        QString djh, djlx, khmc, spmc, xhgg, sccj, dw, ph, yxrq;
         double sl = 0;
     };
 
@@ -66,6 +68,8 @@ public:
     // The working line the grid's query stands on, with its row number.
     static Line LineOf(const Query &workingLine);
 
+    // On an outbound note a code that is out is refused. On an inbound note whose customer was ever shipped codes
+    // (a return) a code is refused unless it went out to that customer last; a supplier's inbound note takes any.
     Check check(const Line &line, const TraceCode &code);
     // Puts the code on the line, as one package, and ties the product to its prefix or GTIN when nothing is tied
     // to it yet. Raises PelloraError when the code is already on the note.
@@ -75,6 +79,15 @@ public:
     // PelloraError when the packaging names no count.
     void setCaseCode(const Line &line, qint64 xh, bool caseCode);
     QList<Scanned> codesOf(qint64 iid);
+    // The batch every code of the working line carries, with the expiry when they all carry the same one; none when
+    // the line has no codes, or a code without a batch, or codes of two batches.
+    struct Batch
+    {
+        QString ph, yxrq;
+    };
+    std::optional<Batch> commonBatchOf(qint64 iid);
+    // Gives the working line the batch, and the expiry where it has none.
+    void fillLineBatch(qint64 iid, const Batch &batch);
     // The packaging bz of the line's product.
     QString packagingOf(const Line &line);
 
@@ -115,6 +128,19 @@ private:
     // the working lines keep. consequence ends the message.
     void refuseGaps(const QString &number, bool keepingWorking, const QString &consequence);
     void refuseOutTwice(const QString &number);
+    // A saved note that moved a code, with its customer.
+    struct Move
+    {
+        QString djh, djlx, khmc;
+    };
+    // The last saved note outside the note djh that moved the code: who holds it now (empty when none did).
+    Move holderOf(const QString &zsm, const QString &djh);
+    // The last outbound note outside the note djh that took the code out (empty when it never went out).
+    Move lastShipmentOf(const QString &zsm, const QString &djh);
+    bool shippedCodesTo(const QString &khmc);
+    // Why a return may not take the code back; empty when the customer holds it.
+    QString returnRefusal(const Line &line, const QString &zsm);
+
     // Removes the working codes whose column (one of the table's own, never outside input) holds value.
     void deleteWorking(const QString &column, qint64 value);
 

@@ -548,12 +548,16 @@ bool EntryPage::CodesAccepted()
     if (lines.isEmpty())
         return true;
     QStringList described;
-    for (const TraceCodes::Mismatch &line : lines)
-        described << QStringLiteral("第%1行 %2：数量 %3，追溯码 %4 个共 %5 件")
-                         .arg(line.row)
-                         .arg(line.spmc, FloatToStr(line.sl))
-                         .arg(line.codes)
-                         .arg(FloatToStr(line.units));
+    for (const TraceCodes::Mismatch &line : lines) {
+        QString text = QStringLiteral("第%1行 %2：数量 %3，追溯码 %4 个共 %5 件")
+                           .arg(line.row)
+                           .arg(line.spmc, FloatToStr(line.sl))
+                           .arg(line.codes)
+                           .arg(FloatToStr(line.units));
+        if (line.units > line.sl)
+            text += QStringLiteral("，多扫 %1 件").arg(FloatToStr(line.units - line.sl));
+        described << text;
+    }
     const QString list = described.join(QLatin1Char('\n'));
     if (must) {
         Messages::show(QStringLiteral("出库必须扫码，以下各行的追溯码与数量不符，不能保存：\n") + list);

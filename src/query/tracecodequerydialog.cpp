@@ -8,6 +8,7 @@
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
+#include "widgets/scanfield.h"
 #include "widgets/spreadsheet.h"
 
 #include <QDate>
@@ -24,6 +25,7 @@ TraceCodeQueryDialog::TraceCodeQueryDialog(TDemoDM &dm, QWidget *parent) : QDial
 
     edtCode = NewLineEdit(this, "edtCode");
     edtCode->setPlaceholderText(QStringLiteral("扫描或输入追溯码"));
+    TakesGroupSeparator(edtCode);
     edtProduct = NewLineEdit(this, "edtProduct");
     edtBatch = NewLineEdit(this, "edtBatch");
     edtFrom = NewLineEdit(this, "edtFrom");

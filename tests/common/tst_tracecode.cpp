@@ -61,6 +61,18 @@ void TestTraceCode::scansRead_data()
          key + QStringLiteral("ABC"), gtin, QStringLiteral("LOT7"), QStringLiteral("2026-12-31"), QStringLiteral("ABC"), {}},
         {"gs1 full-width", QStringLiteral("０１０６９０１２３４５６７８９２１７２６１２３１２１ＡＢＣ"),
          key + QStringLiteral("ABC"), gtin, {}, QStringLiteral("2026-12-31"), QStringLiteral("ABC"), {}},
+        {"gs1 batch, expiry, serial", QStringLiteral("01") + gtin + QStringLiteral("10BL24050") + gs
+                                          + QStringLiteral("1726123121SN21"),
+         key + QStringLiteral("SN21"), gtin, QStringLiteral("BL24050"), QStringLiteral("2026-12-31"),
+         QStringLiteral("SN21"), {}},
+        {"gs1 shown separator", QStringLiteral("01") + gtin + QStringLiteral("10BL24050") + ShownGroupSeparator()
+                                    + QStringLiteral("1726123121SN21"),
+         key + QStringLiteral("SN21"), gtin, QStringLiteral("BL24050"), QStringLiteral("2026-12-31"),
+         QStringLiteral("SN21"), {}},
+        {"gs1 prefix and leading separator", QStringLiteral("]d2") + gs + QStringLiteral("01") + gtin
+                                                 + QStringLiteral("10BL24050") + gs + QStringLiteral("1726123121SN21"),
+         key + QStringLiteral("SN21"), gtin, QStringLiteral("BL24050"), QStringLiteral("2026-12-31"),
+         QStringLiteral("SN21"), {}},
         {"gs1 trailing separator", QStringLiteral("01") + gtin + QStringLiteral("21ABC") + gs,
          key + QStringLiteral("ABC"), gtin, {}, {}, QStringLiteral("ABC"), {}},
 
@@ -71,6 +83,8 @@ void TestTraceCode::scansRead_data()
          key + QStringLiteral("SNB"), gtin, QStringLiteral("LOTA"), {}, QStringLiteral("SNB"), {}},
         {"no separator, two splits", QStringLiteral("01") + gtin + QStringLiteral("10LOT21A21B"), {}, {}, {}, {}, {},
          QStringLiteral("没有分隔符")},
+        {"no separator, batch before expiry", QStringLiteral("01") + gtin + QStringLiteral("10BL240501726123121SN21"),
+         {}, {}, {}, {}, {}, QStringLiteral("没有分隔符")},
         {"no separator, expiry after serial", QStringLiteral("01") + gtin + QStringLiteral("21SN17261231"), {}, {}, {},
          {}, {}, QStringLiteral("没有分隔符")},
 

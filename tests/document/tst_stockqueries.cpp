@@ -142,11 +142,19 @@ private slots:
                  .arg(Day(0)));
         exec(QStringLiteral("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values('维生素C片','100片','',null,'','%1')")
                  .arg(Day(-1)));
+        // A code's own batch counts where its line has none; a code without one adds nothing.
+        exec(QStringLiteral("insert into x_djmxb(djh,spmc,xhgg,sccj,ph,yxrq,pzwj,iid) values('1','维生素C片','100片','','','','',7)"));
+        exec(QStringLiteral("insert into x_zsmb(djh,iid,zsm,ph,yxrq) values('1',7,'A','BL2405003','%1'),('1',7,'B','BL2405003','%1'),"
+                            "('1',7,'C','','%2')")
+                 .arg(Day(10), Day(11)));
         Query &q = DemoDM->qxq;
         ExpiryWatch(QDate::currentDate(), 180).Open(q);
-        QCOMPARE(Rows(q, {"zt", "yxrq"}),
-                 (QStringList{QStringLiteral("已过期|") + Day(-400), QStringLiteral("已过期|") + Day(-1),
-                              QStringLiteral("近效期|") + Day(0), QStringLiteral("近效期|") + Day(180)}));
+        QCOMPARE(Rows(q, {"zt", "yxrq", "ph"}),
+                 (QStringList{QStringLiteral("已过期|%1|P").arg(Day(-400)) + Day(-400).right(5),
+                              QStringLiteral("已过期|%1|P").arg(Day(-1)) + Day(-1).right(5),
+                              QStringLiteral("近效期|%1|P").arg(Day(0)) + Day(0).right(5),
+                              QStringLiteral("近效期|%1|BL2405003").arg(Day(10)),
+                              QStringLiteral("近效期|%1|P").arg(Day(180)) + Day(180).right(5)}));
     }
 
     void rankingByAmount()

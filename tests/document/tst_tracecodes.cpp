@@ -35,11 +35,20 @@ TraceCode Code(const QString &scanned)
     return *reading.code;
 }
 
-NoteLine Line(const QString &number, const QString &product, double quantity, const QString &type = Outbound)
+// The customer of a note of the type when none is named.
+QString CustomerOf(const QString &type, const QString &customer)
+{
+    if (!customer.isEmpty())
+        return customer;
+    return type == Outbound ? QStringLiteral("人民医院") : QStringLiteral("退货的药店");
+}
+
+NoteLine Line(const QString &number, const QString &product, double quantity, const QString &type = Outbound,
+              const QString &customer = QString())
 {
     NoteLine line;
     line.djh = number;
-    line.khmc = type == Outbound ? QStringLiteral("人民医院") : QStringLiteral("退货的药店");
+    line.khmc = CustomerOf(type, customer);
     line.drq = type == Outbound ? QDate(2024, 5, 1) : QDate(2024, 5, 9);
     line.spmc = product;
     line.xhgg = QStringLiteral("0.1g");
@@ -52,11 +61,11 @@ NoteLine Line(const QString &number, const QString &product, double quantity, co
     return line;
 }
 
-NoteArchive::Header HeaderOf(const QString &number, const QString &type = Outbound)
+NoteArchive::Header HeaderOf(const QString &number, const QString &type = Outbound, const QString &customer = QString())
 {
     NoteArchive::Header header;
     header.djh = number;
-    header.khmc = type == Outbound ? QStringLiteral("人民医院") : QStringLiteral("退货的药店");
+    header.khmc = CustomerOf(type, customer);
     header.drq = type == Outbound ? QDate(2024, 5, 1) : QDate(2024, 5, 9);
     header.djlx = type;
     return header;
@@ -76,18 +85,19 @@ class TestTraceCodes : public QObject, public DataEnvFixture
     }
 
     // Keys a note of the given products, one line each, scans the codes of each line and saves it.
-    void saveNote(const QString &number, const QList<QPair<QString, QStringList>> &lines, const QString &type = Outbound)
+    void saveNote(const QString &number, const QList<QPair<QString, QStringList>> &lines, const QString &type = Outbound,
+                  const QString &customer = QString())
     {
         WorkingNote note(*env->dm);
         note.Clear();
         for (const auto &[product, codes] : lines)
-            note.AddLine(Line(number, product, double(codes.size()), type), QString());
+            note.AddLine(Line(number, product, double(codes.size()), type, customer), QString());
         TraceCodes traceCodes(*env->dm);
         for (int row = 0; row < lines.size(); ++row) {
             for (const QString &code : lines[row].second)
                 traceCodes.add(WorkingLine(row), Code(code));
         }
-        NoteArchive(*env->dm).Save(HeaderOf(number, type), type == Outbound ? -1 : 1, false, true);
+        NoteArchive(*env->dm).Save(HeaderOf(number, type, customer), type == Outbound ? -1 : 1, false, true);
     }
 
     // A note of one line of 布洛芬片 with the codes, of the type, dated the day, keyed and saved as new.
@@ -231,6 +241,91 @@ private slots:
         QCOMPARE(TraceCodes(*env->dm).codesOfBatch(QStringLiteral("布洛芬片"), QStringLiteral("B01")).size(), 3);
         QCOMPARE(TraceCodes(*env->dm).codesBetween(QDate(2024, 5, 1), QDate(2024, 5, 1)).size(), 2);
         saveNote(Second, {{QStringLiteral("布洛芬片"), {National(1)}}});
+    }
+
+    // A customer's return takes back only what went out to that customer; a supplier's inbound note takes any code.
+    void aReturnTakesBackWhatTheCustomerHas_data()
+    {
+        QTest::addColumn<QString>("customer");
+        QTest::addColumn<QString>("scanned");
+        QTest::addColumn<QString>("refusal");
+        QTest::newRow("shipped to the customer") << QStringLiteral("人民医院") << National(1) << QString();
+        QTest::newRow("shipped to another") << QStringLiteral("人民医院") << National(3)
+                                            << QStringLiteral("随出库单 20240501000003 发给了 别的医院，不是 人民医院 的");
+        QTest::newRow("never shipped") << QStringLiteral("人民医院") << National(9) << QStringLiteral("从未出库");
+        QTest::newRow("in stock from a supplier") << QStringLiteral("人民医院") << National(5)
+                                                  << QStringLiteral("从未出库");
+        QTest::newRow("returned already") << QStringLiteral("人民医院") << National(2)
+                                          << QStringLiteral("随出库单 %1 发给 人民医院 后，已随入库单 20240509000002 入库").arg(First);
+        QTest::newRow("a supplier takes a new code") << QStringLiteral("供应商") << National(9) << QString();
+    }
+
+    void aReturnTakesBackWhatTheCustomerHas()
+    {
+        QFETCH(QString, customer);
+        QFETCH(QString, scanned);
+        QFETCH(QString, refusal);
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1), National(2)}}});
+        saveNote(QStringLiteral("20240501000003"), {{QStringLiteral("布洛芬片"), {National(3)}}}, Outbound,
+                 QStringLiteral("别的医院"));
+        saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {National(5)}}}, Inbound,
+                 QStringLiteral("供应商"));
+        saveNote(QStringLiteral("20240509000002"), {{QStringLiteral("布洛芬片"), {National(2)}}}, Inbound,
+                 QStringLiteral("人民医院"));
+        WorkingNote(*env->dm).Clear();
+        WorkingNote(*env->dm).AddLine(Line(QStringLiteral("20240510000001"), QStringLiteral("布洛芬片"), 1, Inbound, customer),
+                                      QString());
+        const TraceCodes::Check check = TraceCodes(*env->dm).check(WorkingLine(0), Code(scanned));
+        QVERIFY2(refusal.isEmpty() ? check.refusal.isEmpty() : check.refusal.contains(refusal), qPrintable(check.refusal));
+        // The customer's return shows as one in the code's history; the supplier's inbound note does not.
+        const QList<TraceCodes::Movement> returned = TraceCodes(*env->dm).movementsOf(National(2));
+        QCOMPARE(returned.size(), 2);
+        QCOMPARE(returned[1].djlx, QStringLiteral("退货"));
+        QCOMPARE(TraceCodes(*env->dm).movementsOf(National(5)).first().djlx, Inbound);
+    }
+
+    // A code's own batch and expiry are its batch and expiry: shown in its history and found by the batch query,
+    // as the line's batch still is; a line without a batch is offered the one all its codes carry.
+    void theCodesOwnBatch()
+    {
+        const QString gs1 = QStringLiteral("0106901234567892") + QStringLiteral("1726123110BL2405003") + QChar(0x1D)
+                            + QStringLiteral("21S%1");
+        NoteLine line = Line(First, QStringLiteral("布洛芬片"), 3);
+        line.ph.clear();
+        line.yxrq.clear();
+        WorkingNote(*env->dm).AddLine(line, QString());
+        TraceCodes codes(*env->dm);
+        const qint64 iid = WorkingLine(0).iid;
+        codes.add(WorkingLine(0), Code(gs1.arg(1)));
+        QCOMPARE(codes.commonBatchOf(iid)->ph, QStringLiteral("BL2405003"));
+        codes.add(WorkingLine(0), Code(National(1)));
+        QVERIFY(!codes.commonBatchOf(iid)); // a code without a batch
+        codes.remove(codes.codesOf(iid).last().xh);
+        codes.add(WorkingLine(0), Code(gs1.arg(2)));
+        const std::optional<TraceCodes::Batch> batch = codes.commonBatchOf(iid);
+        QCOMPARE(batch->ph + batch->yxrq, QStringLiteral("BL24050032026-12-31"));
+        codes.add(WorkingLine(0), Code(National(2)));
+        NoteArchive(*env->dm).Save(HeaderOf(First), -1, false, true);
+        saveNote(Second, {{QStringLiteral("布洛芬片"), {National(3)}}});
+
+        const auto found = [&](const QList<TraceCodes::Movement> &moves) {
+            QStringList rows;
+            for (const TraceCodes::Movement &move : moves)
+                rows << move.zsm.right(3) + QLatin1Char('|') + move.ph + QLatin1Char('|') + move.yxrq;
+            return rows;
+        };
+        QCOMPARE(found(codes.codesOfBatch(QStringLiteral("布洛芬片"), QStringLiteral("BL2405003"))),
+                 (QStringList{QStringLiteral("1S1|BL2405003|2026-12-31"), QStringLiteral("1S2|BL2405003|2026-12-31")}));
+        QCOMPARE(found(codes.codesOfBatch(QStringLiteral("布洛芬片"), QStringLiteral("B01"))),
+                 QStringList{QStringLiteral("003|B01|2026-12-31")});
+        QCOMPARE(found(codes.movementsOf(National(2))), QStringList{QStringLiteral("002||")});
+
+        // Filling the line's batch keeps an expiry it has.
+        WorkingNote(*env->dm).Clear();
+        line.yxrq = QStringLiteral("2027-01-31");
+        WorkingNote(*env->dm).AddLine(line, QString());
+        codes.fillLineBatch(WorkingLine(0).iid, *batch);
+        QCOMPARE(rows(QStringLiteral("select ph, yxrq from x_djmxlsb")), QStringList{QStringLiteral("BL2405003|2027-01-31")});
     }
 
     // A code another workstation took out after the scan refuses the save, which leaves the working note whole.

@@ -37,7 +37,13 @@ T *Child(QWidget *parent, const char *name)
 void Scan(QWidget *dialog, const QString &code)
 {
     QLineEdit *field = Child<QLineEdit>(dialog, "edtScan");
-    QTest::keyClicks(field, code);
+    // The group separator comes as the control character, a key of its own.
+    const QStringList parts = code.split(QChar(0x1D));
+    for (int i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            QTest::sendKeyEvent(QTest::Click, field, Qt::Key_unknown, QString(QChar(0x1D)), Qt::NoModifier);
+        QTest::keyClicks(field, parts[i]);
+    }
     QTest::keyClick(field, Qt::Key_Return);
 }
 
@@ -124,6 +130,8 @@ private slots:
             Child<QTableWidget>(dialog, "lstCodes")->setCurrentCell(1, 0);
             Child<QPushButton>(dialog, "btnRemove")->click();
             QCOMPARE(Listed(dialog), QStringList{National(1) + QStringLiteral("|国家码 整箱|3")});
+            QCOMPARE(program->env.texts(), QStringList{QStringLiteral("删除追溯码 %1 吗？").arg(National(2))});
+            program->env.shown.clear();
             // Enter on an empty scan closes.
             QTest::keyClick(Child<QLineEdit>(dialog, "edtScan"), Qt::Key_Return);
             QVERIFY(!dialog->isVisible());
@@ -149,6 +157,139 @@ private slots:
             QVERIFY(Text(dialog, "lblMessage").contains(QStringLiteral("已随出库单 %1（客户：人民医院）出库").arg(Number(1))));
             QVERIFY(Listed(dialog).isEmpty());
         });
+    }
+
+    // A GS1 code whose batch could end in two places is read by the separator, in every form a scanner types it.
+    void theScannersSeparator_data()
+    {
+        // The separator as one key: its key code, its text and modifiers; or a stand-in typed as text.
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("prefix");
+        const QString gs(QChar(0x1D));
+        const int ctrl = int(Qt::ControlModifier), none = int(Qt::NoModifier);
+        QTest::newRow("the character") << int(Qt::Key_unknown) << gs << none << QString();
+        QTest::newRow("Ctrl+] with the character") << int(Qt::Key_BracketRight) << gs << ctrl << QString();
+        QTest::newRow("Ctrl+]") << int(Qt::Key_BracketRight) << QStringLiteral("]") << ctrl << QString();
+        QTest::newRow("<GS>") << 0 << QStringLiteral("<GS>") << none << QString();
+        QTest::newRow("]d2 and the character") << int(Qt::Key_unknown) << gs << none << QStringLiteral("]d2");
+    }
+
+    void theScannersSeparator()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, modifiers);
+        QFETCH(QString, prefix);
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("1"));
+        scanWith([&](QWidget *dialog) {
+            auto *field = Child<QLineEdit>(dialog, "edtScan");
+            QVERIFY(Text(dialog, "lblHint").contains(QStringLiteral("Ctrl+]")));
+            QTest::keyClicks(field, prefix + QStringLiteral("0106901234567892") + QStringLiteral("10BL24050"));
+            if (key == 0)
+                QTest::keyClicks(field, text);
+            else
+                QTest::sendKeyEvent(QTest::Click, field, Qt::Key(key), text, Qt::KeyboardModifiers(modifiers));
+            // Shown, not swallowed.
+            QVERIFY2(field->text().endsWith(QStringLiteral("BL24050<GS>")), qPrintable(field->text()));
+            QTest::keyClicks(field, QStringLiteral("1726123121SN21"));
+            QTest::keyClick(field, Qt::Key_Return);
+            QCOMPARE(Text(dialog, "lblMessage"), QString());
+            QCOMPARE(Listed(dialog), QStringList{QStringLiteral("010690123456789221SN21|GS1|1")});
+        });
+        QCOMPARE(program->rows(QStringLiteral("select ph, yxrq from x_zsmlsb")), QStringList{QStringLiteral("BL24050|2026-12-31")});
+        // The line had no batch: closing offered the one its code carries.
+        QCOMPARE(program->env.texts(),
+                 QStringList{QStringLiteral("本行没有批号，扫入的追溯码都是批号 BL24050、有效期 2026-12-31，填入本行吗？")});
+        QCOMPARE(program->rows(QStringLiteral("select ph, yxrq from x_djmxlsb")), QStringList{QStringLiteral("BL24050|2026-12-31")});
+    }
+
+    // Every action by keys from the scan field; a scan that goes over the quantity says so at once.
+    void theDialogByKeys()
+    {
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("4"), QStringLiteral("1*3"));
+        scanWith([&](QWidget *dialog) {
+            auto *field = Child<QLineEdit>(dialog, "edtScan");
+            auto *list = Child<QTableWidget>(dialog, "lstCodes");
+            for (int serial = 1; serial <= 3; ++serial)
+                Scan(dialog, National(serial));
+            QCOMPARE(list->currentRow(), 2);
+            QTest::keyClick(field, Qt::Key_Up);
+            QTest::keyClick(field, Qt::Key_Up);
+            QCOMPARE(list->currentRow(), 0);
+            QCOMPARE(dialog->focusWidget(), field);
+            // F4 marks the selected code a case of three: five packages on a line of four.
+            QTest::keyClick(field, Qt::Key_F4);
+            QCOMPARE(Listed(dialog).first(), National(1) + QStringLiteral("|国家码 整箱|3"));
+            QCOMPARE(Text(dialog, "lblMessage"), QStringLiteral("已扫 5 件，超过本行数量 4 件。"));
+            // Delete asks; No keeps the code.
+            QTest::keyClick(field, Qt::Key_Down);
+            program->env.answer = false;
+            QTest::keyClick(field, Qt::Key_Delete);
+            QCOMPARE(program->env.texts(), QStringList{QStringLiteral("删除追溯码 %1 吗？").arg(National(2))});
+            QCOMPARE(list->rowCount(), 3);
+            program->env.answer = true;
+            QTest::keyClick(field, Qt::Key_Delete);
+            QCOMPARE(Listed(dialog), (QStringList{National(1) + QStringLiteral("|国家码 整箱|3"),
+                                                  National(3) + QStringLiteral("|国家码|1")}));
+            // The buttons are in the Tab order; a code typed while one has the focus still goes to the scan field.
+            QStringList order;
+            for (int i = 0; i < 7; ++i) {
+                QTest::keyClick(dialog->focusWidget(), Qt::Key_Tab);
+                order << dialog->focusWidget()->objectName();
+            }
+            QCOMPARE(order, (QStringList{QStringLiteral("lstCodes"), QStringLiteral("btnRemove"), QStringLiteral("btnCase"),
+                                         QStringLiteral("btnClose"), QStringLiteral("edtScan"), QStringLiteral("lstCodes"),
+                                         QStringLiteral("btnRemove")}));
+            QTest::keyClicks(dialog->focusWidget(), National(4));
+            QTest::keyClick(dialog->focusWidget(), Qt::Key_Return);
+            QCOMPARE(list->rowCount(), 3);
+            QCOMPARE(Text(dialog, "lblMessage"), QStringLiteral("已扫 5 件，超过本行数量 4 件。"));
+            QCOMPARE(dialog->focusWidget(), field);
+        });
+        // Saving names the over-scanned line.
+        program->env.shown.clear();
+        program->env.answer = false;
+        page->BitBtn2->click();
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("以下各行的追溯码与数量不符：\n第1行 布洛芬片：数量 4，"
+                                                                  "追溯码 3 个共 5 件，多扫 1 件\n仍要保存吗？")});
+    }
+
+    // A code whose batch differs waits in the dialog for its answer; the scan typed right after it is not lost.
+    void noScanLostWhileAsking()
+    {
+        Child<QLineEdit>(page, "Edit36")->setText(QStringLiteral("B01"));
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("3"));
+        scanWith([&](QWidget *dialog) {
+            auto *field = Child<QLineEdit>(dialog, "edtScan");
+            const QString otherBatch = QStringLiteral("0106901234567892") + QStringLiteral("10B02") + QChar(0x1D)
+                                       + QStringLiteral("21S1");
+            const QString sameBatch = QStringLiteral("0106901234567892") + QStringLiteral("10B01") + QChar(0x1D)
+                                      + QStringLiteral("21S3");
+            Scan(dialog, otherBatch);
+            Scan(dialog, National(1));
+            Scan(dialog, QStringLiteral("0106901234567892") + QStringLiteral("10B03") + QChar(0x1D) + QStringLiteral("21S2"));
+            Scan(dialog, sameBatch);
+            QVERIFY2(Text(dialog, "lblQuestion").contains(QStringLiteral("批号 B02（本行 B01）")),
+                     qPrintable(Text(dialog, "lblQuestion")));
+            QVERIFY(Text(dialog, "lblQuestion").contains(QStringLiteral("另有 1 个")));
+            QCOMPARE(Listed(dialog), (QStringList{National(1) + QStringLiteral("|国家码|1"),
+                                                  QStringLiteral("010690123456789221S3|GS1|1")}));
+            // Enter on the empty field does not close while a code waits; F2 takes the first, Esc leaves the second.
+            QTest::keyClick(field, Qt::Key_Return);
+            QVERIFY(dialog->isVisible());
+            QTest::keyClick(field, Qt::Key_F2);
+            QVERIFY(Text(dialog, "lblQuestion").contains(QStringLiteral("批号 B03")));
+            QTest::keyClick(field, Qt::Key_Escape);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(Text(dialog, "lblQuestion"), QString());
+            QCOMPARE(Listed(dialog).size(), 3);
+            QVERIFY(Listed(dialog).last().startsWith(QStringLiteral("010690123456789221S1|")));
+            QTest::keyClick(field, Qt::Key_Escape);
+            QVERIFY(!dialog->isVisible());
+        });
+        QVERIFY(program->env.shown.isEmpty());
     }
 
     void aLineWithoutCodesSavesAsBefore()

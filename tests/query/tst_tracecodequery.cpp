@@ -84,7 +84,7 @@ private slots:
             QTest::keyClick(code, Qt::Key_Return);
             QCOMPARE(GridRows(grid, {0, 1, 2, 3, 5, 6, 7, 9}),
                      (QStringList{QStringLiteral("20240501000001|2024-05-01|人民医院|布洛芬片|B01|2026-12-31|%1|出库单").arg(Code),
-                                  QStringLiteral("20240509000001|2024-05-09|人民医院|布洛芬片|B01|2026-12-31|%1|入库单").arg(Code)}));
+                                  QStringLiteral("20240509000001|2024-05-09|人民医院|布洛芬片|B01|2026-12-31|%1|退货").arg(Code)}));
             // A GS1 scan, separator and all, finds its package.
             code->clear();
             QTest::keyClicks(code, QStringLiteral("01") + Gtin + QStringLiteral("17261231<GS>21S9"));
