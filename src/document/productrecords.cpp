@@ -46,9 +46,12 @@ void ProductRecords::Save(const ProductRecord &product)
         const bool hadForm = !stored.isEmpty();
         const QString storedForm = stored.text(QStringLiteral("jx"));
         stored.close();
-        Query &up = Prepare(m_dm.qup,
-                            {QStringLiteral("update x_spmcb set dj= :dj,pyzjh= :pyzjh,cyzjh= :cyzjh,jx= :jx "), ByKey});
+        // An empty packaging field keeps the packaging the lines gave the product.
+        Query &up = Prepare(m_dm.qup, {QStringLiteral("update x_spmcb set dj= :dj,pyzjh= :pyzjh,cyzjh= :cyzjh,jx= :jx,"
+                                                      "bz= case when :bz= '' then bz else :bz end "),
+                                       ByKey});
         BindKey(up, product);
+        up.bindText(QStringLiteral("bz"), product.bz);
         up.bindNumber(QStringLiteral("dj"), product.dj);
         up.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
         up.bindText(QStringLiteral("cyzjh"), WordInitials(product.spmc));
@@ -127,7 +130,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
                      ByKey,
                      QStringLiteral("and not exists (select 1 from x_jxcb l where l.spmc=x_spmcb.spmc and "
                                     "l.xhgg=x_spmcb.xhgg and l.dw=x_spmcb.dw and l.jx=x_spmcb.jx) ")});
-        BindKey(in, {line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj});
+        BindKey(in, {line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz});
         in.send();
         return;
     }
@@ -138,7 +141,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     in.bindText(QStringLiteral("cyzjh"), WordInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
-    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj});
+    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz});
 }
 
 void ProductRecords::DeleteCurrent()
@@ -180,9 +183,10 @@ void ProductRecords::DeleteCurrent()
 
 void ProductRecords::Insert(const ProductRecord &product, const QString &ckdj)
 {
-    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,cyzjh,jx,ckdj,sccj) "
-                                                 "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:cyzjh,:jx,:ckdj,:sccj)"));
+    Query &in = Prepare(m_dm.qin, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,cyzjh,jx,ckdj,sccj,bz) "
+                                                 "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:cyzjh,:jx,:ckdj,:sccj,:bz)"));
     BindKey(in, product);
+    in.bindText(QStringLiteral("bz"), product.bz);
     in.bindNumber(QStringLiteral("dj"), product.dj);
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(product.spmc));
     in.bindText(QStringLiteral("cyzjh"), WordInitials(product.spmc));

@@ -11,6 +11,8 @@ struct ProductRecord
 {
     QString spmc, xhgg, dw, jx, sccj;
     double dj = 0;
+    // The packaging ("1*400"), which tells how many packages a case code stands for.
+    QString bz;
 };
 
 // Every write of a product (x_spmcb) and of its stock ledger row (x_jxcb). The ledger keeps one row per name,
@@ -25,10 +27,10 @@ public:
     void Reload();
 
     // The master-data page's "保存": a known product is changed in place (price, dosage form, mnemonic code from
-    // the name), keeping its place in the list, its approval number, packaging and reference price from the
-    // lines, and its stock: a new dosage form takes the old form's ledger row along (into the new form's row
-    // where there is one) unless another product still has the old form. A new one is added with the reference
-    // price "0". One transaction.
+    // the name, and its packaging when one is given), keeping its place in the list, its approval number,
+    // reference price from the lines and its stock: a new dosage form takes the old form's ledger row along (into
+    // the new form's row where there is one) unless another product still has the old form. A new one is added
+    // with the reference price "0". One transaction.
     void Save(const ProductRecord &product);
 
     // One row of an imported sheet: the sheet's row replaces the product with its key (a fresh row at the end of

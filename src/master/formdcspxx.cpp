@@ -12,7 +12,8 @@ TFormdcspxx::TFormdcspxx(TDemoDM &dm, QWidget *parent)
                         {QStringLiteral("dw"), QStringLiteral("单位")},
                         {QStringLiteral("dj"), QStringLiteral("单价")},
                         {QStringLiteral("pyzjh"), QStringLiteral("拼音助记符")},
-                        {QStringLiteral("sccj"), QStringLiteral("生产厂家")}},
+                        {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
+                        {QStringLiteral("bz"), QStringLiteral("包装")}},
                        QStringLiteral("输入药品型号规格或名称或拼音助记符"),
                        parent),
       m_dm(dm)

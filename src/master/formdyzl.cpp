@@ -24,6 +24,8 @@
 #include <QScopeGuard>
 #include <QVBoxLayout>
 
+#include <optional>
+
 namespace {
 
 // The sample sheets lie in the data folder.
@@ -40,6 +42,19 @@ double PriceOf(const QString &text)
     } catch (const PelloraError &) {
         return 0;
     }
+}
+
+// The column of the title row that reads "包装", after the seven the import reads by place; -1 when none does.
+int PackagingColumn(const SheetCells &sheet)
+{
+    // A sheet of the program's own has its packaging in column 8; a title further right is looked for among the
+    // columns up to Z.
+    constexpr int First = 7, Last = 25;
+    for (int column = First; column <= Last; ++column) {
+        if (sheet.text(0, column) == QStringLiteral("包装"))
+            return column;
+    }
+    return -1;
 }
 
 QLabel *LinkLabel(QWidget *parent, const char *name, const QString &caption)
@@ -196,10 +211,12 @@ void TFormdyzl::ImportSheet(const QString &question, const std::function<void()>
     Messages::show(QStringLiteral("导入成功！"));
 }
 
-// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7).
+// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7), and
+// the packaging from a column titled "包装" where the sheet has one (the export writes it as column 8).
 void TFormdyzl::spSkinButton1Click()
 {
     ProductRecords products(m_dm);
+    std::optional<int> packagingColumn;
     ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"),
                 [&products] { products.Reload(); }, [&](const SheetCells &sheet, int row) {
                     ProductRecord product;
@@ -210,6 +227,10 @@ void TFormdyzl::spSkinButton1Click()
                     const QString price = sheet.text(row, 5);
                     product.dj = PriceOf(price);
                     product.sccj = sheet.text(row, 6);
+                    if (!packagingColumn)
+                        packagingColumn = PackagingColumn(sheet);
+                    if (*packagingColumn >= 0)
+                        product.bz = sheet.text(row, *packagingColumn);
                     products.Replace(product, price);
                     if (product.spmc.isEmpty() || product.xhgg.isEmpty())
                         pg1->setValue(pg1->maximum());

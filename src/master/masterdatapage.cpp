@@ -114,6 +114,8 @@ void MasterDataPage::buildProducts()
     Edit38 = NewLineEdit(products, "Edit38");
     Edit27 = NewLineEdit(products, "Edit27");
     Edit61 = NewLineEdit(products, "Edit61");
+    edtBz = NewLineEdit(products, "edtBz");
+    edtBz->setPlaceholderText(QStringLiteral("如 1*400"));
     BitBtn29 = NewButton(products, "BitBtn29", QStringLiteral("保存"));
     BitBtn28 = NewButton(products, "BitBtn28", QStringLiteral("删除"));
     BitBtn27 = NewButton(products, "BitBtn27", QStringLiteral("导出Excel"));
@@ -126,7 +128,8 @@ void MasterDataPage::buildProducts()
                          {QStringLiteral("dw"), QStringLiteral("单位")},
                          {QStringLiteral("jx"), QStringLiteral("剂型")},
                          {QStringLiteral("dj"), QStringLiteral("单价")},
-                         {QStringLiteral("sccj"), QStringLiteral("生产厂家")}});
+                         {QStringLiteral("sccj"), QStringLiteral("生产厂家")},
+                         {QStringLiteral("bz"), QStringLiteral("包装")}});
 
     auto *fields = new QGridLayout;
     AddField(fields, 0, QStringLiteral("药品名称"), Edit24);
@@ -136,6 +139,7 @@ void MasterDataPage::buildProducts()
     AddField(fields, 4, QStringLiteral("剂型"), Edit38);
     AddField(fields, 5, QStringLiteral("药品单价"), Edit27);
     AddField(fields, 6, QStringLiteral("生产厂家"), Edit61);
+    AddField(fields, 7, QStringLiteral("包装"), edtBz);
     auto *layout = new QVBoxLayout(products);
     layout->addLayout(fields);
     layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27, BitBtn45}));
@@ -276,12 +280,13 @@ void MasterDataPage::BitBtn29Click()
     product.dw = Edit26->text();
     product.jx = Edit38->text();
     product.sccj = Edit61->text();
+    product.bz = edtBz->text().trimmed();
     // A price that is no number is refused before anything is written.
     product.dj = StrToFloat(Edit27->text());
     ProductRecords products(m_dm);
     products.Save(product);
 
-    for (QLineEdit *field : {Edit24, Edit25, Edit28, Edit26, Edit27, Edit38})
+    for (QLineEdit *field : {Edit24, Edit25, Edit28, Edit26, Edit27, Edit38, edtBz})
         field->clear();
     Edit24->setFocus(Qt::OtherFocusReason);
     products.Reload();

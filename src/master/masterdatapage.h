@@ -42,7 +42,7 @@ public:
     QLineEdit *Edit18, *Edit21, *Edit57;
     QPushButton *BitBtn21, *BitBtn22, *BitBtn26, *BitBtn46;
     DbGrid *DBGrid5;
-    QLineEdit *Edit24, *Edit25, *Edit28, *Edit26, *Edit38, *Edit27, *Edit61;
+    QLineEdit *Edit24, *Edit25, *Edit28, *Edit26, *Edit38, *Edit27, *Edit61, *edtBz;
     QPushButton *BitBtn29, *BitBtn28, *BitBtn27, *BitBtn45;
     DbGrid *DBGrid6;
     QLineEdit *Edit46, *Edit47, *Edit48, *Edit49;

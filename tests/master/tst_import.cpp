@@ -71,6 +71,8 @@ private slots:
     void failingRowLeavesTablesUnchanged_data();
     void failingRowLeavesTablesUnchanged();
     void productSheetEdgeCases();
+    void packagingFromItsColumn_data();
+    void packagingFromItsColumn();
     void titleRowOnlyImportsNothing();
     void declinedCancelledOrUnreadableImportsNothing();
     void shippedSamplesImport();
@@ -292,6 +294,42 @@ void TestImport::productSheetEdgeCases()
                           QStringLiteral("复方甘草片|100|瓶|3.5|%1|片剂|3.5|东方").arg(Code("复方甘草片")),
                           QStringLiteral("板蓝根颗粒|10g|盒|0|%1||abc|").arg(Code("板蓝根颗粒")),
                           QStringLiteral("阿莫西林胶囊|0.25g|盒|11|%1||11|华康").arg(Code("阿莫西林胶囊"))}));
+}
+
+void TestImport::packagingFromItsColumn_data()
+{
+    // Where the column titled 包装 stands (0-based), or -1 for a sheet without one.
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("bz");
+    QTest::newRow("after the seven, as exported") << 7 << QStringLiteral("1*400");
+    QTest::newRow("further right") << 10 << QStringLiteral("10盒*20");
+    QTest::newRow("none") << -1 << QString();
+}
+
+void TestImport::packagingFromItsColumn()
+{
+    QFETCH(int, column);
+    QFETCH(QString, bz);
+    QVariantList titles = ProductTitles;
+    QVariantList row{QStringLiteral("布洛芬片"), {}, QStringLiteral("0.1g"), QStringLiteral("盒"), {}, 2.0,
+                     QStringLiteral("甲厂")};
+    if (column >= 0) {
+        while (titles.size() <= column) {
+            titles.append(QStringLiteral("备注"));
+            row.append(QStringLiteral("x"));
+        }
+        titles[column] = QStringLiteral("包装");
+        row[column] = bz;
+    }
+    const QString file = sheet(QStringLiteral("packaging.xls"));
+    WriteSheet(file, {titles, row});
+    answerFiles(file);
+
+    dialog->spSkinButton1->click();
+
+    QCOMPARE(env->texts().last(), Success);
+    QCOMPARE(rows(QStringLiteral("select spmc, xhgg, sccj, bz from x_spmcb")),
+             QStringList{QStringLiteral("布洛芬片|0.1g|甲厂|") + bz});
 }
 
 void TestImport::titleRowOnlyImportsNothing()

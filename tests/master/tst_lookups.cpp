@@ -195,7 +195,7 @@ void TestLookups::dialogsShowTheirColumns_data()
     QTest::newRow("customers") << int(Customer) << "客户信息" << QStringList{"客户名称", "拼音助记符", "地址"}
                                << "输入客户名称或拼音助记符";
     QTest::newRow("products") << int(Product) << "商品信息"
-                              << QStringList{"药品名称", "规格", "单位", "单价", "拼音助记符", "生产厂家"}
+                              << QStringList{"药品名称", "规格", "单位", "单价", "拼音助记符", "生产厂家", "包装"}
                               << "输入药品型号规格或名称或拼音助记符";
     QTest::newRow("manufacturers") << int(Manufacturer) << "厂家信息" << QStringList{"生产厂家", "拼音助记符"}
                                    << "输入厂家名称或拼音助记符";

@@ -199,6 +199,29 @@ private slots:
         QVERIFY(shown().isEmpty());
     }
 
+    // The packaging typed on the panel is the product's; saved again without one, the product keeps it.
+    void productPackaging()
+    {
+        showMaster();
+        const auto save = [&](const QString &bz) {
+            page->Edit24->setText(QStringLiteral("布洛芬片"));
+            page->Edit28->setText(QStringLiteral("0.1g"));
+            page->Edit26->setText(QStringLiteral("盒"));
+            Fill(page->edtBz, bz);
+            Click(page->BitBtn29);
+            QVERIFY(page->edtBz->text().isEmpty());
+        };
+        const QString packaging = QStringLiteral("select bz from x_spmcb order by iid");
+        save(QStringLiteral("1*400"));
+        QCOMPARE(rows(packaging), QStringList{QStringLiteral("1*400")});
+        QCOMPARE(GridColumn(page->DBGrid6, 7), QStringList{QStringLiteral("1*400")});
+        save(QString());
+        QCOMPARE(rows(packaging), QStringList{QStringLiteral("1*400")});
+        save(QStringLiteral("1*200"));
+        QCOMPARE(rows(packaging), QStringList{QStringLiteral("1*200")});
+        QVERIFY(shown().isEmpty());
+    }
+
     void productSaveRefusals_data()
     {
         QTest::addColumn<QString>("name");
