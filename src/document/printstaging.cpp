@@ -107,7 +107,9 @@ void stageLines(TDemoDM &dm, Query &lines)
 }
 
 // One header row per sheet; first is the working table on its first line.
-void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, const PrintHeaderFields &form)
+// returned: the note is a customer's return, an inbound note all the same, whose title says what it is.
+void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, const PrintHeaderFields &form,
+                  bool returned)
 {
     Query &z = Prepare(dm.qz, QStringLiteral("select distinct zdjh from x_djmxlsb order by zdjh "));
     z.open();
@@ -118,7 +120,7 @@ void stageHeaders(TDemoDM &dm, const TGlobal &settings, const Query &first, cons
 
     QString title = settings.str_gsmc;
     if (form.inbound)
-        title += QStringLiteral("入库清单");
+        title += returned ? QStringLiteral("退货清单") : QStringLiteral("入库清单");
     // The templates choose the printed title by the document type.
     const QString documentType = form.inbound ? QStringLiteral("入库单") : QStringLiteral("出库单");
     const QString totalInCapitals = AmountInCapitals(form.totalAmount);
@@ -215,11 +217,12 @@ void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFie
         Prepare(dm.qdel, QStringLiteral("delete from tb_khb ")).send();
         Prepare(dm.qdel, QStringLiteral("delete from tb_mxb ")).send();
 
+        const bool returned = form.inbound && TraceCodes(dm).workingCustomerWasShipped();
         Reopen(lines, QStringLiteral("select * from x_djmxlsb order by iid "));
         stageLines(dm, lines);
 
         lines.first();
-        stageHeaders(dm, settings, lines, form);
+        stageHeaders(dm, settings, lines, form, returned);
     });
     dm.qz.close();
     lines.close();

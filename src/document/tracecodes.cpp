@@ -169,6 +169,15 @@ bool TraceCodes::shippedCodesTo(const QString &khmc)
     return shipped;
 }
 
+bool TraceCodes::workingCustomerWasShipped()
+{
+    Query &q = m_dm.qcx;
+    Reopen(q, QStringLiteral("select khmc from x_djmxlsb order by iid limit 1 "));
+    const QString khmc = q.text(QStringLiteral("khmc"));
+    q.close();
+    return !khmc.isEmpty() && shippedCodesTo(khmc);
+}
+
 QString TraceCodes::returnRefusal(const Line &line, const QString &zsm)
 {
     if (line.khmc.isEmpty() || !shippedCodesTo(line.khmc))

@@ -120,6 +120,8 @@ public:
     static void OpenMovementsOf(Query &q, const QString &zsm);
     static void OpenCodesOfBatch(Query &q, const QString &spmc, const QString &ph);
     static void OpenCodesBetween(Query &q, const QDate &from, const QDate &to);
+    // Whether codes ever went out to the working note's customer: an inbound note of such a customer is a return.
+    bool workingCustomerWasShipped();
     // The number of codes of every working line, in the order of the lines.
     QList<int> workingCodeCounts();
 

@@ -221,6 +221,13 @@ private slots:
         QCOMPARE(env.column(QStringLiteral("select gsmc from tb_khb")),
                  QStringList{QStringLiteral("杭州康宁医药有限公司入库清单")});
         QCOMPARE(env.column(QStringLiteral("select djlx from tb_khb")), QStringList{QStringLiteral("入库单")});
+        // From a customer who was shipped traceability codes, it is a return.
+        env.exec(QStringLiteral("insert into x_djhzb(djh,khmc,drq,djlx) values('20240101000001','%1','2024-01-01','出库单')")
+                     .arg(NoteLines::Customer));
+        env.exec(QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm,dys) values('20240101000001',1,'2024-01-01','出库单','C1',1)"));
+        FillPrintStaging(*DemoDM, *Global, f);
+        QCOMPARE(env.column(QStringLiteral("select gsmc||'|'||djlx from tb_khb")),
+                 QStringList{QStringLiteral("杭州康宁医药有限公司退货清单|入库单")});
         f.inbound = false;
         FillPrintStaging(*DemoDM, *Global, f);
         QCOMPARE(env.column(QStringLiteral("select gsmc||'|'||djlx from tb_khb")),
