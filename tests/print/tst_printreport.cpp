@@ -429,6 +429,43 @@ private slots:
         QCOMPARE(counts, (QStringList{"0", "2", "0"}));
     }
 
+    // Every delivered template prints each line's number of codes in a column of its own, at the right edge.
+    void deliveredTemplatesPrintTheCodeCount_data()
+    {
+        QTest::addColumn<QString>("templateName");
+        QTest::newRow("A4 in thirds") << "sdgr4.rmf";
+        QTest::newRow("A4 in halves") << "sdgr.rmf";
+        QTest::newRow("whole A4") << "sdgr1.rmf";
+    }
+
+    void deliveredTemplatesPrintTheCodeCount()
+    {
+        QFETCH(QString, templateName);
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 3);
+        NoteLines::openLines();
+        DemoDM->qsplsb.setRow(1);
+        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
+        for (int serial = 1; serial <= 7; ++serial)
+            TraceCodes(*DemoDM).add(line, *ReadTraceCode(QStringLiteral("8123456%1").arg(serial, 13, 10, QLatin1Char('0'))).code);
+        NoteLines::stage(env, QStringLiteral("6"));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadPrintStaging(*DemoDM));
+        const QString pdf = env.dir.filePath(QStringLiteral("codes.pdf"));
+        ExportReportPdf(renderer, pdf);
+        // The column lies 180 to 190 mm right of the left margin of 10 mm: 538 to 567 points from the paper's edge;
+        // its caption, then the three lines of at most 7 mm each under it.
+        QStringList column;
+        double top = -1;
+        for (const auto &[word, box] : pdfWords(pdf)) {
+            if (word == QStringLiteral("追溯码"))
+                top = box.top();
+            if (top >= 0 && box.top() < top + 3 * 20 + 5 && box.center().x() > 538 && box.center().x() < 567)
+                column << word;
+        }
+        QCOMPARE(column, (QStringList{QStringLiteral("追溯码"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("0")}));
+    }
+
     void largeAmountsPrintAtFullSize_data()
     {
         QTest::addColumn<QString>("templateName");
