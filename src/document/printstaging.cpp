@@ -234,20 +234,41 @@ ReportData ReadPrintStaging(TDemoDM &dm)
 {
     const QVector<ReportRecord> headers = readAll(dm.qkh);
     QVector<ReportRecord> lines = readAll(dm.qdd);
-    // The lines are staged from the working lines in their order; each gets the number of its traceability codes.
-    const QList<int> codes = TraceCodes(dm).workingCodeCounts();
-    if (codes.size() == lines.size()) {
-        for (int i = 0; i < lines.size(); ++i)
-            lines[i].insert(QStringLiteral("zsms"), QString::number(codes[i]));
+    // The lines are staged from the working lines in their order; each gets the number of its traceability codes,
+    // and its codes (qzsm) with the batch and expiry each carries, or the line's where it carries none.
+    const QList<QList<TraceCodes::Scanned>> scanned = TraceCodes(dm).workingCodesByLine();
+    const bool withCodes = scanned.size() == lines.size();
+    QVector<QVector<ReportRecord>> codes(lines.size());
+    for (int i = 0; withCodes && i < lines.size(); ++i) {
+        lines[i].insert(QStringLiteral("zsms"), QString::number(scanned[i].size()));
+        for (int c = 0; c < scanned[i].size(); ++c) {
+            const TraceCodes::Scanned &code = scanned[i][c];
+            codes[i].append({{QStringLiteral("xh"), QString::number(c + 1)},
+                             {QStringLiteral("zsm"), code.zsm},
+                             {QStringLiteral("xs"), code.caseCode ? code.xs + QStringLiteral(" 整箱") : code.xs},
+                             {QStringLiteral("dys"), FloatToStr(code.dys)},
+                             {QStringLiteral("ph"), code.ph.isEmpty() ? lines[i].value(QStringLiteral("ph")) : code.ph},
+                             {QStringLiteral("yxrq"), code.yxrq.isEmpty() ? lines[i].value(QStringLiteral("yxrq")) : code.yxrq}});
+        }
     }
 
-    QHash<QString, QVector<ReportRecord>> linesBySheet;
-    for (const ReportRecord &line : lines)
-        linesBySheet[line.value(QStringLiteral("zdjh"))].append(line);
+    struct SheetRows
+    {
+        QVector<ReportRecord> lines;
+        QVector<QVector<ReportRecord>> codes;
+    };
+    QHash<QString, SheetRows> bySheet;
+    for (int i = 0; i < lines.size(); ++i) {
+        SheetRows &sheet = bySheet[lines[i].value(QStringLiteral("zdjh"))];
+        sheet.lines.append(lines[i]);
+        sheet.codes.append(codes[i]);
+    }
 
     ReportData data;
     data.sheets.reserve(headers.size());
-    for (const ReportRecord &header : headers)
-        data.sheets.append({header, linesBySheet.value(header.value(QStringLiteral("zdjh")))});
+    for (const ReportRecord &header : headers) {
+        const SheetRows rows = bySheet.value(header.value(QStringLiteral("zdjh")));
+        data.sheets.append({header, rows.lines, rows.codes});
+    }
     return data;
 }

@@ -47,5 +47,6 @@ void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFie
 
 // What the staging tables hold, for the report: the datasets qkh (qkhdb_s) and qdd (qdddb_s) opened afresh and
 // every header row joined to the lines with the same zdjh, lines in the order they were staged. Each line also
-// carries zsms, the number of traceability codes of the working line it was staged from.
+// carries zsms, the number of traceability codes of the working line it was staged from, and has its codes beside
+// it (xh, zsm, xs, dys, ph, yxrq; the batch and expiry are the code's own, or the line's where it carries none).
 ReportData ReadPrintStaging(TDemoDM &dm);

@@ -7,11 +7,13 @@
 // One row of a report dataset: column name (lower case) to the text it holds.
 using ReportRecord = QHash<QString, QString>;
 
-// One sheet of a printed document: its header row from qkhdb_s and its lines from qdddb_s.
+// One sheet of a printed document: its header row from qkhdb_s, its lines from qdddb_s and, beside them, the
+// traceability codes of each line (qzsm); a sheet without codes may leave them out.
 struct ReportSheet
 {
     ReportRecord header;
     QVector<ReportRecord> lines;
+    QVector<QVector<ReportRecord>> codes;
 };
 
 // What a report prints: the sheets in the order of the header rows. The print staging fills it; the report

@@ -47,6 +47,13 @@ QString ProductName(const QString &spmc, const QString &xhgg, const QString &scc
 }
 } // namespace
 
+TraceCodes::Scanned TraceCodes::ScannedOf(const Query &q)
+{
+    return {q.integer(QStringLiteral("xh")), q.text(QStringLiteral("zsm")),  q.text(QStringLiteral("xs")),
+            q.number(QStringLiteral("dys")), q.integer(QStringLiteral("zx")) != 0, q.text(QStringLiteral("ph")),
+            q.text(QStringLiteral("yxrq"))};
+}
+
 TraceCodes::Line TraceCodes::LineOf(const Query &workingLine)
 {
     Line line;
@@ -267,13 +274,13 @@ void TraceCodes::setCaseCode(const Line &line, qint64 xh, bool caseCode)
 
 QList<TraceCodes::Scanned> TraceCodes::codesOf(qint64 iid)
 {
-    Query &q = Prepare(m_dm.qcx, QStringLiteral("select xh, zsm, xs, dys, zx from x_zsmlsb where iid= :iid order by xh "));
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select xh, zsm, xs, dys, zx, ph, yxrq from x_zsmlsb where iid= :iid "
+                                                "order by xh "));
     q.bindInteger(QStringLiteral("iid"), iid);
     q.open();
     QList<Scanned> codes;
     for (q.first(); !q.eof(); q.next())
-        codes.append({q.integer(QStringLiteral("xh")), q.text(QStringLiteral("zsm")), q.text(QStringLiteral("xs")),
-                      q.number(QStringLiteral("dys")), q.integer(QStringLiteral("zx")) != 0});
+        codes.append(ScannedOf(q));
     q.close();
     return codes;
 }
@@ -546,14 +553,23 @@ QList<TraceCodes::Movement> TraceCodes::codesBetween(const QDate &from, const QD
     return ReadMovements(m_dm.qcx);
 }
 
-QList<int> TraceCodes::workingCodeCounts()
+QList<QList<TraceCodes::Scanned>> TraceCodes::workingCodesByLine()
 {
-    Query &q = Prepare(m_dm.qcx, QStringLiteral("select count(c.xh) as expr1001 from x_djmxlsb l "
-                                                "left join x_zsmlsb c on c.iid= l.iid group by l.iid order by l.iid "));
+    // A line without codes has one row with no code.
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select l.iid as iid, c.xh as xh, c.zsm as zsm, c.xs as xs, c.dys as dys, "
+                                                "c.zx as zx, c.ph as ph, c.yxrq as yxrq from x_djmxlsb l "
+                                                "left join x_zsmlsb c on c.iid= l.iid order by l.iid, c.xh "));
     q.open();
-    QList<int> counts;
-    for (q.first(); !q.eof(); q.next())
-        counts.append(int(q.integer(QStringLiteral("expr1001"))));
+    QList<QList<Scanned>> lines;
+    qint64 iid = -1;
+    for (q.first(); !q.eof(); q.next()) {
+        if (q.integer(QStringLiteral("iid")) != iid || lines.isEmpty()) {
+            iid = q.integer(QStringLiteral("iid"));
+            lines.append(QList<Scanned>());
+        }
+        if (!q.text(QStringLiteral("zsm")).isEmpty())
+            lines.last().append(ScannedOf(q));
+    }
     q.close();
-    return counts;
+    return lines;
 }

@@ -37,6 +37,8 @@ public:
         QString zsm, xs;
         double dys = 1;
         bool caseCode = false;
+        // The batch and expiry the code carries (a GS1 code), else empty.
+        QString ph, yxrq;
     };
 
     // What a scan meets: a refusal, or a question to be answered Yes before the code is added; both empty when
@@ -122,8 +124,8 @@ public:
     static void OpenCodesBetween(Query &q, const QDate &from, const QDate &to);
     // Whether codes ever went out to the working note's customer: an inbound note of such a customer is a return.
     bool workingCustomerWasShipped();
-    // The number of codes of every working line, in the order of the lines.
-    QList<int> workingCodeCounts();
+    // The codes of every working line, in the order of the lines and of their scans.
+    QList<QList<Scanned>> workingCodesByLine();
 
 private:
     // Refuses to let the note number go of a code between two outbound notes; keepingWorking spares the codes
@@ -143,6 +145,8 @@ private:
     // Why a return may not take the code back; empty when the customer holds it.
     QString returnRefusal(const Line &line, const QString &zsm);
 
+    // The code of the query's current row (columns xh, zsm, xs, dys, zx, ph, yxrq).
+    static Scanned ScannedOf(const Query &q);
     // Removes the working codes whose column (one of the table's own, never outside input) holds value.
     void deleteWorking(const QString &column, qint64 value);
 

@@ -61,11 +61,14 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     ra42->setObjectName(QStringLiteral("ra42"));
     ra41 = new QRadioButton(QStringLiteral("A4整张打印"), layoutGroup);
     ra41->setObjectName(QStringLiteral("ra41"));
+    ra4z = new QRadioButton(QStringLiteral("A4整张，列出追溯码"), layoutGroup);
+    ra4z->setObjectName(QStringLiteral("ra4z"));
     ra43->setChecked(true);
     auto *layoutRow = new QHBoxLayout(layoutGroup);
     layoutRow->addWidget(ra43);
     layoutRow->addWidget(ra42);
     layoutRow->addWidget(ra41);
+    layoutRow->addWidget(ra4z);
 
     auto *paperRow = new QHBoxLayout;
     paperRow->addWidget(rrba);
@@ -95,7 +98,7 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
     const QList<QPair<QRadioButton *, void (SettingsPanel::*)()>> choices = {
         {rrba, &SettingsPanel::rrbaClick}, {rrbb, &SettingsPanel::rrbbClick}, {ra43, &SettingsPanel::ra43Click},
-        {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}};
+        {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}, {ra4z, &SettingsPanel::ra4zClick}};
     for (const auto &[button, handler] : choices) {
         connect(button, &QRadioButton::toggled, this, [this, handler = handler](bool checked) {
             if (checked)
@@ -115,6 +118,8 @@ void SettingsPanel::ShowSettings()
         ra43->setChecked(true);
     else if (m_settings.stra43 == QLatin1String("2"))
         ra42->setChecked(true);
+    else if (m_settings.stra43 == QLatin1String("4"))
+        ra4z->setChecked(true);
     else
         ra41->setChecked(true);
     cbjy->setChecked(m_settings.strqyjy == QLatin1String("Y"));
@@ -184,5 +189,11 @@ void SettingsPanel::ra42Click()
 void SettingsPanel::ra41Click()
 {
     m_settings.stra43 = QStringLiteral("1");
+    m_settings.strdyhs = QStringLiteral("1000");
+}
+
+void SettingsPanel::ra4zClick()
+{
+    m_settings.stra43 = QStringLiteral("4");
     m_settings.strdyhs = QStringLiteral("1000");
 }

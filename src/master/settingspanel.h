@@ -31,12 +31,14 @@ public:
     void ra43Click();
     void ra42Click();
     void ra41Click();
+    // Whole A4 sheets that list every line's traceability codes under it, for customers who check by list.
+    void ra4zClick();
 
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
     QCheckBox *cbdy, *cbjy, *cbsm, *cbrk;
     QRadioButton *rrba, *rrbb;
-    QRadioButton *ra43, *ra42, *ra41;
+    QRadioButton *ra43, *ra42, *ra41, *ra4z;
 
 private:
     TGlobal &m_settings;

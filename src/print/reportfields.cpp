@@ -5,6 +5,7 @@
 namespace {
 const QString HeaderDataset = QStringLiteral("qkhdb_s");
 const QString LineDataset = QStringLiteral("qdddb_s");
+const QString CodeDataset = QStringLiteral("qzsm");
 
 // The value of one reference, or a null string when it names nothing.
 QString resolve(const QString &reference, const ReportFieldContext &context)
@@ -24,6 +25,7 @@ QString resolve(const QString &reference, const ReportFieldContext &context)
     const QString column = name.mid(dot + 1);
     const ReportRecord *record = dataset == HeaderDataset ? context.header
                                  : dataset == LineDataset  ? context.line
+                                 : dataset == CodeDataset  ? context.code
                                                            : nullptr;
     if (!record)
         return {};

@@ -13,10 +13,12 @@ struct ReportFieldContext
     int page = 0;
     int pages = 0;
     int lineNumber = 0;
+    // The traceability code of the line (codes band only).
+    const ReportRecord *code = nullptr;
 };
 
-// Replaces the references in a text element's expression: [qkhdb_s.column], [qdddb_s.column], [page], [pages]
-// and [line]; names compare without regard to case. A reference to no column of a current row (qdddb_s outside
+// Replaces the references in a text element's expression: [qkhdb_s.column], [qdddb_s.column], [qzsm.column] (a
+// line's traceability code), [page], [pages] and [line]; names compare without regard to case. A reference to no column of a current row (qdddb_s outside
 // the detail band included) stays as written, so that a misspelt name shows on paper and in the designer.
 QString ExpandFields(const QString &expression, const ReportFieldContext &context);
 

@@ -44,6 +44,8 @@ void ReportRenderer::paginate()
     const double headerHeight = m_report.band(ReportBand::Kind::Header).height;
     const double columnHeaderHeight = m_report.band(ReportBand::Kind::ColumnHeader).height;
     const double detailHeight = m_report.band(ReportBand::Kind::Detail).height;
+    const double codesHeight = m_report.band(ReportBand::Kind::Codes).height;
+    const bool listsCodes = !m_report.band(ReportBand::Kind::Codes).elements.isEmpty();
     const double footerHeight = m_report.band(ReportBand::Kind::Footer).height;
 
     int lineNumber = 0;
@@ -59,15 +61,25 @@ void ReportRenderer::paginate()
         };
         startPage();
         bool pageHasLines = false;
-        const int lines = m_data.sheets[sheet].lines.size();
-        for (int line = 0; line < lines; ++line) {
-            const double needed = detailHeight + (line == lines - 1 ? footerHeight : 0);
+        // A detail band per line, and under it, where the template has a codes band, one per code of the line.
+        const ReportSheet &rows = m_data.sheets[sheet];
+        QVector<PlacedBand> bands;
+        for (int line = 0; line < rows.lines.size(); ++line) {
+            bands.append({ReportBand::Kind::Detail, 0, sheet, line, ++lineNumber});
+            const int codes = listsCodes && line < rows.codes.size() ? int(rows.codes[line].size()) : 0;
+            for (int code = 0; code < codes; ++code)
+                bands.append({ReportBand::Kind::Codes, 0, sheet, line, lineNumber, code});
+        }
+        for (int i = 0; i < bands.size(); ++i) {
+            const double height = bands[i].kind == ReportBand::Kind::Detail ? detailHeight : codesHeight;
+            const double needed = height + (i == bands.size() - 1 ? footerHeight : 0);
             if (pageHasLines && y + needed > bottom + Tolerance) {
                 startPage();
                 pageHasLines = false;
             }
-            m_pages.last().append({ReportBand::Kind::Detail, y, sheet, line, ++lineNumber});
-            y += detailHeight;
+            bands[i].top = y;
+            m_pages.last().append(bands[i]);
+            y += height;
             pageHasLines = true;
         }
         m_pages.last().append({ReportBand::Kind::Footer, y, sheet, -1, 0});
@@ -89,6 +101,7 @@ void ReportRenderer::paintPage(QPainter &painter, int page) const
         ReportFieldContext context;
         context.header = &sheet.header;
         context.line = placed.line >= 0 ? &sheet.lines.at(placed.line) : nullptr;
+        context.code = placed.code >= 0 ? &sheet.codes.at(placed.line).at(placed.code) : nullptr;
         context.page = page + 1;
         context.pages = pageCount();
         context.lineNumber = placed.lineNumber;

@@ -10,9 +10,9 @@ class QPagedPaintDevice;
 class QPainter;
 
 // Lays a template out over the sheets of a report and paints the pages. Each sheet starts a new page with the
-// header and column header bands; its lines follow in detail bands, and when the next line (the last one together
-// with the footer) no longer fits above the bottom margin the sheet goes on on a new page under the repeated header
-// and column header. The footer follows the sheet's last line. Page numbers count the pages of the whole job.
+// header and column header bands; its lines follow in detail bands, each with a codes band per traceability code
+// under it where the template has one, and when the next band (the last one together with the footer) no longer
+// fits above the bottom margin the sheet goes on on a new page under the repeated header and column header. The footer follows the sheet's last line. Page numbers count the pages of the whole job.
 class ReportRenderer
 {
 public:
@@ -22,8 +22,9 @@ public:
         ReportBand::Kind kind;
         double top;
         int sheet;
-        int line;       // index in the sheet's lines (detail bands), else -1
-        int lineNumber; // running number of the line in the document (detail bands), else 0
+        int line;       // index in the sheet's lines (detail and codes bands), else -1
+        int lineNumber; // running number of the line in the document (detail and codes bands), else 0
+        int code = -1;  // index in the line's codes (codes bands), else -1
     };
 
     ReportRenderer(const ReportTemplate &report, const ReportData &data);

@@ -15,6 +15,8 @@ QString ReportTemplate::bandKindName(ReportBand::Kind kind)
         return QStringLiteral("column-header");
     case ReportBand::Kind::Detail:
         return QStringLiteral("detail");
+    case ReportBand::Kind::Codes:
+        return QStringLiteral("codes");
     case ReportBand::Kind::Footer:
         return QStringLiteral("footer");
     }

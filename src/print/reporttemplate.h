@@ -21,13 +21,13 @@ public:
     ReportBand &band(ReportBand::Kind kind) { return m_bands[static_cast<int>(kind)]; }
     const ReportBand &band(ReportBand::Kind kind) const { return m_bands[static_cast<int>(kind)]; }
 
-    // The bands in page order: header, column header, detail, footer.
-    static constexpr std::array<ReportBand::Kind, 4> BandKinds{ReportBand::Kind::Header,
-                                                               ReportBand::Kind::ColumnHeader,
-                                                               ReportBand::Kind::Detail, ReportBand::Kind::Footer};
-    // The band kinds' names in template files: "header", "column-header", "detail", "footer".
+    // The bands in page order: header, column header, detail, codes, footer.
+    static constexpr std::array<ReportBand::Kind, 5> BandKinds{
+        ReportBand::Kind::Header, ReportBand::Kind::ColumnHeader, ReportBand::Kind::Detail, ReportBand::Kind::Codes,
+        ReportBand::Kind::Footer};
+    // The band kinds' names in template files: "header", "column-header", "detail", "codes", "footer".
     static QString bandKindName(ReportBand::Kind kind);
 
 private:
-    std::array<ReportBand, 4> m_bands;
+    std::array<ReportBand, 5> m_bands;
 };

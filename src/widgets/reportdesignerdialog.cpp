@@ -36,7 +36,7 @@ constexpr double PreviewPxPerMm = 4.0;
 
 QString bandCaption(const ReportBand &band)
 {
-    static const char *const names[] = {"表头", "列标题", "明细", "表尾"};
+    static const char *const names[] = {"表头", "列标题", "明细", "追溯码（每行的每个码）", "表尾"};
     return QStringLiteral("%1  %2 mm").arg(QString::fromUtf8(names[static_cast<int>(band.kind)]))
         .arg(band.height, 0, 'g', 6);
 }
@@ -65,6 +65,10 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     ReportSheet sheet = data.sheets.isEmpty() ? ReportSheet() : data.sheets.first();
     if (sheet.lines.isEmpty())
         sheet.lines.append(ReportRecord());
+    // The codes band likewise shows under the first line once, where the line has no codes.
+    sheet.codes.resize(sheet.lines.size());
+    if (sheet.codes.first().isEmpty())
+        sheet.codes.first().append(ReportRecord());
     m_preview.sheets.append(sheet);
 
     tvBands = new QTreeWidget;
@@ -76,7 +80,30 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     edText = new QLineEdit;
     edText->setObjectName(QStringLiteral("edText"));
     edText->setToolTip(QStringLiteral("[qkhdb_s.khmc] [qdddb_s.spmc] [page] [pages] [line]；"
-                                      "每行的追溯码个数：[qdddb_s.zsms]"));
+                                      "每行的追溯码个数：[qdddb_s.zsms]；追溯码带里的追溯码：[qzsm.zsm]"));
+    cbField = new QComboBox;
+    cbField->setObjectName(QStringLiteral("cbField"));
+    cbField->addItem(QStringLiteral("插入字段……"));
+    for (const auto &[caption, reference] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"客户名称", "[qkhdb_s.khmc]"},
+             {"单据号", "[qkhdb_s.djh]"},
+             {"日期", "[qkhdb_s.drq]"},
+             {"药品名称", "[qdddb_s.spmc]"},
+             {"规格", "[qdddb_s.xhgg]"},
+             {"数量", "[qdddb_s.sl]"},
+             {"批号", "[qdddb_s.ph]"},
+             {"有效期", "[qdddb_s.yxrq]"},
+             {"每行的追溯码个数", "[qdddb_s.zsms]"},
+             {"追溯码（追溯码带）", "[qzsm.zsm]"},
+             {"追溯码的批号（追溯码带）", "[qzsm.ph]"},
+             {"追溯码的有效期（追溯码带）", "[qzsm.yxrq]"},
+             {"追溯码的件数（追溯码带）", "[qzsm.dys]"},
+             {"追溯码在本行的序号（追溯码带）", "[qzsm.xh]"},
+             {"行号", "[line]"},
+             {"页码", "[page]"},
+             {"总页数", "[pages]"}})
+        cbField->addItem(QStringLiteral("%1 %2").arg(QString::fromUtf8(caption), QLatin1String(reference)),
+                         QLatin1String(reference));
     edWhen = new QLineEdit;
     edWhen->setObjectName(QStringLiteral("edWhen"));
     edWhen->setToolTip(QStringLiteral("只在条件成立时打印，例如 [qkhdb_s.djlx]=入库单；空着则总是打印"));
@@ -122,6 +149,7 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
     auto *form = new QFormLayout;
     form->addRow(QStringLiteral("带高度"), spBandHeight);
     form->addRow(QStringLiteral("内容"), edText);
+    form->addRow(QString(), cbField);
     form->addRow(QStringLiteral("打印条件"), edWhen);
     form->addRow(QStringLiteral("左"), spX);
     form->addRow(QStringLiteral("上"), spY);
@@ -198,6 +226,11 @@ ReportDesignerDialog::ReportDesignerDialog(const QString &templateFile, const Re
 
     connect(tvBands, &QTreeWidget::currentItemChanged, this, &ReportDesignerDialog::tvBandsCurrentItemChanged);
     connect(edText, &QLineEdit::textChanged, this, &ReportDesignerDialog::PropertyChanged);
+    connect(cbField, &QComboBox::activated, this, [this](int index) {
+        if (index > 0)
+            edText->insert(cbField->itemData(index).toString());
+        cbField->setCurrentIndex(0);
+    });
     connect(edWhen, &QLineEdit::textChanged, this, &ReportDesignerDialog::PropertyChanged);
     for (QDoubleSpinBox *spin : {spX, spY, spWidth, spHeight, spFontSize, spLineWidth})
         connect(spin, &QDoubleSpinBox::valueChanged, this, &ReportDesignerDialog::PropertyChanged);
@@ -293,7 +326,7 @@ void ReportDesignerDialog::showProperties()
     spBandHeight->setValue(selected ? m_report.band(kind).height : 0);
     for (QWidget *editor : std::initializer_list<QWidget *>{edWhen, spX, spY, spWidth, spHeight, spLineWidth, btnDelete})
         editor->setEnabled(isElement);
-    for (QWidget *editor : std::initializer_list<QWidget *>{edText, spFontSize, cbBold, cbWrap, cbShrink, cbAlign,
+    for (QWidget *editor : std::initializer_list<QWidget *>{edText, cbField, spFontSize, cbBold, cbWrap, cbShrink, cbAlign,
                                                             cbBorderLeft, cbBorderTop, cbBorderRight,
                                                             cbBorderBottom})
         editor->setEnabled(isText);

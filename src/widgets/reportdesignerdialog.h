@@ -75,6 +75,8 @@ private:
     QDoubleSpinBox *spX, *spY, *spWidth, *spHeight, *spFontSize, *spLineWidth;
     QCheckBox *cbBold, *cbWrap, *cbShrink;
     QComboBox *cbAlign;
+    // The fields a text may print, inserted into the content where its cursor stands.
+    QComboBox *cbField;
     QCheckBox *cbBorderLeft, *cbBorderTop, *cbBorderRight, *cbBorderBottom;
     QPushButton *btnAddText, *btnDelete, *btnSave, *btnClose;
     QToolButton *btnUndo, *btnRedo;

@@ -71,6 +71,8 @@ QString TemplateFileFor(const QString &stra43)
         name = QStringLiteral("sdgr4.rmf");
     else if (stra43 == QLatin1String("2"))
         name = QStringLiteral("sdgr.rmf");
+    else if (stra43 == QLatin1String("4"))
+        name = QStringLiteral("zsmqd.rmf");
     return DataFolder::File(QStringLiteral("report/") + name);
 }
 

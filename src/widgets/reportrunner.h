@@ -11,7 +11,7 @@ class QWidget;
 
 // The template of a paper layout (the setting stra43, read by the caller at the moment of the command):
 // "3" A4 in thirds → <data folder>/report/sdgr4.rmf, "2" A4 in halves → report/sdgr.rmf,
-// anything else (whole A4) → report/sdgr1.rmf.
+// "4" whole A4 listing the codes of every line → report/zsmqd.rmf, anything else (whole A4) → report/sdgr1.rmf.
 QString TemplateFileFor(const QString &stra43);
 
 // Preview (BitBtn3Click, after the checks, the numbering and the staging): loads the template, prepares the

@@ -164,7 +164,11 @@ private slots:
         QCOMPARE(codes.codesOf(WorkingLine(0).iid).size(), 2);
         QCOMPARE(codes.codesOf(WorkingLine(0).iid).first().caseCode, true);
         QCOMPARE(codes.codesOf(WorkingLine(1).iid).size(), 1);
-        QCOMPARE(codes.workingCodeCounts(), (QList<int>{2, 1}));
+        const QList<QList<TraceCodes::Scanned>> byLine = codes.workingCodesByLine();
+        QCOMPARE(byLine.size(), 2);
+        QCOMPARE(byLine[0].size(), 2);
+        QCOMPARE(byLine[1].size(), 1);
+        QCOMPARE(byLine[1].first().zsm, National(3, QStringLiteral("8999999")));
 
         // A line deleted takes its codes along; the note saved again keeps only the rest.
         note.DeleteLine(WorkingLine(1).iid);

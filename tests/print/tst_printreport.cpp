@@ -228,6 +228,7 @@ private slots:
         QTest::newRow("thirds") << "3" << "sdgr4.rmf";
         QTest::newRow("halves") << "2" << "sdgr.rmf";
         QTest::newRow("whole") << "1" << "sdgr1.rmf";
+        QTest::newRow("whole, listing the codes") << "4" << "zsmqd.rmf";
         QTest::newRow("never chosen") << "Y" << "sdgr1.rmf";
     }
 
@@ -466,6 +467,43 @@ private slots:
         QCOMPARE(column, (QStringList{QStringLiteral("追溯码"), QStringLiteral("0"), QStringLiteral("7"), QStringLiteral("0")}));
     }
 
+    // The code list prints every line's codes under it, each with its own batch and expiry or the line's; codes that
+    // fill a page go on on the next under the repeated header.
+    void theCodeListPrintsCodesUnderTheirLines()
+    {
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 3);
+        NoteLines::openLines();
+        DemoDM->qsplsb.setRow(1);
+        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
+        TraceCodes codes(*DemoDM);
+        codes.add(line, *ReadTraceCode(QStringLiteral("0106901234567892") + QStringLiteral("1727013110BL2405003")
+                                       + QChar(0x1D) + QStringLiteral("21SN1"))
+                             .code);
+        for (int serial = 1; serial <= 60; ++serial)
+            codes.add(line, *ReadTraceCode(QStringLiteral("8123456%1").arg(serial, 13, 10, QLatin1Char('0'))).code);
+        NoteLines::stage(env, QStringLiteral("1000"));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("zsmqd.rmf"))),
+                                      ReadPrintStaging(*DemoDM));
+        const QString pdf = env.dir.filePath(QStringLiteral("codelist.pdf"));
+        ExportReportPdf(renderer, pdf);
+        const QStringList pages = pdfPages(pdf, true);
+        QCOMPARE(pages.size(), 2);
+        const QString first = QString(pages[0]).remove(QRegularExpression(QStringLiteral("\\s+")));
+        const int secondLine = int(first.indexOf(QStringLiteral("头孢克肟分散片")));
+        const int gs1 = int(first.indexOf(QStringLiteral("010690123456789221SN1")));
+        QVERIFY2(secondLine > first.indexOf(QStringLiteral("阿莫西林胶囊")) && gs1 > secondLine, qPrintable(first));
+        // The GS1 code's own batch and expiry; the national code's are its line's.
+        QVERIFY(first.mid(gs1).startsWith(QStringLiteral("010690123456789221SN1BL24050032027-01-31GS1")));
+        QVERIFY(first.contains(QStringLiteral("追溯码281234560000000000001B2403022026-03-31国家码1")));
+        QVERIFY(!first.contains(QStringLiteral("布洛芬缓释胶囊")));
+        const QString second = QString(pages[1]).remove(QRegularExpression(QStringLiteral("\\s+")));
+        QVERIFY(second.contains(NoteLines::Number));
+        QVERIFY2(second.indexOf(QStringLiteral("81234560000000000060")) < second.indexOf(QStringLiteral("布洛芬缓释胶囊")),
+                 qPrintable(second));
+    }
+
     void largeAmountsPrintAtFullSize_data()
     {
         QTest::addColumn<QString>("templateName");
@@ -636,7 +674,7 @@ private slots:
         auto *text = dialog.findChild<QLineEdit *>(QStringLiteral("edText"));
         auto *preview = dialog.findChild<QLabel *>(QStringLiteral("lblPreview"));
         QVERIFY(tree && text && preview);
-        QCOMPARE(tree->topLevelItemCount(), 4);
+        QCOMPARE(tree->topLevelItemCount(), 5);
         QVERIFY(!preview->pixmap().isNull());
 
         tree->setCurrentItem(tree->topLevelItem(0)->child(0));

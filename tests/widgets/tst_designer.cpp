@@ -5,7 +5,9 @@
 #include "print/templatexml.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -90,6 +92,50 @@ private slots:
         const QPointF at = name.center() + QPointF(0, detailTop);
         Drag(canvas, OnCanvas(at), OnCanvas(at + QPointF(0, 2)));
         QCOMPARE(tree->currentItem(), tree->topLevelItem(2)->child(1));
+        QVERIFY(dialog.isModified());
+    }
+
+    // The designer offers the fields a text may print, the codes' among them, and shows the codes band once under
+    // the first line when nothing is staged, so that its elements are picked on the page too.
+    void theFieldsAreOffered()
+    {
+        TestEnv env;
+        const QString file = env.dir.filePath(QStringLiteral("zsmqd.rmf"));
+        QVERIFY(QFile::copy(QStringLiteral(PELLORA_SOURCE_DIR "/report/zsmqd.rmf"), file));
+        QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        const ReportTemplate report = ReadReportTemplate(file);
+        const double codesTop = report.band(ReportBand::Kind::Header).height
+                                + report.band(ReportBand::Kind::ColumnHeader).height
+                                + report.band(ReportBand::Kind::Detail).height;
+        const QRectF code = report.band(ReportBand::Kind::Codes).elements.at(1).geometry;
+
+        ReportDesignerDialog dialog(file, report, ReportData());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        auto *canvas = dialog.findChild<DesignCanvas *>(QStringLiteral("lblPreview"));
+        auto *tree = dialog.findChild<QTreeWidget *>(QStringLiteral("tvBands"));
+        auto *fields = dialog.findChild<QComboBox *>(QStringLiteral("cbField"));
+        auto *text = dialog.findChild<QLineEdit *>(QStringLiteral("edText"));
+        QVERIFY(canvas && tree && fields && text);
+        QCOMPARE(tree->topLevelItemCount(), 5);
+        QVERIFY(tree->topLevelItem(3)->text(0).startsWith(QStringLiteral("追溯码")));
+        // The page has a top margin of 10 mm here.
+        const QPoint at = ((code.center() + QPointF(0, codesTop) + QPointF(10, 10)) * PxPerMm).toPoint();
+        Mouse(canvas, QEvent::MouseButtonPress, at);
+        Mouse(canvas, QEvent::MouseButtonRelease, at);
+        QCOMPARE(tree->currentItem(), tree->topLevelItem(3)->child(1));
+        QCOMPARE(text->text(), QStringLiteral("[qzsm.zsm]"));
+        QVERIFY(fields->isEnabled());
+        QStringList offered;
+        for (int i = 1; i < fields->count(); ++i)
+            offered << fields->itemData(i).toString();
+        QVERIFY(offered.contains(QStringLiteral("[qdddb_s.zsms]")));
+        QVERIFY(offered.contains(QStringLiteral("[qzsm.zsm]")));
+        // Picking a field puts it where the cursor stands.
+        text->setCursorPosition(0);
+        fields->activated(int(offered.indexOf(QStringLiteral("[qzsm.xh]"))) + 1);
+        QCOMPARE(text->text(), QStringLiteral("[qzsm.xh][qzsm.zsm]"));
+        QCOMPARE(fields->currentIndex(), 0);
         QVERIFY(dialog.isModified());
     }
 
