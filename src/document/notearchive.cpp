@@ -127,6 +127,9 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
             number = NewDocumentNumber(m_dm);
             Renumber(header.djh, number);
         }
+        // A return takes back only what its customer holds, also when the customer was changed after the scans.
+        if (header.djlx != Outbound)
+            TraceCodes(m_dm).refuseReturnsNotHeld(number, header.khmc);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).send();

@@ -189,6 +189,11 @@ QString TraceCodes::returnRefusal(const Line &line, const QString &zsm)
 {
     if (line.khmc.isEmpty() || !shippedCodesTo(line.khmc))
         return {};
+    return notHeldRefusal(line, zsm);
+}
+
+QString TraceCodes::notHeldRefusal(const Line &line, const QString &zsm)
+{
     const Move holder = holderOf(zsm, line.djh);
     if (holder.djlx == Outbound) {
         if (holder.khmc.compare(line.khmc, Qt::CaseInsensitive) == 0)
@@ -417,6 +422,26 @@ void TraceCodes::refuseOutTwice(const QString &number)
                                      q.text(QStringLiteral("djh")), q.text(QStringLiteral("khmc")));
     q.close();
     throw PelloraError(refusal);
+}
+
+void TraceCodes::refuseReturnsNotHeld(const QString &number, const QString &khmc)
+{
+    if (khmc.isEmpty() || !shippedCodesTo(khmc))
+        return;
+    Query &q = m_dm.qcx;
+    Reopen(q, QStringLiteral("select zsm from x_zsmlsb order by xh "));
+    QStringList codes;
+    for (q.first(); !q.eof(); q.next())
+        codes << q.text(QStringLiteral("zsm"));
+    q.close();
+    Line note;
+    note.djh = number;
+    note.khmc = khmc;
+    for (const QString &zsm : std::as_const(codes)) {
+        const QString refusal = notHeldRefusal(note, zsm);
+        if (!refusal.isEmpty())
+            throw PelloraError(QStringLiteral("追溯码 %1：%2本单不能保存。").arg(zsm, refusal));
+    }
 }
 
 void TraceCodes::save(const QString &number, const QDate &drq, const QString &djlx)

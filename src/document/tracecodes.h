@@ -102,6 +102,9 @@ public:
     void clearWorking();
     void removeWorkingLine(qint64 iid);
     void loadSaved(const QString &number);
+    // Raises PelloraError, naming the code and where it went, when the note is a return (its customer khmc was ever
+    // shipped codes) and a working code is not one that customer holds.
+    void refuseReturnsNotHeld(const QString &number, const QString &khmc);
     // Saves the working codes as those of the saved note number: a code it kept keeps its place among the code's
     // movements. Raises PelloraError, naming the other note and its customer, when the save would put a code out
     // twice in a row: one another note holds out, or one that went out again after this note took it back.
@@ -142,8 +145,10 @@ private:
     // The last outbound note outside the note djh that took the code out (empty when it never went out).
     Move lastShipmentOf(const QString &zsm, const QString &djh);
     bool shippedCodesTo(const QString &khmc);
-    // Why a return may not take the code back; empty when the customer holds it.
+    // Why a return may not take the code back; empty when the customer holds it, or was never shipped codes.
     QString returnRefusal(const Line &line, const QString &zsm);
+    // The same for a customer who was shipped codes.
+    QString notHeldRefusal(const Line &line, const QString &zsm);
 
     // The code of the query's current row (columns xh, zsm, xs, dys, zx, ph, yxrq).
     static Scanned ScannedOf(const Query &q);

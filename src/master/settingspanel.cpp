@@ -10,6 +10,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QFormLayout>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,11 +65,12 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     ra4z = new QRadioButton(QStringLiteral("A4整张，列出追溯码"), layoutGroup);
     ra4z->setObjectName(QStringLiteral("ra4z"));
     ra43->setChecked(true);
-    auto *layoutRow = new QHBoxLayout(layoutGroup);
-    layoutRow->addWidget(ra43);
-    layoutRow->addWidget(ra42);
-    layoutRow->addWidget(ra41);
-    layoutRow->addWidget(ra4z);
+    // The code list on a row of its own, so that the panel stays as narrow as before.
+    auto *layouts = new QGridLayout(layoutGroup);
+    layouts->addWidget(ra43, 0, 0);
+    layouts->addWidget(ra42, 0, 1);
+    layouts->addWidget(ra41, 0, 2);
+    layouts->addWidget(ra4z, 1, 0, 1, 3);
 
     auto *paperRow = new QHBoxLayout;
     paperRow->addWidget(rrba);

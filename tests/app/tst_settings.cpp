@@ -154,6 +154,12 @@ private slots:
         QCOMPARE(g.stra43, QStringLiteral("2"));
         QCOMPARE(g.strdyhs, QStringLiteral("12"));
         QVERIFY(read(file).contains("strdyhs=1000"));
+        // The whole sheet listing the codes, and back: shown again, it is the one chosen.
+        panel.ra4z->click();
+        QCOMPARE(g.stra43 + QLatin1Char('|') + g.strdyhs, QStringLiteral("4|1000"));
+        panel.ShowSettings();
+        QVERIFY(panel.ra4z->isChecked());
+        panel.ra42->click();
 
         // Check boxes write at once.
         panel.cbjy->click();

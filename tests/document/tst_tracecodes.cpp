@@ -332,6 +332,36 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select ph, yxrq from x_djmxlsb")), QStringList{QStringLiteral("BL2405003|2027-01-31")});
     }
 
+    // The customer of a return changed after its scans: the save refuses a code that customer never had, and
+    // leaves the working note as it was.
+    void aReturnSavedForAnotherCustomerIsRefused()
+    {
+        saveNote(First, {{QStringLiteral("布洛芬片"), {National(1)}}});
+        saveNote(Second, {{QStringLiteral("布洛芬片"), {National(3)}}}, Outbound, QStringLiteral("别的医院"));
+        WorkingNote(*env->dm).Clear();
+        WorkingNote(*env->dm).AddLine(Line(QStringLiteral("20240509000001"), QStringLiteral("布洛芬片"), 1, Inbound,
+                                           QStringLiteral("人民医院")),
+                                      QString());
+        TraceCodes codes(*env->dm);
+        QVERIFY(codes.check(WorkingLine(0), Code(National(1))).refusal.isEmpty());
+        codes.add(WorkingLine(0), Code(National(1)));
+        const QStringList working = rows(QStringLiteral("select * from x_zsmlsb"));
+        try {
+            NoteArchive(*env->dm).Save(HeaderOf(QStringLiteral("20240509000001"), Inbound, QStringLiteral("别的医院")), 1,
+                                       false, true);
+            QFAIL("saved a return of a code the customer never had");
+        } catch (const PelloraError &e) {
+            QVERIFY2(e.message().contains(QStringLiteral("追溯码 %1：该追溯码随出库单 %2 发给了 人民医院").arg(National(1), First)),
+                     qPrintable(e.message()));
+        }
+        QCOMPARE(rows(QStringLiteral("select * from x_zsmlsb")), working);
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_djhzb where djlx='入库单'")), QStringList{QStringLiteral("0")});
+        // Its own customer's return saves.
+        NoteArchive(*env->dm).Save(HeaderOf(QStringLiteral("20240509000001"), Inbound, QStringLiteral("人民医院")), 1, false,
+                                   true);
+        QCOMPARE(codes.movementsOf(National(1)).last().djlx, QStringLiteral("退货"));
+    }
+
     // A code another workstation took out after the scan refuses the save, which leaves the working note whole.
     void aSaveRefusesACodeOutMeanwhile()
     {
