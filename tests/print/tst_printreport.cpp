@@ -165,6 +165,28 @@ QString withoutBlanks(QString text)
     return text.remove(blanks);
 }
 
+// The three delivered note templates, one row each.
+void DeliveredTemplates()
+{
+    QTest::addColumn<QString>("templateName");
+    QTest::newRow("A4 in thirds") << "sdgr4.rmf";
+    QTest::newRow("A4 in halves") << "sdgr.rmf";
+    QTest::newRow("whole A4") << "sdgr1.rmf";
+}
+
+// Three working lines, the second with the scanned codes (national codes of the serials 1 to count first).
+void LinesWithCodes(TestEnv &env, int count, const QStringList &first = {})
+{
+    NoteLines::add(env, 3);
+    NoteLines::openLines();
+    DemoDM->qsplsb.setRow(1);
+    const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
+    QStringList scanned = first;
+    for (int serial = 1; serial <= count; ++serial)
+        scanned << QStringLiteral("8123456%1").arg(serial, 13, 10, QLatin1Char('0'));
+    for (const QString &code : std::as_const(scanned))
+        TraceCodes(*DemoDM).add(line, *ReadTraceCode(code).code);
+}
 } // namespace
 
 class TestPrintReport : public QObject
@@ -378,13 +400,7 @@ private slots:
         QVERIFY(has(text.last(), QStringLiteral("B2403%1").arg(lines, 2, 10, QLatin1Char('0'))));
     }
 
-    void inboundNotesPrintTheirTitle_data()
-    {
-        QTest::addColumn<QString>("templateName");
-        QTest::newRow("A4 in thirds") << "sdgr4.rmf";
-        QTest::newRow("A4 in halves") << "sdgr.rmf";
-        QTest::newRow("whole A4") << "sdgr1.rmf";
-    }
+    void inboundNotesPrintTheirTitle_data() { DeliveredTemplates(); }
 
     void inboundNotesPrintTheirTitle()
     {
@@ -414,12 +430,7 @@ private slots:
     {
         TestEnv env;
         env.open();
-        NoteLines::add(env, 3);
-        NoteLines::openLines();
-        DemoDM->qsplsb.setRow(1);
-        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
-        for (const char *code : {"81234560000000000001", "81234560000000000002"})
-            TraceCodes(*DemoDM).add(line, *ReadTraceCode(QLatin1String(code)).code);
+        LinesWithCodes(env, 2);
         NoteLines::stage(env, QStringLiteral("2"));
         const ReportData data = ReadPrintStaging(*DemoDM);
         QStringList counts;
@@ -431,25 +442,14 @@ private slots:
     }
 
     // Every delivered template prints each line's number of codes in a column of its own, at the right edge.
-    void deliveredTemplatesPrintTheCodeCount_data()
-    {
-        QTest::addColumn<QString>("templateName");
-        QTest::newRow("A4 in thirds") << "sdgr4.rmf";
-        QTest::newRow("A4 in halves") << "sdgr.rmf";
-        QTest::newRow("whole A4") << "sdgr1.rmf";
-    }
+    void deliveredTemplatesPrintTheCodeCount_data() { DeliveredTemplates(); }
 
     void deliveredTemplatesPrintTheCodeCount()
     {
         QFETCH(QString, templateName);
         TestEnv env;
         env.open();
-        NoteLines::add(env, 3);
-        NoteLines::openLines();
-        DemoDM->qsplsb.setRow(1);
-        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
-        for (int serial = 1; serial <= 7; ++serial)
-            TraceCodes(*DemoDM).add(line, *ReadTraceCode(QStringLiteral("8123456%1").arg(serial, 13, 10, QLatin1Char('0'))).code);
+        LinesWithCodes(env, 7);
         NoteLines::stage(env, QStringLiteral("6"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), ReadPrintStaging(*DemoDM));
         const QString pdf = env.dir.filePath(QStringLiteral("codes.pdf"));
@@ -473,16 +473,9 @@ private slots:
     {
         TestEnv env;
         env.open();
-        NoteLines::add(env, 3);
-        NoteLines::openLines();
-        DemoDM->qsplsb.setRow(1);
-        const TraceCodes::Line line = TraceCodes::LineOf(DemoDM->qsplsb);
-        TraceCodes codes(*DemoDM);
-        codes.add(line, *ReadTraceCode(QStringLiteral("0106901234567892") + QStringLiteral("1727013110BL2405003")
-                                       + QChar(0x1D) + QStringLiteral("21SN1"))
-                             .code);
-        for (int serial = 1; serial <= 60; ++serial)
-            codes.add(line, *ReadTraceCode(QStringLiteral("8123456%1").arg(serial, 13, 10, QLatin1Char('0'))).code);
+        LinesWithCodes(env, 60,
+                       {QStringLiteral("0106901234567892") + QStringLiteral("1727013110BL2405003") + QChar(0x1D)
+                        + QStringLiteral("21SN1")});
         NoteLines::stage(env, QStringLiteral("1000"));
         const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(QStringLiteral("zsmqd.rmf"))),
                                       ReadPrintStaging(*DemoDM));
