@@ -497,7 +497,9 @@ private slots:
             QVERIFY2(!refusal.isEmpty() && e.message().contains(refusal), qPrintable(e.message()));
             QCOMPARE(rows(line), before);
         }
-        QCOMPARE(TraceCodes(*env->dm).workingCodeCounts(), QList<int>{1});
+        const QList<QList<TraceCodes::Scanned>> kept = TraceCodes(*env->dm).workingCodesByLine();
+        QCOMPARE(kept.size(), 1);
+        QCOMPARE(kept.first().size(), 1);
     }
 
     // The codes are written last in a save: a failure there undoes the whole save and keeps the working note.
