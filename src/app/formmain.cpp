@@ -79,7 +79,7 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     fill(TabSheet4, master);
     this->settings = master->settings;
 
-    maintenance = new MaintenancePanel(dm, TabSheet5);
+    maintenance = new MaintenancePanel(dm, settings, TabSheet5);
     lists = new ListsPanel(dm, TabSheet5);
     auto *helpLayout = new QVBoxLayout(TabSheet5);
     helpLayout->setContentsMargins(0, 0, 0, 0);

@@ -46,6 +46,7 @@ const QList<Key> &keys()
         {"strxqts", &TGlobal::strxqts, QStringLiteral("180")},
         {"strbxsm", &TGlobal::strbxsm, QStringLiteral("N")},
         {"strrkd", &TGlobal::strrkd, QStringLiteral("N")},
+        {"strbcnx", &TGlobal::strbcnx, QStringLiteral("5")},
     };
     return list;
 }
@@ -90,4 +91,11 @@ void TGlobal::Save()
         values.append({QLatin1String(k.name), this->*k.value});
     ini.writeSection(Section, values);
     ini.save();
+}
+
+int TGlobal::retentionYears() const
+{
+    bool ok = false;
+    const int years = strbcnx.toInt(&ok);
+    return ok && years > 0 ? years : 5;
 }

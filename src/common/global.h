@@ -35,6 +35,10 @@ public:
     QString strbxsm;
     // "Y": every operator may key inbound notes and opening stock, not only the super-user.
     QString strrkd;
+    // Years a saved note is kept before it may be cleared ("单据保存年限"), a whole number as text.
+    QString strbcnx;
+    // strbcnx as a number; a text that is no positive whole number reads as the default, 5.
+    int retentionYears() const;
 
 private:
     QString m_fileName;

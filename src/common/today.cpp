@@ -17,6 +17,11 @@ QDate CurrentDay()
     return Calendar() ? Calendar()() : QDate::currentDate();
 }
 
+QDateTime CurrentMoment()
+{
+    return QDateTime(CurrentDay(), QTime::currentTime());
+}
+
 void SetCalendar(std::function<QDate()> calendar)
 {
     Calendar() = std::move(calendar);

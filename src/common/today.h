@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -9,6 +10,8 @@
 // The day the program takes for today. Whatever asks which day it is asks here, so that a test can let a night pass
 // without waiting for one.
 QDate CurrentDay();
+// The moment the program takes for now: the time of day on CurrentDay().
+QDateTime CurrentMoment();
 // Puts another calendar in place of the system's (tests); an empty function gives the system's back.
 void SetCalendar(std::function<QDate()> calendar);
 

@@ -145,3 +145,14 @@ CREATE TABLE x_zsmcpb (
   cpm TEXT, spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX x_zsmcpb_cpm ON x_zsmcpb(cpm);
+
+-- The change history of the saved notes (修改记录), appended to and never changed: sj the time of the program's clock,
+-- czyh and czy the operator's number and name, dz the action, djh the note (empty for a clearing or a setting), yy
+-- the reason given, nr the changes (JSON), djzy the digest of the note as the action left it, zy the digest of the
+-- entry and of the entry before it, so that an entry changed, removed or put in outside the program breaks the chain.
+CREATE TABLE x_xgjl (
+  id INTEGER PRIMARY KEY AUTOINCREMENT, sj TEXT, czyh TEXT, czy TEXT, dz TEXT, djh TEXT COLLATE NOCASE, yy TEXT,
+  nr TEXT, djzy TEXT, zy TEXT
+);
+CREATE INDEX x_xgjl_djh ON x_xgjl(djh);
+CREATE INDEX x_xgjl_sj ON x_xgjl(sj);

@@ -42,6 +42,13 @@ const char *const KeptCodeTables[] = {
     "CREATE INDEX x_zsmqcb_drq ON x_zsmqcb(drq)",
 };
 
+const char *const HistoryTables[] = {
+    "CREATE TABLE x_xgjl (id INTEGER PRIMARY KEY AUTOINCREMENT, sj TEXT, czyh TEXT, czy TEXT, dz TEXT, "
+    "djh TEXT COLLATE NOCASE, yy TEXT, nr TEXT, djzy TEXT, zy TEXT)",
+    "CREATE INDEX x_xgjl_djh ON x_xgjl(djh)",
+    "CREATE INDEX x_xgjl_sj ON x_xgjl(sj)",
+};
+
 // Runs the statements when the table is missing, all or none.
 template <std::size_t N>
 void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N])
@@ -144,6 +151,8 @@ void UpgradeSchema(QSqlDatabase &db)
         }
         db.commit();
     }
+    // Version 5: the change history of the saved notes.
+    CreateMissing(db, q, "x_xgjl", HistoryTables);
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -198,6 +207,13 @@ void UpgradeServerSchema(QSqlDatabase &db)
         }
         if (!FillWordCodes(db, QStringLiteral("public.")))
             throw PelloraError(QStringLiteral("拼音助记符未能生成。"));
+        // Version 5: the change history of the saved notes.
+        run(QStringLiteral("select to_regclass('public.x_xgjl') is null"));
+        const bool withoutHistory = q.next() && q.value(0).toBool();
+        if (withoutHistory) {
+            for (const QString &statement : ServerSchema::HistoryTableStatements())
+                run(statement);
+        }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));
         run(QStringLiteral("delete from public.pellora_schema"));

@@ -145,9 +145,11 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
         && !FillWordCodes(server, QStringLiteral("public.")))
         throw PelloraError(QStringLiteral("拼音助记符未能生成。"));
     for (const QString &table : ServerSchema::Tables()) {
-        // The traceability codes count their rows by xh; their iid names a line.
+        // The traceability codes count their rows by xh (their iid names a line), the change history by id.
         const QStringList columns = Columns(source, table);
-        const QString counter = columns.contains(QLatin1String("xh")) ? QStringLiteral("xh") : QStringLiteral("iid");
+        const QString counter = columns.contains(QLatin1String("xh"))   ? QStringLiteral("xh")
+                                : columns.contains(QLatin1String("id")) ? QStringLiteral("id")
+                                                                        : QStringLiteral("iid");
         if (table != QLatin1String("x_djmxb") && columns.contains(counter))
             SetCounter(source, server, table, counter);
     }

@@ -14,6 +14,8 @@ QStringList CreateStatements();
 QStringList TraceCodeTableStatements();
 // The statements that create the table of code movements kept when their notes are cleared.
 QStringList KeptCodeTableStatements();
+// The statements that create the change history of the saved notes.
+QStringList HistoryTableStatements();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

@@ -1,10 +1,12 @@
 #include "document/notearchive.h"
 
 #include "common/convert.h"
+#include "common/today.h"
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
 #include "document/docnumber.h"
+#include "document/notehistory.h"
 #include "document/noteline.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
@@ -110,7 +112,7 @@ void NoteArchive::InsertHeader(const QString &number, const Header &header)
 }
 
 QString NoteArchive::Save(const Header &header, std::optional<double> direction, bool replacing,
-                          bool emptyWorkingTable)
+                          bool emptyWorkingTable, const QString &reason)
 {
     QString number = header.djh;
     InTransaction(m_dm.democnn, [&] {
@@ -130,6 +132,8 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
         // A return takes back only what its customer holds, also when the customer was changed after the scans.
         if (header.djlx != Outbound)
             TraceCodes(m_dm).refuseReturnsNotHeld(number, header.khmc);
+        NoteHistory history(m_dm);
+        const NoteHistory::NoteState before = history.Read(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
         Prepare(m_dm.qin, QStringLiteral("insert into x_djmxb select * from x_djmxlsb ")).send();
@@ -140,28 +144,43 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
 
         InsertHeader(number, header);
         TraceCodes(m_dm).save(number, header.drq, header.djlx);
+        const NoteHistory::NoteState after = history.Read(number);
+        if (!before.saved) {
+            history.Append(NoteHistory::Saved, number, {}, {}, after.digest);
+        } else if (const QList<NoteHistory::Change> changes = NoteHistory::Compare(before, after); !changes.isEmpty()) {
+            if (reason.trimmed().isEmpty() && history.ReasonNeeded(number, before))
+                throw ReasonRequired();
+            history.Append(NoteHistory::Changed, number, reason.trimmed(), changes, after.digest);
+        }
         if (emptyWorkingTable)
             WorkingNote(m_dm).Clear();
     });
     return number;
 }
 
-void NoteArchive::Delete(const QString &number, bool loaded)
+void NoteArchive::Delete(const QString &number, bool loaded, const QString &reason)
 {
     InTransaction(m_dm.democnn, [&] {
         if (loaded)
-            Remove(number);
+            Remove(number, reason);
         WorkingNote(m_dm).Clear();
     });
 }
 
-void NoteArchive::Remove(const QString &number)
+void NoteArchive::Remove(const QString &number, const QString &reason)
 {
     InTransaction(m_dm.democnn, [&] {
         m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        NoteHistory history(m_dm);
+        const NoteHistory::NoteState before = history.Read(number);
+        if (before.saved && reason.trimmed().isEmpty() && history.ReasonNeeded(number, before))
+            throw ReasonRequired();
         TraceCodes(m_dm).removeSaved(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
+        // The entry keeps every field of the note, which stays legible after it is gone.
+        if (before.saved)
+            history.Append(NoteHistory::Deleted, number, reason.trimmed(), NoteHistory::Compare(before, {}));
     });
 }
 
@@ -208,24 +227,58 @@ QString NoteArchive::SaveInboundLine(NoteLine line)
         header.zpzs = 1;
         header.djzs = QStringLiteral("1");
         InsertHeader(number, header);
+        NoteHistory history(m_dm);
+        const NoteHistory::NoteState after = history.Read(number);
+        history.Append(NoteHistory::OpeningStock, number, {}, NoteHistory::Compare({}, after), after.digest);
     });
     return number;
 }
 
-void NoteArchive::ClearBetween(const QDate &from, const QDate &to)
+QDate NoteArchive::LatestClearable(int retentionYears)
 {
-    const auto remove = [&](const QString &statement) {
-        Query &q = Prepare(m_dm.qdel, statement);
+    return CurrentDay().addYears(-retentionYears);
+}
+
+void NoteArchive::RefuseWithinRetention(const QDate &to, int retentionYears)
+{
+    const QDate latest = LatestClearable(retentionYears);
+    if (to > latest)
+        throw PelloraError(QStringLiteral("单据保存年限为 %1 年，%2 以后的单据还在保存期内，不能清除；"
+                                          "清除日期最晚只能到 %2。")
+                               .arg(retentionYears)
+                               .arg(DateToStr(latest)));
+}
+
+void NoteArchive::ClearBetween(const QDate &from, const QDate &to, const QString &reason, int retentionYears)
+{
+    RefuseWithinRetention(to, retentionYears);
+    if (reason.trimmed().isEmpty())
+        throw ReasonRequired();
+    const auto bind = [&](Query &q) -> Query & {
         q.bindDate(QStringLiteral("rq0"), from);
         q.bindDate(QStringLiteral("rq1"), to);
-        q.send();
+        return q;
     };
+    const auto remove = [&](const QString &statement) { bind(Prepare(m_dm.qdel, statement)).send(); };
     InTransaction(m_dm.democnn, [&] {
         // Clearing takes its turn with saves and deletes, so that none of them is cut in two.
         m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        Query &count = bind(Prepare(m_dm.qcx, QStringLiteral("select (select count(*) from x_djhzb where drq>= :rq0 "
+                                                             "and drq<= :rq1) as notes,(select count(*) from x_djmxb "
+                                                             "where drq>= :rq0 and drq<= :rq1) as lines ")));
+        count.open();
+        const QString notes = count.text(QStringLiteral("notes"));
+        const QString lines = count.text(QStringLiteral("lines"));
+        count.close();
         TraceCodes(m_dm).keepClearedBetween(from, to);
         remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
         remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
+        const QString none;
+        NoteHistory(m_dm).Append(NoteHistory::Cleared, {}, reason.trimmed(),
+                                 {{NoteHistory::Cleared, 0, none, QStringLiteral("清除日期从"), none, DateToStr(from)},
+                                  {NoteHistory::Cleared, 0, none, QStringLiteral("到"), none, DateToStr(to)},
+                                  {NoteHistory::Cleared, 0, none, QStringLiteral("单据数"), notes, none},
+                                  {NoteHistory::Cleared, 0, none, QStringLiteral("明细行数"), lines, none}});
     });
 }
 

@@ -41,14 +41,18 @@ public:
     // replacing tells that the form loaded the saved note header.djh, which must still be saved. A new note whose number another workstation
     // saved meanwhile takes the next free number of today instead, working lines included, and never replaces
     // that note. Returns the number the note was saved under.
-    // With emptyWorkingTable the working table is emptied in the same transaction.
-    QString Save(const Header &header, std::optional<double> direction, bool replacing, bool emptyWorkingTable);
+    // With emptyWorkingTable the working table is emptied in the same transaction. The history gets an entry for a
+    // new note and one for a re-save that changed anything; changing a note saved on an earlier day raises
+    // ReasonRequired, having stored nothing, unless a reason is given.
+    QString Save(const Header &header, std::optional<double> direction, bool replacing, bool emptyWorkingTable,
+                 const QString &reason = {});
     // Empties the working table and, when the form loaded or saved the note number itself (loaded), removes the
-    // saved note with its codes and its stock effect, all at once. A note the form never loaded is another
-    // workstation's or none, and stays as it is.
-    void Delete(const QString &number, bool loaded);
-    // Removes the saved note number with its codes and its stock effect, all at once, the working lines staying.
-    void Remove(const QString &number);
+    // saved note as Remove does, all at once. A note the form never loaded is another workstation's or none, and
+    // stays as it is.
+    void Delete(const QString &number, bool loaded, const QString &reason = {});
+    // Removes the saved note number with its codes and its stock effect, all at once, the working lines staying,
+    // with an entry in the history that keeps the note's fields; a note saved on an earlier day as Save does.
+    void Remove(const QString &number, const QString &reason = {});
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.
     void UndoStockOfSavedDocument(const QString &number);
@@ -56,10 +60,15 @@ public:
     // working lines carry), its header summing the line, and raises the ledger by it, all at once or not at all.
     // The working lines stay as they are. Returns the note's number.
     QString SaveInboundLine(NoteLine line);
-    // Removes every saved line and header dated from..to (both included), all at once; a note never keeps its
-    // header without its lines. The stock ledger keeps what they moved, and the traceability codes of the lines
-    // keep their movements: a code shipped stays out.
-    void ClearBetween(const QDate &from, const QDate &to);
+    // Removes every saved line and header dated from..to (both included), all at once, with one entry in the history
+    // for the range and its reason (required); a note never keeps its header without its lines. The stock ledger
+    // keeps what they moved, and the traceability codes of the lines keep their movements: a code shipped stays
+    // out. A range reaching into the retention period is refused.
+    void ClearBetween(const QDate &from, const QDate &to, const QString &reason, int retentionYears);
+    // The last note date that may be cleared: notes are kept retentionYears years.
+    static QDate LatestClearable(int retentionYears);
+    // Raises PelloraError naming that date when to lies after it.
+    static void RefuseWithinRetention(const QDate &to, int retentionYears);
 
 private:
     void InsertHeader(const QString &number, const Header &header);

@@ -54,8 +54,9 @@ QString OpeningStock::Book(TDemoDM &dm) const
             numbers << earlier.text(QStringLiteral("djh"));
         earlier.close();
         NoteArchive archive(dm);
+        // The earlier opening notes go with an entry each that keeps them; the new one gets its own.
         for (const QString &replaced : numbers)
-            archive.Remove(replaced);
+            archive.Remove(replaced, QStringLiteral("期初库存更正"));
         number = archive.SaveInboundLine(Line());
     });
     return number;

@@ -10,6 +10,7 @@
 #include "document/expirywatch.h"
 #include "document/mastersearch.h"
 #include "document/notearchive.h"
+#include "document/notehistory.h"
 #include "document/noteline.h"
 #include "document/openingstock.h"
 #include "entry/formxgyh.h"
@@ -654,6 +655,27 @@ void EntryPage::BitBtn13Click()
     RefreshTotals();
 }
 
+namespace {
+// Runs a change of the saved note number; one saved on an earlier day is refused without a reason, which is asked
+// for and the change run again with it. False when the user gives none.
+bool ChangeOfRecord(const QString &number, const std::function<void(const QString &reason)> &change)
+{
+    QString reason;
+    for (;;) {
+        try {
+            change(reason);
+            return true;
+        } catch (const ReasonRequired &) {
+            const std::optional<QString> typed =
+                AskReason(QStringLiteral("单据 %1 不是今天保存的，请输入修改原因：").arg(number));
+            if (!typed)
+                return false;
+            reason = *typed;
+        }
+    }
+}
+} // namespace
+
 void EntryPage::BitBtn2Click()
 {
     Query &lines = m_dm.qsplsb;
@@ -687,7 +709,11 @@ void EntryPage::BitBtn2Click()
     // failing print ends the save there, before they are cleared. Without a print the save empties the working
     // table itself, in its own transaction: one commit to the disk instead of two.
     const bool print = m_settings.strdyf == QLatin1String("Y");
-    const QString saved = NoteArchive(m_dm).Save(header, direction, header.djh == m_loadedNumber, !print);
+    QString saved;
+    if (!ChangeOfRecord(header.djh, [&](const QString &reason) {
+            saved = NoteArchive(m_dm).Save(header, direction, header.djh == m_loadedNumber, !print, reason);
+        }))
+        return;
     // The note is this form's own now: saving again, after a print that failed, replaces it.
     m_loadedNumber = saved;
     if (saved != header.djh) {
@@ -716,7 +742,8 @@ void EntryPage::BitBtn4Click()
     // The note of the working lines is the one undone and removed, whatever the number field shows, and only when
     // this form loaded or saved it: a note never saved only leaves the form, whoever saved its number meanwhile.
     const QString number = lines.text(QStringLiteral("djh"));
-    NoteArchive(m_dm).Delete(number, number == m_loadedNumber);
+    if (!ChangeOfRecord(number, [&](const QString &reason) { NoteArchive(m_dm).Delete(number, number == m_loadedNumber, reason); }))
+        return;
     m_loadedNumber.clear();
     m_unsaved = false;
 

@@ -1,6 +1,7 @@
 #include "maint/formqcsj.h"
 
 #include "common/convert.h"
+#include "common/global.h"
 #include "common/today.h"
 #include "data/datamod.h"
 #include "document/notearchive.h"
@@ -17,7 +18,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-TFormqcsj::TFormqcsj(TDemoDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
+TFormqcsj::TFormqcsj(TDemoDM &dm, const TGlobal &settings, QWidget *parent)
+    : QDialog(parent), m_dm(dm), m_settings(settings)
 {
     setObjectName(QStringLiteral("Formqcsj"));
     setWindowTitle(QStringLiteral("清除数据"));
@@ -84,7 +86,14 @@ void TFormqcsj::BitBtn1Click()
         return;
     const QDate from = StrToDate(Edit1->text());
     const QDate to = StrToDate(Edit2->text());
-    NoteArchive(m_dm).ClearBetween(from, to);
+    const int years = m_settings.retentionYears();
+    NoteArchive::RefuseWithinRetention(to, years);
+    // One reason for the whole range, kept in the history.
+    const std::optional<QString> reason = AskReason(QStringLiteral("请输入清除 %1 至 %2 单据的原因：")
+                                                        .arg(DateToStr(from), DateToStr(to)));
+    if (!reason)
+        return;
+    NoteArchive(m_dm).ClearBetween(from, to, *reason, years);
     Messages::show(QStringLiteral("数据清除成功！"));
     accept();
 }

@@ -7,6 +7,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class TDemoDM;
+class TGlobal;
 
 // "清除数据": deletes the saved documents of a date range, lines and headers.
 class TFormqcsj : public QDialog
@@ -14,7 +15,8 @@ class TFormqcsj : public QDialog
     Q_OBJECT
 
 public:
-    explicit TFormqcsj(TDemoDM &dm, QWidget *parent = nullptr);
+    // The settings give the years a saved note is kept.
+    TFormqcsj(TDemoDM &dm, const TGlobal &settings, QWidget *parent = nullptr);
 
     // Every showing starts on the last 30 days, not on the range used before.
     void FormShow();
@@ -32,5 +34,6 @@ protected:
 
 private:
     TDemoDM &m_dm;
+    const TGlobal &m_settings;
     DateField *m_from, *m_to;
 };

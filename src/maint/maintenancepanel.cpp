@@ -2,6 +2,7 @@
 
 #include "data/databasefile.h"
 #include "data/datamod.h"
+#include "document/notehistory.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 #include "maint/supportdialog.h"
@@ -12,7 +13,8 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 
-MaintenancePanel::MaintenancePanel(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(dm)
+MaintenancePanel::MaintenancePanel(TDemoDM &dm, const TGlobal &settings, QWidget *parent)
+    : QWidget(parent), m_dm(dm), m_settings(settings)
 {
     setObjectName(QStringLiteral("MaintenancePanel"));
     SpeedButton36 = NewButton(this, "SpeedButton36", QStringLiteral("数据备份"));
@@ -42,24 +44,33 @@ void MaintenancePanel::SpeedButton36Click()
 
 void MaintenancePanel::SpeedButton1Click()
 {
-    TFormqcsj dialog(m_dm, window());
+    TFormqcsj dialog(m_dm, m_settings, window());
     dialog.exec();
 }
 
-// The full check reads the whole file: run when the user asks, not at every start.
+// The full check reads the whole file: run when the user asks, not at every start. The history and the notes it
+// covers are checked on either database; a server's own files are checked by its administrator.
 void MaintenancePanel::CheckButtonClick()
 {
-    // The server keeps its own files; their check belongs to the server's administrator.
+    if (!m_dm.onServer()) {
+        const QStringList problems = DatabaseProblems(m_dm.democnn.database(), CheckDepth::Full);
+        if (!problems.isEmpty()) {
+            Messages::notice(QStringLiteral("数据库文件已经损坏，请用最近的备份恢复数据。检查发现的问题：\n")
+                             + problems.join(QLatin1Char('\n')));
+            return;
+        }
+    }
+    const QStringList altered = NoteHistory(m_dm).Problems();
+    if (!altered.isEmpty()) {
+        Messages::notice(QStringLiteral("修改记录检查发现的问题：\n") + altered.join(QLatin1Char('\n')));
+        return;
+    }
     if (m_dm.onServer()) {
-        Messages::notice(QStringLiteral("服务器上的数据库由服务器检查，请在服务器上用 PostgreSQL 的工具检查。"));
+        Messages::notice(QStringLiteral("修改记录检查完毕，没有发现问题。服务器上的数据库由服务器检查，请在服务器上用 "
+                                        "PostgreSQL 的工具检查。"));
         return;
     }
-    const QStringList problems = DatabaseProblems(m_dm.democnn.database(), CheckDepth::Full);
-    if (problems.isEmpty()) {
-        Messages::notice(QStringLiteral("数据库检查完毕，没有发现问题。"));
-        return;
-    }
-    Messages::notice(QStringLiteral("数据库文件已经损坏，请用最近的备份恢复数据。检查发现的问题：\n") + problems.join(QLatin1Char('\n')));
+    Messages::notice(QStringLiteral("数据库检查完毕，没有发现问题。"));
 }
 
 void MaintenancePanel::SupportButtonClick()

@@ -4,6 +4,7 @@
 
 class QPushButton;
 class TDemoDM;
+class TGlobal;
 
 // The maintenance buttons of the "在线帮助" page: backup and restore, clearing documents by date, the database
 // check, and the supplier's contact details.
@@ -12,7 +13,7 @@ class MaintenancePanel : public QWidget
     Q_OBJECT
 
 public:
-    explicit MaintenancePanel(TDemoDM &dm, QWidget *parent = nullptr);
+    MaintenancePanel(TDemoDM &dm, const TGlobal &settings, QWidget *parent = nullptr);
 
     void SpeedButton36Click();
     void SpeedButton1Click();
@@ -23,4 +24,5 @@ public:
 
 private:
     TDemoDM &m_dm;
+    const TGlobal &m_settings;
 };

@@ -170,7 +170,7 @@ void MasterDataPage::buildEmployees(TGlobal &settingsFile)
     DBGrid7->setColumns({{QStringLiteral("zgxm"), QStringLiteral("姓名")},
                          {QStringLiteral("py"), QStringLiteral("编号")},
                          {QStringLiteral("bz"), QStringLiteral("类型")}});
-    settings = new SettingsPanel(settingsFile, employees);
+    settings = new SettingsPanel(m_dm, settingsFile, employees);
 
     auto *fields = new QGridLayout;
     int row = 0;

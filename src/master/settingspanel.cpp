@@ -3,6 +3,7 @@
 #include "common/global.h"
 #include "data/datamod.h"
 #include "data/employeenumbers.h"
+#include "document/notehistory.h"
 #include "widgets/action.h"
 #include "widgets/formwidgets.h"
 #include "widgets/messages.h"
@@ -16,10 +17,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QVBoxLayout>
 
-SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
-    : QGroupBox(QStringLiteral("公司信息与打印设置"), parent), m_settings(settings)
+SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
+    : QGroupBox(QStringLiteral("公司信息与打印设置"), parent), m_dm(dm), m_settings(settings)
 {
     setObjectName(QStringLiteral("SettingsPanel"));
 
@@ -72,6 +74,16 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     layouts->addWidget(ra41, 0, 2);
     layouts->addWidget(ra4z, 1, 0, 1, 3);
 
+    sebcnx = new QSpinBox(this);
+    sebcnx->setObjectName(QStringLiteral("sebcnx"));
+    sebcnx->setRange(1, 99);
+    BitBtnBcnx = NewButton(this, "BitBtnBcnx", QStringLiteral("保存年限"));
+    auto *retentionRow = new QHBoxLayout;
+    retentionRow->addWidget(NewLabel(this, QStringLiteral("单据保存年限"), sebcnx));
+    retentionRow->addWidget(sebcnx);
+    retentionRow->addWidget(BitBtnBcnx);
+    retentionRow->addStretch();
+
     auto *paperRow = new QHBoxLayout;
     paperRow->addWidget(rrba);
     paperRow->addWidget(rrbb);
@@ -87,11 +99,13 @@ SettingsPanel::SettingsPanel(TGlobal &settings, QWidget *parent)
     layout->addWidget(cbjy);
     layout->addWidget(cbsm);
     layout->addWidget(cbrk);
+    layout->addLayout(retentionRow);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();
 
     ConnectAction(BitBtn30, &QPushButton::clicked, this, &SettingsPanel::BitBtn30Click);
+    ConnectAction(BitBtnBcnx, &QPushButton::clicked, this, &SettingsPanel::BitBtnBcnxClick);
     // Actions follow state changes, by the user or by showing the settings; a choice runs its action when it
     // becomes selected, never when another choice of its group clears it.
     ConnectAction(cbdy, &QCheckBox::toggled, this, &SettingsPanel::cbdyClick);
@@ -129,6 +143,9 @@ void SettingsPanel::ShowSettings()
     cbrk->setChecked(m_settings.strrkd == QLatin1String("Y"));
     // A right is granted by the super-user only.
     cbrk->setEnabled(CurrentOperatorNo == SuperUserNumber);
+    sebcnx->setValue(m_settings.retentionYears());
+    for (QWidget *retention : std::initializer_list<QWidget *>{sebcnx, BitBtnBcnx})
+        retention->setEnabled(CurrentOperatorNo == SuperUserNumber);
 }
 
 void SettingsPanel::BitBtn30Click()
@@ -137,6 +154,27 @@ void SettingsPanel::BitBtn30Click()
     m_settings.str_gsdh = Edit30->text();
     m_settings.str_gsdz = Edit31->text();
     m_settings.Save();
+    Messages::show(QStringLiteral("保存成功！"));
+}
+
+void SettingsPanel::BitBtnBcnxClick()
+{
+    if (CurrentOperatorNo != SuperUserNumber)
+        return;
+    const QString before = QString::number(m_settings.retentionYears());
+    const QString after = QString::number(sebcnx->value());
+    if (after == before)
+        return;
+    m_settings.strbcnx = after;
+    try {
+        m_settings.Save();
+        NoteHistory(m_dm).RecordSetting(QStringLiteral("单据保存年限"), before, after);
+    } catch (const PelloraError &) {
+        // The setting keeps its value when either the file or its entry cannot be written.
+        m_settings.strbcnx = before;
+        m_settings.Save();
+        throw;
+    }
     Messages::show(QStringLiteral("保存成功！"));
 }
 

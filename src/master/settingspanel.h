@@ -6,6 +6,8 @@ class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+class QSpinBox;
+class TDemoDM;
 class TGlobal;
 
 // The company details and print settings of the "基础数据管理" page.
@@ -14,7 +16,7 @@ class SettingsPanel : public QGroupBox
     Q_OBJECT
 
 public:
-    explicit SettingsPanel(TGlobal &settings, QWidget *parent = nullptr);
+    SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent = nullptr);
 
     // Shows the settings; a control that changes state runs its click action as if the user had clicked it.
     void ShowSettings();
@@ -33,13 +35,19 @@ public:
     void ra41Click();
     // Whole A4 sheets that list every line's traceability codes under it, for customers who check by list.
     void ra4zClick();
+    // "单据保存年限": the years before a saved note may be cleared; the super-user's alone, and an entry in the
+    // change history.
+    void BitBtnBcnxClick();
 
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
     QCheckBox *cbdy, *cbjy, *cbsm, *cbrk;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41, *ra4z;
+    QSpinBox *sebcnx;
+    QPushButton *BitBtnBcnx;
 
 private:
+    TDemoDM &m_dm;
     TGlobal &m_settings;
 };

@@ -3,6 +3,7 @@
 #include "common/convert.h"
 #include "data/datamod.h"
 #include "document/notequeries.h"
+#include "query/historydialog.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -37,6 +38,7 @@ DetailQueryPage::DetailQueryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent)
     BitBtn14 = NewButton(box, "BitBtn14", QStringLiteral("查询"));
     BitBtn15 = NewButton(box, "BitBtn15", QStringLiteral("修改/重打印"));
     BitBtn17 = NewButton(box, "BitBtn17", QStringLiteral("导出明细到Excel"));
+    BitBtnXgjl = NewButton(box, "BitBtnXgjl", QStringLiteral("修改记录"));
 
     auto *grid = new QGridLayout(box);
     grid->addWidget(NewLabel(box, QStringLiteral("客户名称"), Edit12), 0, 0);
@@ -54,6 +56,7 @@ DetailQueryPage::DetailQueryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent)
     buttons->addWidget(BitBtn14);
     buttons->addWidget(BitBtn15);
     buttons->addWidget(BitBtn17);
+    buttons->addWidget(BitBtnXgjl);
     grid->addLayout(buttons, 1, 4, 1, 2);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
@@ -99,6 +102,7 @@ DetailQueryPage::DetailQueryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent)
     ConnectAction(BitBtn14, &QPushButton::clicked, this, &DetailQueryPage::BitBtn14Click);
     ConnectAction(BitBtn15, &QPushButton::clicked, this, &DetailQueryPage::BitBtn15Click);
     ConnectAction(BitBtn17, &QPushButton::clicked, this, &DetailQueryPage::BitBtn17Click);
+    ConnectAction(BitBtnXgjl, &QPushButton::clicked, this, &DetailQueryPage::BitBtnXgjlClick);
     ConnectAction(BitBtn18, &QPushButton::clicked, this, &DetailQueryPage::BitBtn18Click);
     ConnectAction(BitBtn19, &QPushButton::clicked, this, &DetailQueryPage::BitBtn19Click);
     ConnectAction(DBGrid2, &QAbstractItemView::clicked, this, &DetailQueryPage::DBGrid2CellClick);
@@ -156,6 +160,11 @@ void DetailQueryPage::BitBtn15Click()
 void DetailQueryPage::BitBtn17Click()
 {
     ExportGridToSpreadsheet(DBGrid2);
+}
+
+void DetailQueryPage::BitBtnXgjlClick()
+{
+    HistoryDialog::ShowFor(m_dm, m_dm.qdjcx, Edit14->text(), Edit15->text(), window());
 }
 
 void DetailQueryPage::BitBtn18Click()

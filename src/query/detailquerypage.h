@@ -29,11 +29,13 @@ public:
     void DBGrid2CellClick();
     void BitBtn15Click(); // "修改/重打印"
     void BitBtn17Click(); // "导出明细到Excel"
+    // "修改记录": the history of the current line's note, or of the dates' notes when no line is listed.
+    void BitBtnXgjlClick();
     void BitBtn18Click(); // date picker of the first date
     void BitBtn19Click(); // date picker of the last date
 
     QLineEdit *Edit11, *Edit12, *Edit13, *Edit14, *Edit15;
-    QPushButton *BitBtn14, *BitBtn15, *BitBtn17, *BitBtn18, *BitBtn19;
+    QPushButton *BitBtn14, *BitBtn15, *BitBtn17, *BitBtn18, *BitBtn19, *BitBtnXgjl;
     DbGrid *DBGrid2;
     TotalsBar *sb2;
 

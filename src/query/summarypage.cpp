@@ -4,6 +4,7 @@
 #include "data/datamod.h"
 #include "data/query.h"
 #include "document/notequeries.h"
+#include "query/historydialog.h"
 #include "query/totalsbar.h"
 #include "widgets/action.h"
 #include "widgets/datefield.h"
@@ -35,6 +36,7 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
     BitBtn25 = NewButton(box, "BitBtn25", QStringLiteral(">>>"));
     BitBtn20 = NewButton(box, "BitBtn20", QStringLiteral("查询"));
     BitBtn23 = NewButton(box, "BitBtn23", QStringLiteral("导出汇总到Excel"));
+    BitBtnXgjl = NewButton(box, "BitBtnXgjl", QStringLiteral("修改记录"));
 
     auto *grid = new QGridLayout(box);
     grid->addWidget(NewLabel(box, QStringLiteral("配送单位"), Edit17), 0, 0);
@@ -49,6 +51,7 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
     buttons->addStretch();
     buttons->addWidget(BitBtn20);
     buttons->addWidget(BitBtn23);
+    buttons->addWidget(BitBtnXgjl);
     grid->addLayout(buttons, 1, 4);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
@@ -107,6 +110,7 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
 
     ConnectAction(BitBtn20, &QPushButton::clicked, this, &SummaryPage::BitBtn20Click);
     ConnectAction(BitBtn23, &QPushButton::clicked, this, &SummaryPage::BitBtn23Click);
+    ConnectAction(BitBtnXgjl, &QPushButton::clicked, this, &SummaryPage::BitBtnXgjlClick);
     ConnectAction(BitBtn24, &QPushButton::clicked, this, &SummaryPage::BitBtn24Click);
     ConnectAction(BitBtn25, &QPushButton::clicked, this, &SummaryPage::BitBtn25Click);
     ConnectAction(DBGrid3, &QAbstractItemView::clicked, this, &SummaryPage::DBGrid3CellClick);
@@ -153,6 +157,11 @@ void SummaryPage::DBGrid3CellClick()
         return;
     // The lines share their query with the detail query page, which runs its own query again when entered.
     SavedLinesQuery::OpenNote(m_dm.qdjcx, documents.text(QStringLiteral("djh")));
+}
+
+void SummaryPage::BitBtnXgjlClick()
+{
+    HistoryDialog::ShowFor(m_dm, m_dm.qdjhz, Edit19->text(), Edit20->text(), window());
 }
 
 void SummaryPage::BitBtn23Click()

@@ -28,11 +28,13 @@ public:
     // filled again for the selected document, or emptied before this page's first query.
     void Refresh();
     void BitBtn23Click(); // "导出汇总到Excel"
+    // "修改记录": the history of the current note, or of the dates' notes when no note is listed.
+    void BitBtnXgjlClick();
     void BitBtn24Click(); // date picker of the first date
     void BitBtn25Click(); // date picker of the last date
 
     QLineEdit *Edit16, *Edit17, *Edit19, *Edit20;
-    QPushButton *BitBtn20, *BitBtn23, *BitBtn24, *BitBtn25;
+    QPushButton *BitBtn20, *BitBtn23, *BitBtn24, *BitBtn25, *BitBtnXgjl;
     DbGrid *DBGrid3, *DBGrid4;
     TotalsBar *sb3;
 

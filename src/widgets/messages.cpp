@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QSpacerItem>
 
@@ -9,6 +11,12 @@ namespace {
 Messages::Responder &responder()
 {
     static Messages::Responder instance;
+    return instance;
+}
+
+Messages::TextResponder &textResponder()
+{
+    static Messages::TextResponder instance;
     return instance;
 }
 } // namespace
@@ -69,6 +77,34 @@ void Messages::notice(const QString &text, const QString &caption)
 void Messages::error(const QString &text)
 {
     dispatch(Kind::Error, QApplication::applicationName(), text);
+}
+
+std::optional<QString> Messages::askText(const QString &text, const QString &caption)
+{
+    if (textResponder())
+        return textResponder()(caption, text);
+    bool ok = false;
+    const QString typed = QInputDialog::getText(QApplication::activeWindow(), caption, text, QLineEdit::Normal, {}, &ok);
+    if (!ok)
+        return std::nullopt;
+    return typed;
+}
+
+void Messages::setTextResponder(TextResponder r)
+{
+    textResponder() = std::move(r);
+}
+
+std::optional<QString> AskReason(const QString &question)
+{
+    for (;;) {
+        const std::optional<QString> reason = Messages::askText(question, QStringLiteral("修改原因"));
+        if (!reason)
+            return std::nullopt;
+        if (!reason->trimmed().isEmpty())
+            return reason->trimmed();
+        Messages::show(QStringLiteral("修改原因不能为空！"));
+    }
 }
 
 bool RequireFilled(std::initializer_list<std::pair<QString, QString>> textsAndMessages)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <utility>
 
 class QWidget;
@@ -29,9 +30,18 @@ public:
     using Responder = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
     static void setResponder(Responder responder);
 
+    // A line of text asked for under a caption; nothing when the user cancels.
+    static std::optional<QString> askText(const QString &text, const QString &caption);
+    // Answers askText instead of the user.
+    using TextResponder = std::function<std::optional<QString>(const QString &caption, const QString &text)>;
+    static void setTextResponder(TextResponder responder);
+
 private:
     static bool dispatch(Kind kind, const QString &caption, const QString &text);
 };
 
 // Checks required fields in order: the first empty text shows its message ("日期不能为空！" ...) and the check fails.
 bool RequireFilled(std::initializer_list<std::pair<QString, QString>> textsAndMessages);
+
+// The reason for changing a record (修改原因), asked until one is typed; nothing when the user cancels.
+std::optional<QString> AskReason(const QString &question);

@@ -10,6 +10,7 @@
 #include "../support/testserver.h"
 
 #include "common/global.h"
+#include "common/today.h"
 #include "widgets/filedialogs.h"
 #include "widgets/messages.h"
 #include "data/databasefile.h"
@@ -153,7 +154,9 @@ void SaveWorkingNote(bool replacing)
     header.zsl = totals.quantity;
     header.zje = totals.amount;
     header.djlx = lines.text(QStringLiteral("djlx"));
-    NoteArchive(*DemoDM).Save(header, header.djlx == QStringLiteral("入库单") ? 1 : -1, replacing, true);
+    // The saved notes are of an earlier day: changing one takes a reason.
+    NoteArchive(*DemoDM).Save(header, header.djlx == QStringLiteral("入库单") ? 1 : -1, replacing, true,
+                              QStringLiteral("客户更正"));
 }
 
 QString SampleSheet(const QString &name)
@@ -190,7 +193,7 @@ const QList<Action> &Actions()
              working.ChangeLine(DemoDM->qsplsb.integer(QStringLiteral("iid")), Line(SavedNote, QStringLiteral("阿莫西林胶囊"), 15));
              working.AddLine(Line(SavedNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
          }},
-        {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote, true); }},
+        {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote, true, QStringLiteral("作废")); }},
         // The saved note corrected after its first code came back and went out again: its codes keep their place.
         {QStringLiteral("re-save-after-return"), [](const QDir &) { SaveWorkingNote(true); },
          [] {
@@ -201,7 +204,7 @@ const QList<Action> &Actions()
         // The return saved again unchanged, and the note that shipped its code again deleted.
         {QStringLiteral("re-save-return"), [](const QDir &) { SaveWorkingNote(true); },
          [] { WorkingNote(*DemoDM).Load(ReturnNote); }},
-        {QStringLiteral("delete-reshipped"), [](const QDir &) { NoteArchive(*DemoDM).Delete(ReshippedNote, true); },
+        {QStringLiteral("delete-reshipped"), [](const QDir &) { NoteArchive(*DemoDM).Delete(ReshippedNote, true, QStringLiteral("作废")); },
          [] { WorkingNote(*DemoDM).Load(ReshippedNote); }},
         {QStringLiteral("import-products"),
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("产品信息.xls")), &TFormdyzl::spSkinButton1Click); }},
@@ -209,7 +212,9 @@ const QList<Action> &Actions()
          [](const QDir &) { ImportSheet(SampleSheet(QStringLiteral("客户信息.xls")), &TFormdyzl::spSkinButton2Click); }},
         {QStringLiteral("clear"),
          [](const QDir &) {
-             TFormqcsj dialog(*DemoDM);
+             // Years on, when the notes have been kept their time.
+             SetCalendar([] { return QDate(2030, 1, 1); });
+             TFormqcsj dialog(*DemoDM, *Global);
              dialog.Edit1->setText(QStringLiteral("2024-01-01"));
              dialog.Edit2->setText(QStringLiteral("2024-01-31"));
              dialog.BitBtn1Click();
@@ -283,6 +288,7 @@ int RunChild(int argc, char **argv)
         }
         return true;
     });
+    Messages::setTextResponder([](const QString &, const QString &) { return std::optional<QString>(QStringLiteral("到期清理")); });
 
     const Action *action = FindAction(args.value(2));
     if (!action)
@@ -320,6 +326,14 @@ QStringList Dump(const QSqlDatabase &db)
             all << values.join(QLatin1Char('|'));
         }
     }
+    // The change history, written with its action or not at all; the time and the chain digest over it differ from
+    // run to run.
+    all << QStringLiteral("x_xgjl");
+    QSqlQuery history(db);
+    history.exec(QStringLiteral("select czyh||'|'||dz||'|'||djh||'|'||yy||'|'||coalesce(nr,'')||'|'||djzy from x_xgjl "
+                                "order by id"));
+    while (history.next())
+        all << history.value(0).toString();
     return all;
 }
 

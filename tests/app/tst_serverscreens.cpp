@@ -5,6 +5,7 @@
 #include "app/formdl.h"
 #include "common/error.h"
 #include "app/opendatabase.h"
+#include "common/today.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 
@@ -287,12 +288,18 @@ private slots:
             QVERIFY(env.exec(QStringLiteral("insert into x_djhzb(djh,drq) values('%1','%2')").arg(djh, drq)));
             QVERIFY(env.exec(QStringLiteral("insert into x_djmxb(djh,drq,iid) values('%1','%2',1)").arg(djh, drq)));
         }
-        TFormqcsj dialog(*env.dm);
+        // Five years on, the notes have been kept their time.
+        SetCalendar([] { return QDate::currentDate().addYears(5); });
+        TFormqcsj dialog(*env.dm, *env.global);
         dialog.show();
+        dialog.Edit1->setText(QDate::currentDate().addDays(-30).toString(Qt::ISODate));
+        dialog.Edit2->setText(today);
         dialog.BitBtn1->click();
+        SetCalendar({});
         QCOMPARE(env.texts().last(), QStringLiteral("数据清除成功！"));
         QCOMPARE(env.column(QStringLiteral("select djh from x_djhzb")), QStringList{"D1"});
         QCOMPARE(env.column(QStringLiteral("select djh from x_djmxb")), QStringList{"D1"});
+        QCOMPARE(env.column(QStringLiteral("select dz || yy from x_xgjl")), QStringList{"清除更正笔误"});
     }
 };
 

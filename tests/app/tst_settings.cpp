@@ -1,3 +1,5 @@
+#include "../support/dataenv.h"
+
 #include "common/error.h"
 #include "common/global.h"
 #include "data/datamod.h"
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSettings>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -135,9 +138,10 @@ private slots:
     {
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        DataEnv data;
         TGlobal g(file);
         Global = &g;
-        SettingsPanel panel(g);
+        SettingsPanel panel(*data.dm, g);
         panel.ShowSettings();
         // stra43 "Y" selects the whole sheet, which sets its values in memory; A3 is chosen and written at once.
         QVERIFY(panel.ra41->isChecked());
@@ -195,9 +199,10 @@ private slots:
         QFETCH(bool, mayChange);
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("pellora.ini"));
+        DataEnv data;
         TGlobal g(file);
         CurrentOperatorNo = operatorNo;
-        SettingsPanel panel(g);
+        SettingsPanel panel(*data.dm, g);
         panel.ShowSettings();
         auto *box = panel.findChild<QCheckBox *>(QStringLiteral("cbrk"));
         QVERIFY(!box->isChecked());
@@ -209,6 +214,43 @@ private slots:
             QCOMPARE(reread.strrkd, QStringLiteral("Y"));
             box->click();
             QVERIFY(read(file).contains("strrkd=N"));
+        }
+        CurrentOperatorNo.clear();
+    }
+
+    // The years a saved note is kept: 5 unless set, changed by the super-user alone, written at once, and the
+    // change an entry of the change history.
+    void retentionYears_data()
+    {
+        QTest::addColumn<QString>("operatorNo");
+        QTest::addColumn<bool>("mayChange");
+        QTest::newRow("super-user") << "005" << true;
+        QTest::newRow("clerk") << "001" << false;
+    }
+
+    void retentionYears()
+    {
+        QFETCH(QString, operatorNo);
+        QFETCH(bool, mayChange);
+        DataEnv data;
+        data.open();
+        TGlobal &g = *data.global;
+        CurrentOperatorNo = operatorNo;
+        SettingsPanel panel(*data.dm, g);
+        panel.ShowSettings();
+        QCOMPARE(panel.sebcnx->value(), 5);
+        QCOMPARE(panel.sebcnx->isEnabled(), mayChange);
+        QCOMPARE(panel.BitBtnBcnx->isEnabled(), mayChange);
+        panel.sebcnx->setValue(7);
+        panel.BitBtnBcnxClick();
+        const QStringList entries = data.rows(QStringLiteral("select czyh, dz, nr from x_xgjl"));
+        if (mayChange) {
+            QVERIFY(read(g.fileName()).contains("strbcnx=7"));
+            QCOMPARE(TGlobal(g.fileName()).retentionYears(), 7);
+            QCOMPARE(entries, QStringList{QStringLiteral("005|设置|[[\"设置\",0,\"\",\"单据保存年限\",\"5\",\"7\"]]")});
+        } else {
+            QCOMPARE(g.retentionYears(), 5);
+            QCOMPARE(entries, QStringList{});
         }
         CurrentOperatorNo.clear();
     }

@@ -73,8 +73,8 @@ const QString BothCodes = QStringLiteral(
     "select (select pyzjh || ' ' || cyzjh from x_khmcb) || ' ' || (select pyzjh || ' ' || cyzjh from x_spmcb) || ' '"
     " || (select pyzjh || ' ' || cyzjh from x_sccjb)");
 const QString BothCodesUpgraded = QStringLiteral("yy cqyy bs bz zczy cczy");
-// The second codes came with the latest version.
-const QString BeforeWordCodesVersion = QString::number(SchemaVersion - 1);
+// The second codes came with version 4.
+const QString BeforeWordCodesVersion = QStringLiteral("3");
 } // namespace
 
 // Every database carries the version of its tables; an earlier one is brought up to date, a later one refused.

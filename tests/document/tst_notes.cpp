@@ -227,7 +227,7 @@ private slots:
             note.AddLine(Line(First, 2, 5), QString());
         }
         if (clearedMeanwhile)
-            NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+            NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1), QStringLiteral("到期清理"), 1);
         NoteArchive(*env->dm).Delete(First, loaded);
         QCOMPARE(ledger(), ledgerAfter);
         QCOMPARE(rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{savedLines});
@@ -242,7 +242,7 @@ private slots:
         if (!env->server)
             QSKIP("a server's turn");
         StatementCount count(env->dm->democnn.database());
-        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1), QStringLiteral("到期清理"), 1);
         QVERIFY(count.statements().join(QLatin1Char('/')).contains(QStringLiteral("pg_advisory_xact_lock(7301, 1)")));
     }
 
@@ -255,7 +255,7 @@ private slots:
         QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
         saveNote(First, 10, 25);
         note.Load(First);
-        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1), QStringLiteral("到期清理"), 1);
         try {
             NoteArchive(*env->dm).Save(HeaderOf(First, 10, 25), -1, true, true);
             QFAIL("a cleared note was saved again");

@@ -553,7 +553,7 @@ private slots:
         NoteArchive(*env->dm).Save(HeaderOf(First), -1, false, true);
         saveNote(QStringLiteral("20240509000001"), {{QStringLiteral("布洛芬片"), {z}}}, Inbound);
 
-        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1));
+        NoteArchive(*env->dm).ClearBetween(QDate(2024, 5, 1), QDate(2024, 5, 1), QStringLiteral("到期清理"), 1);
         // The line of 05-02 stays with its code; the lines of 05-01 leave theirs to the kept movements.
         QCOMPARE(rows(QStringLiteral("select djh, zsm from x_zsmb order by xh")),
                  (QStringList{QStringLiteral("%1|%2").arg(First, y), QStringLiteral("20240509000001|%1").arg(z)}));

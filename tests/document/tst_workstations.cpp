@@ -8,6 +8,7 @@
 
 #include "common/error.h"
 #include "data/statements.h"
+#include "document/notehistory.h"
 #include "document/tracecodes.h"
 
 #include <QElapsedTimer>
@@ -285,6 +286,13 @@ private slots:
             QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb where djh='%1'").arg(note.key())),
                      QStringList{note->at(0)});
         }
+
+        // The four appended to one chain, which holds whole, with the saving of every note kept in it.
+        QCOMPARE(NoteHistory(*env.dm).Problems(), QStringList{});
+        for (auto note = saved.cbegin(); note != saved.cend(); ++note)
+            QCOMPARE(env.column(QStringLiteral("select case when count(*)>0 then 'kept' end from x_xgjl where dz='保存' "
+                                               "and djh='%1'").arg(note.key())),
+                     QStringList{QStringLiteral("kept")});
 
         // The master data of the lines exists once.
         for (const QString &duplicates :

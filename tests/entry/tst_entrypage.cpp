@@ -281,6 +281,50 @@ private slots:
         QVERIFY(page->rrb7->isChecked());
     }
 
+    // A note saved on an earlier day is changed or deleted only with a reason (修改原因), which its history entry
+    // keeps; cancelling the question leaves the note as it was saved and the form as it is.
+    void anEarlierDaysNoteAsksForAReason()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        page->BitBtn2->click();
+        const auto nextDay = [] { SetCalendar([] { return QDate::currentDate().addDays(1); }); };
+        page->BitBtn10->click();
+        const QString number = page->Edit2->text();
+        nextDay();
+        WhenModal([](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormxgyh *>(modal);
+            QVERIFY(dialog);
+            dialog->Edit5->setText(QStringLiteral("12"));
+            dialog->BitBtn2->click();
+        });
+        doubleClickLine(0);
+        program->env.reason.reset();
+        page->BitBtn2->click();
+        QCOMPARE(program->env.asked.size(), 1);
+        QVERIFY2(program->env.asked.first().contains(number), qPrintable(program->env.asked.first()));
+        QCOMPARE(program->rows(QStringLiteral("select zsl from x_djhzb")), QStringList{QStringLiteral("10")});
+        QCOMPARE(program->rows(QStringLiteral("select sl from x_djmxlsb")), QStringList{QStringLiteral("12")});
+
+        program->env.reason = QStringLiteral("客户要求改数量");
+        page->BitBtn2->click();
+        QCOMPARE(program->env.asked.size(), 2);
+        QCOMPARE(program->rows(QStringLiteral("select zsl from x_djhzb")), QStringList{QStringLiteral("12")});
+        QCOMPARE(program->rows(QStringLiteral("select dz, yy from x_xgjl order by id")),
+                 (QStringList{QStringLiteral("保存|"), QStringLiteral("修改|客户要求改数量")}));
+
+        SetCalendar({});
+        page->BitBtn9->click();
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit2->text(), number);
+        nextDay();
+        program->env.reason = QStringLiteral("重复开单");
+        page->BitBtn4->click();
+        QCOMPARE(program->env.asked.size(), 3);
+        QVERIFY(program->rows(QStringLiteral("select * from x_djhzb")).isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select dz, yy from x_xgjl order by id")).last(), QStringLiteral("删除|重复开单"));
+    }
+
     void headerComesFromTheSelectedLine_data()
     {
         QTest::addColumn<int>("clicked");

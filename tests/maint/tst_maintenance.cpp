@@ -3,6 +3,7 @@
 #include "common/datafolder.h"
 #include "common/error.h"
 #include "common/global.h"
+#include "common/today.h"
 #include "data/databasefile.h"
 #include "data/schemaupgrade.h"
 #include "data/statements.h"
@@ -215,7 +216,14 @@ private slots:
     void cleanup()
     {
         FileDialogs::setResponder({});
+        SetCalendar({});
         env.reset();
+    }
+
+    // Notes are cleared once kept the retention period: the clearing tests run years after the notes' dates.
+    static void yearsLater()
+    {
+        SetCalendar([] { return QDate::currentDate().addYears(5); });
     }
 
     void backupCopiesTheDatabaseIntoTheDefaultFolder()
@@ -579,7 +587,7 @@ private slots:
         QTest::addColumn<QString>("from");
         QTest::addColumn<QString>("to");
         QTest::addColumn<QStringList>("kept");
-        QTest::newRow("the last 30 days, both ends included") << QString() << QString() << QStringList{"D1", "D5"};
+        QTest::newRow("30 days, both ends included") << Day(-30) << Day(0) << QStringList{"D1", "D5"};
         QTest::newRow("one day") << Day(-10) << Day(-10) << QStringList{"D1", "D2", "D4", "D5"};
         QTest::newRow("dates typed with one digit") << Day(-40).replace(QLatin1String("-0"), QLatin1String("-"))
                                                     << Day(-40) << QStringList{"D2", "D3", "D4", "D5"};
@@ -594,15 +602,17 @@ private slots:
         QFETCH(QString, to);
         QFETCH(QStringList, kept);
         fillDocuments();
+        yearsLater();
         const QStringList others = untouchedTables();
-        TFormqcsj dialog(*env->dm);
+        TFormqcsj dialog(*env->dm, *env->global);
         dialog.show();
-        if (!from.isEmpty()) {
-            dialog.Edit1->setText(from);
-            dialog.Edit2->setText(to);
-        }
+        dialog.Edit1->setText(from);
+        dialog.Edit2->setText(to);
         dialog.BitBtn1->click();
         QCOMPARE(env->texts(), (QStringList{ClearQuestion, QStringLiteral("数据清除成功！")}));
+        // One reason for the range, kept in the history.
+        QCOMPARE(env->asked.size(), 1);
+        QCOMPARE(env->column(QStringLiteral("select dz || yy from x_xgjl")), QStringList{"清除更正笔误"});
         QCOMPARE(env->shown.first().caption, QStringLiteral("询问"));
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
         QCOMPARE(env->column(QStringLiteral("select djh from x_djhzb order by djh")), kept);
@@ -620,6 +630,12 @@ private slots:
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QStringList>("texts");
         const QString empty = QStringLiteral("日期不能为空！");
+        // Five years after the notes' dates: the last day that may be cleared is Day(0).
+        const QString kept = QStringLiteral("单据保存年限为 5 年，%1 以后的单据还在保存期内，不能清除；清除日期最晚只能到 %1。")
+                                 .arg(Day(0));
+        QTest::newRow("a day within the retention period") << Day(-30) << Day(1) << true
+                                                           << QStringList{ClearQuestion, kept};
+        QTest::newRow("no reason given") << Day(-30) << Day(0) << true << QStringList{ClearQuestion};
         QTest::newRow("first date empty") << "" << Day(0) << true << QStringList{empty};
         QTest::newRow("last date empty") << Day(-30) << "" << true << QStringList{empty};
         QTest::newRow("answered No") << Day(-30) << Day(0) << false << QStringList{ClearQuestion};
@@ -636,9 +652,12 @@ private slots:
         QFETCH(bool, answer);
         QFETCH(QStringList, texts);
         fillDocuments();
+        yearsLater();
+        if (QTest::currentDataTag() == QLatin1String("no reason given"))
+            env->reason.reset();
         const QStringList before = Dump(live());
         env->answer = answer;
-        TFormqcsj dialog(*env->dm);
+        TFormqcsj dialog(*env->dm, *env->global);
         dialog.show();
         dialog.Edit1->setText(from);
         dialog.Edit2->setText(to);
@@ -654,9 +673,12 @@ private slots:
         // The headers cannot be deleted: the lines deleted just before must come back.
         QVERIFY(env->exec(QStringLiteral(
             "create trigger keep_headers before delete on x_djhzb begin select raise(abort, 'headers locked'); end")));
+        yearsLater();
         const QStringList before = Dump(live());
-        TFormqcsj dialog(*env->dm);
+        TFormqcsj dialog(*env->dm, *env->global);
         dialog.show();
+        dialog.Edit1->setText(Day(-30));
+        dialog.Edit2->setText(Day(0));
         dialog.BitBtn1->click();
         QCOMPARE(env->texts().size(), 2);
         QVERIFY(env->texts().last().contains(QLatin1String("headers locked")));
@@ -666,7 +688,7 @@ private slots:
 
     void clearDialogResetsItsDatesOnEveryShowing()
     {
-        TFormqcsj dialog(*env->dm);
+        TFormqcsj dialog(*env->dm, *env->global);
         for (int showing = 0; showing < 2; ++showing) {
             dialog.show();
             QCOMPARE(dialog.Edit1->text(), Day(-30));
@@ -680,7 +702,7 @@ private slots:
     // A damaged database is told on demand and is not backed up over the last sound backup.
     void aDamagedDatabaseIsFoundAndNotBackedUp()
     {
-        MaintenancePanel panel(*env->dm);
+        MaintenancePanel panel(*env->dm, *env->global);
         panel.CheckButton->click();
         QCOMPARE(env->texts(), QStringList{QStringLiteral("数据库检查完毕，没有发现问题。")});
         env->shown.clear();
@@ -724,7 +746,7 @@ private slots:
         QFETCH(QString, button);
         QFETCH(QString, caption);
         QFETCH(QString, dialogClass);
-        MaintenancePanel panel(*env->dm);
+        MaintenancePanel panel(*env->dm, *env->global);
         panel.show();
         auto *pushButton = panel.findChild<QPushButton *>(button);
         QVERIFY(pushButton);

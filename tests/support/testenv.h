@@ -23,6 +23,10 @@ public:
             shown.append({kind, caption, text});
             return answer;
         });
+        Messages::setTextResponder([this](const QString &, const QString &text) -> std::optional<QString> {
+            asked << text;
+            return reason;
+        });
         // Documents the program would open on the desktop are only noted.
         Shell::setOpener([this](const QString &file) {
             opened << file;
@@ -33,6 +37,7 @@ public:
     ~TestEnv()
     {
         Messages::setResponder({});
+        Messages::setTextResponder({});
         Shell::setOpener({});
     }
 
@@ -48,4 +53,7 @@ public:
     QStringList opened;
     // What a question is answered with.
     bool answer = true;
+    // The texts asked for (a reason for a change) and the answer; none is a cancel.
+    QStringList asked;
+    std::optional<QString> reason = QStringLiteral("更正笔误");
 };
