@@ -47,6 +47,8 @@ const QList<Key> &keys()
         {"strbxsm", &TGlobal::strbxsm, QStringLiteral("N")},
         {"strrkd", &TGlobal::strrkd, QStringLiteral("N")},
         {"strbcnx", &TGlobal::strbcnx, QStringLiteral("5")},
+        {"strshzz", &TGlobal::strshzz, QStringLiteral("N")},
+        {"strzzts", &TGlobal::strzzts, QStringLiteral("N")},
     };
     return list;
 }

@@ -39,6 +39,9 @@ public:
     QString strbcnx;
     // strbcnx as a number; a text that is no positive whole number reads as the default, 5.
     int retentionYears() const;
+    // "Y": an outbound line is checked against its customer's licences and business scope ("销售前审核资质"),
+    // and with strzzts "Y" a failed check only asks instead of refusing ("资质不符时仅提示").
+    QString strshzz, strzzts;
 
 private:
     QString m_fileName;

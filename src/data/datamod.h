@@ -43,6 +43,8 @@ public:
     Query qdckh, qdcsp, qdccj, qdcjy;
     // The stock on hand and the batches near or past their expiry date.
     Query qkc, qxq;
+    // A customer's licences and a product's category.
+    Query qzz;
     // The print staging datasets.
     Query qkh, qdd;
 

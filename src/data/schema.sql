@@ -156,3 +156,25 @@ CREATE TABLE x_xgjl (
 );
 CREATE INDEX x_xgjl_djh ON x_xgjl(djh);
 CREATE INDEX x_xgjl_sj ON x_xgjl(sj);
+
+-- Business scope (经营类别): the categories a product belongs to and a buyer's licence allows, delivered with the
+-- usual ones; the user may add.
+CREATE TABLE x_jylbb (
+  jylb TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE UNIQUE INDEX x_jylbb_jylb ON x_jylbb(jylb);
+INSERT INTO x_jylbb(jylb) VALUES ('化学药制剂'), ('抗生素制剂'), ('中成药'), ('中药饮片'), ('生物制品'), ('生化药品'),
+  ('含特殊药品复方制剂'), ('冷藏冷冻药品'), ('体外诊断试剂'), ('医疗器械');
+-- A customer's licences (客户资质): type, number, valid-until date (yyyy-MM-dd) and the categories of its business
+-- scope joined by "、", empty for a licence that carries none.
+CREATE TABLE x_khzzb (
+  khmc TEXT COLLATE NOCASE, zzlx TEXT COLLATE NOCASE, zzbh TEXT COLLATE NOCASE, yxq TEXT, jyfw TEXT COLLATE NOCASE,
+  iid INTEGER PRIMARY KEY AUTOINCREMENT
+);
+CREATE INDEX x_khzzb_khmc ON x_khzzb(khmc);
+-- A product's category, by the product's key.
+CREATE TABLE x_spjylb (
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE,
+  jylb TEXT COLLATE NOCASE
+);
+CREATE UNIQUE INDEX x_spjylb_key ON x_spjylb(spmc, xhgg, sccj, dw);

@@ -49,6 +49,21 @@ const char *const HistoryTables[] = {
     "CREATE INDEX x_xgjl_sj ON x_xgjl(sj)",
 };
 
+// Business scope: the categories, a customer's licences and a product's category, written as the delivered schema
+// has them.
+const char *const LicenceTables[] = {
+    "CREATE TABLE x_jylbb (\n  jylb TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT\n)",
+    "CREATE UNIQUE INDEX x_jylbb_jylb ON x_jylbb(jylb)",
+    "INSERT INTO x_jylbb(jylb) VALUES ('化学药制剂'), ('抗生素制剂'), ('中成药'), ('中药饮片'), ('生物制品'), "
+    "('生化药品'), ('含特殊药品复方制剂'), ('冷藏冷冻药品'), ('体外诊断试剂'), ('医疗器械')",
+    "CREATE TABLE x_khzzb (\n  khmc TEXT COLLATE NOCASE, zzlx TEXT COLLATE NOCASE, zzbh TEXT COLLATE NOCASE, yxq TEXT, "
+    "jyfw TEXT COLLATE NOCASE,\n  iid INTEGER PRIMARY KEY AUTOINCREMENT\n)",
+    "CREATE INDEX x_khzzb_khmc ON x_khzzb(khmc)",
+    "CREATE TABLE x_spjylb (\n  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, sccj TEXT COLLATE NOCASE, "
+    "dw TEXT COLLATE NOCASE,\n  jylb TEXT COLLATE NOCASE\n)",
+    "CREATE UNIQUE INDEX x_spjylb_key ON x_spjylb(spmc, xhgg, sccj, dw)",
+};
+
 // Runs the statements when the table is missing, all or none.
 template <std::size_t N>
 void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N])
@@ -153,6 +168,8 @@ void UpgradeSchema(QSqlDatabase &db)
     }
     // Version 5: the change history of the saved notes.
     CreateMissing(db, q, "x_xgjl", HistoryTables);
+    // Version 6: business scope and licences.
+    CreateMissing(db, q, "x_jylbb", LicenceTables);
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -213,6 +230,14 @@ void UpgradeServerSchema(QSqlDatabase &db)
         if (withoutHistory) {
             for (const QString &statement : ServerSchema::HistoryTableStatements())
                 run(statement);
+        }
+        // Version 6: business scope and licences.
+        run(QStringLiteral("select to_regclass('public.x_jylbb') is null"));
+        const bool withoutLicences = q.next() && q.value(0).toBool();
+        if (withoutLicences) {
+            for (const QString &statement : ServerSchema::LicenceTableStatements())
+                run(statement);
+            run(ServerSchema::DeliveredCategoriesStatement());
         }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));

@@ -16,6 +16,10 @@ QStringList TraceCodeTableStatements();
 QStringList KeptCodeTableStatements();
 // The statements that create the change history of the saved notes.
 QStringList HistoryTableStatements();
+// The statements that create the tables of business scope and licences, and the one that lists the delivered
+// categories in a server database made before them (a new one takes the file's).
+QStringList LicenceTableStatements();
+QString DeliveredCategoriesStatement();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

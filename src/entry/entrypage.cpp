@@ -8,6 +8,7 @@
 #include "document/batchrecords.h"
 #include "document/docnumber.h"
 #include "document/expirywatch.h"
+#include "document/licences.h"
 #include "document/mastersearch.h"
 #include "document/notearchive.h"
 #include "document/notehistory.h"
@@ -498,20 +499,22 @@ void EntryPage::BitBtn5Click()
     if (!ExpiryAccepted())
         return;
 
+    if (Edit8->text().isEmpty())
+        Edit8->setText(QStringLiteral("0"));
+    if (Edit9->text().isEmpty())
+        Edit9->setText(QStringLiteral("0"));
+    NoteLine line = HeaderOfLine();
+    // The untouched start-up expiry default is no batch's expiry date: the line, and its batch record, get none.
+    m_lineFields.read(line);
+    if (!LicencesAccepted(line))
+        return;
+
     // The next line starts with this line's packaging, approval number and salesman (the line reset reads them
     // back). They are the form's defaults, not the line's data, so the page keeps them; as settings they last
     // into the next run, when a clerk goes on keying the same supplier's goods.
     m_settings.strjwh = Edit33->text();
     m_settings.strpzwj = ComboBox8->currentText();
     m_settings.str_ywy = ComboBox4->currentText();
-    if (Edit8->text().isEmpty())
-        Edit8->setText(QStringLiteral("0"));
-    if (Edit9->text().isEmpty())
-        Edit9->setText(QStringLiteral("0"));
-
-    NoteLine line = HeaderOfLine();
-    // The untouched start-up expiry default is no batch's expiry date: the line, and its batch record, get none.
-    m_lineFields.read(line);
     Working().AddLine(line, Edit33->text());
     m_unsaved = true;
 
@@ -522,6 +525,29 @@ void EntryPage::BitBtn5Click()
     // Where every package going out must be scanned, the new line's codes are asked for at once.
     if (MustScan() && m_dm.qsplsb.hasRows())
         btnZsmClick();
+}
+
+bool EntryPage::ChecksLicences() const
+{
+    return m_settings.strshzz == QLatin1String("Y") && rrb7->isChecked();
+}
+
+bool EntryPage::LicenceRefusalAccepted(const QString &refusal)
+{
+    if (m_settings.strzzts == QLatin1String("Y"))
+        return Messages::ask(refusal + QStringLiteral("，仍要继续吗？"));
+    Messages::show(refusal);
+    return false;
+}
+
+bool EntryPage::LicencesAccepted(const NoteLine &line)
+{
+    if (!ChecksLicences())
+        return true;
+    const LicenceCheck::Verdict verdict = LicenceCheck(m_dm).Check(line);
+    if (!verdict.hint.isEmpty())
+        lblXqts->setText(lblXqts->text().isEmpty() ? verdict.hint : lblXqts->text() + QStringLiteral("；") + verdict.hint);
+    return verdict.refusal.isEmpty() || LicenceRefusalAccepted(verdict.refusal);
 }
 
 bool EntryPage::MustScan() const
@@ -685,6 +711,12 @@ void EntryPage::BitBtn2Click()
         return;
     if (!CodesAccepted())
         return;
+    // The note's date or customer may have changed since its lines were confirmed.
+    if (ChecksLicences()) {
+        const QString refusal = LicenceCheck(m_dm).CheckWorkingLines();
+        if (!refusal.isEmpty() && !LicenceRefusalAccepted(refusal))
+            return;
+    }
     m_settings.str_skr = ComboBox2->currentText();
     if (Edit53->text().isEmpty())
         Edit53->setText(QStringLiteral("1"));

@@ -171,6 +171,12 @@ private:
     bool ExpiryAccepted();
     // "出库必须扫码" is set and the note goes out.
     bool MustScan() const;
+    // Whether outbound lines are checked against the customer's licences and business scope.
+    bool ChecksLicences() const;
+    // A failed licence check: refused with its sentence, or, where the settings only warn, asked (default No).
+    bool LicenceRefusalAccepted(const QString &refusal);
+    // The licence check of a line about to be confirmed; a hint for a product without a category.
+    bool LicencesAccepted(const NoteLine &line);
     // Lines whose codes do not stand for their quantity are asked about before a save, or refuse it where every
     // package must be scanned. False when the note is not to be saved.
     bool CodesAccepted();
