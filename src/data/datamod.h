@@ -43,8 +43,8 @@ public:
     Query qdckh, qdcsp, qdccj, qdcjy;
     // The stock on hand and the batches near or past their expiry date.
     Query qkc, qxq;
-    // A customer's licences and a product's category.
-    Query qzz;
+    // A customer's licences and a product's category; the licences expired or near their end.
+    Query qzz, qzzyj;
     // The print staging datasets.
     Query qkh, qdd;
 

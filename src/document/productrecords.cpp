@@ -5,6 +5,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/licences.h"
 #include "document/listrows.h"
 #include "document/noteline.h"
 
@@ -61,6 +62,7 @@ void ProductRecords::Save(const ProductRecord &product)
         if (hadForm && storedForm.compare(product.jx, Qt::CaseInsensitive) != 0)
             CarryLedgerRow(product, storedForm);
         AddLedgerRow(product);
+        LicenceRecords(m_dm).SetProductCategory(product.spmc, product.xhgg, product.sccj, product.dw, product.jylb);
     });
 }
 

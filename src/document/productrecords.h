@@ -13,6 +13,8 @@ struct ProductRecord
     double dj = 0;
     // The packaging ("1*400"), which tells how many packages a case code stands for.
     QString bz;
+    // The business-scope category the page gives (经营类别), empty for none; the import gives none.
+    QString jylb;
 };
 
 // Every write of a product (x_spmcb) and of its stock ledger row (x_jxcb). The ledger keeps one row per name,

@@ -6,9 +6,11 @@
 #include "data/employeenumbers.h"
 #include "document/customerrecords.h"
 #include "document/employeerecords.h"
+#include "document/licences.h"
 #include "document/productrecords.h"
 #include "master/fieldexit.h"
 #include "master/formdyzl.h"
+#include "master/licencedialog.h"
 #include "master/settingspanel.h"
 #include "widgets/action.h"
 #include "widgets/dbgrid.h"
@@ -71,6 +73,7 @@ MasterDataPage::MasterDataPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(BitBtn28, &QPushButton::clicked, this, &MasterDataPage::BitBtn28Click);
     ConnectAction(BitBtn27, &QPushButton::clicked, this, &MasterDataPage::BitBtn27Click);
     ConnectAction(BitBtn46, &QPushButton::clicked, this, &MasterDataPage::ImportClick);
+    ConnectAction(btnLicences, &QPushButton::clicked, this, &MasterDataPage::LicencesClick);
     ConnectAction(BitBtn45, &QPushButton::clicked, this, &MasterDataPage::ImportClick);
     ConnectAction(SpeedButton17, &QPushButton::clicked, this, &MasterDataPage::SpeedButton17Click);
     ConnectAction(SpeedButton18, &QPushButton::clicked, this, &MasterDataPage::SpeedButton18Click);
@@ -87,6 +90,7 @@ void MasterDataPage::buildCustomers()
     BitBtn22 = NewButton(customers, "BitBtn22", QStringLiteral("删除"));
     BitBtn26 = NewButton(customers, "BitBtn26", QStringLiteral("导出Excel"));
     BitBtn46 = NewButton(customers, "BitBtn46", QStringLiteral("导入数据"));
+    btnLicences = NewButton(customers, "btnLicences", QStringLiteral("客户资质"));
     DBGrid5 = new DbGrid(customers);
     DBGrid5->setObjectName(QStringLiteral("DBGrid5"));
     DBGrid5->setColumns({{QStringLiteral("khmc"), QStringLiteral("客户名称")},
@@ -100,7 +104,7 @@ void MasterDataPage::buildCustomers()
     fields->addWidget(Edit57, 1, 1, 1, 3);
     auto *layout = new QVBoxLayout(customers);
     layout->addLayout(fields);
-    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46}));
+    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46, btnLicences}));
     layout->addWidget(DBGrid5, 1);
 }
 
@@ -116,6 +120,7 @@ void MasterDataPage::buildProducts()
     Edit61 = NewLineEdit(products, "Edit61");
     edtBz = NewLineEdit(products, "edtBz");
     edtBz->setPlaceholderText(QStringLiteral("如 1*400"));
+    cbJylb = NewComboBox(products, "cbJylb");
     BitBtn29 = NewButton(products, "BitBtn29", QStringLiteral("保存"));
     BitBtn28 = NewButton(products, "BitBtn28", QStringLiteral("删除"));
     BitBtn27 = NewButton(products, "BitBtn27", QStringLiteral("导出Excel"));
@@ -140,6 +145,7 @@ void MasterDataPage::buildProducts()
     AddField(fields, 5, QStringLiteral("药品单价"), Edit27);
     AddField(fields, 6, QStringLiteral("生产厂家"), Edit61);
     AddField(fields, 7, QStringLiteral("包装"), edtBz);
+    AddField(fields, 8, QStringLiteral("经营类别"), cbJylb);
     auto *layout = new QVBoxLayout(products);
     layout->addLayout(fields);
     layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27, BitBtn45}));
@@ -215,6 +221,9 @@ void MasterDataPage::Refresh()
 {
     CustomerRecords(m_dm).Reload();
     ProductRecords(m_dm).Reload();
+    cbJylb->clear();
+    cbJylb->addItems(LicenceRecords(m_dm).Categories());
+    cbJylb->setEditText(QString());
     EmployeeRecords(m_dm).Reload();
     settings->ShowSettings();
 }
@@ -251,6 +260,17 @@ void MasterDataPage::BitBtn22Click()
     CustomerRecords(m_dm).DeleteCurrent();
 }
 
+void MasterDataPage::LicencesClick()
+{
+    Query &kh = m_dm.qkh2;
+    if (!kh.hasRows()) {
+        Messages::show(QStringLiteral("请先在列表中选择客户！"));
+        return;
+    }
+    LicenceDialog dialog(m_dm, kh.text(QStringLiteral("khmc")), this);
+    dialog.exec();
+}
+
 void MasterDataPage::BitBtn26Click()
 {
     ExportGridToSpreadsheet(DBGrid5);
@@ -281,6 +301,7 @@ void MasterDataPage::BitBtn29Click()
     product.jx = Edit38->text();
     product.sccj = Edit61->text();
     product.bz = edtBz->text().trimmed();
+    product.jylb = cbJylb->currentText().trimmed();
     // A price that is no number is refused before anything is written.
     product.dj = StrToFloat(Edit27->text());
     ProductRecords products(m_dm);
@@ -288,6 +309,7 @@ void MasterDataPage::BitBtn29Click()
 
     for (QLineEdit *field : {Edit24, Edit25, Edit28, Edit26, Edit27, Edit38, edtBz})
         field->clear();
+    cbJylb->setEditText(QString());
     Edit24->setFocus(Qt::OtherFocusReason);
     products.Reload();
 }

@@ -29,6 +29,7 @@ public:
     void BitBtn21Click();  // customer "保存"
     void BitBtn22Click();  // customer "删除"
     void BitBtn26Click();  // customer "导出Excel"
+    void LicencesClick();  // "客户资质" of the customer picked in the list
     void Edit24Exit();
     void BitBtn29Click();  // product "保存"
     void BitBtn28Click();  // product "删除"
@@ -40,9 +41,10 @@ public:
 
     QGroupBox *customers, *products, *employees;
     QLineEdit *Edit18, *Edit21, *Edit57;
-    QPushButton *BitBtn21, *BitBtn22, *BitBtn26, *BitBtn46;
+    QPushButton *BitBtn21, *BitBtn22, *BitBtn26, *BitBtn46, *btnLicences;
     DbGrid *DBGrid5;
     QLineEdit *Edit24, *Edit25, *Edit28, *Edit26, *Edit38, *Edit27, *Edit61, *edtBz;
+    QComboBox *cbJylb;  // the product's category (经营类别)
     QPushButton *BitBtn29, *BitBtn28, *BitBtn27, *BitBtn45;
     DbGrid *DBGrid6;
     QLineEdit *Edit46, *Edit47, *Edit48, *Edit49;

@@ -20,6 +20,8 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <utility>
+
 SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     : QGroupBox(QStringLiteral("公司信息与打印设置"), parent), m_dm(dm), m_settings(settings)
 {
@@ -47,6 +49,10 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     cbsm->setObjectName(QStringLiteral("cbsm"));
     cbrk = new QCheckBox(QStringLiteral("所有操作员都可录入入库单和期初库存"), this);
     cbrk->setObjectName(QStringLiteral("cbrk"));
+    cbshzz = new QCheckBox(QStringLiteral("销售前审核资质"), this);
+    cbshzz->setObjectName(QStringLiteral("cbshzz"));
+    cbzzts = new QCheckBox(QStringLiteral("资质不符时仅提示"), this);
+    cbzzts->setObjectName(QStringLiteral("cbzzts"));
 
     rrba = new QRadioButton(QStringLiteral("A4纸打印"), this);
     rrba->setObjectName(QStringLiteral("rrba"));
@@ -100,6 +106,8 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     layout->addWidget(cbsm);
     layout->addWidget(cbrk);
     layout->addLayout(retentionRow);
+    layout->addWidget(cbshzz);
+    layout->addWidget(cbzzts);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();
@@ -112,6 +120,14 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
     ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
     ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
+    for (const auto &[box, value] : {std::pair{cbshzz, &TGlobal::strshzz}, std::pair{cbzzts, &TGlobal::strzzts}}) {
+        connect(box, &QCheckBox::toggled, this, [this, box = box, value = value] {
+            RunAction([&] {
+                m_settings.*value = box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
+                m_settings.Save();
+            });
+        });
+    }
     const QList<QPair<QRadioButton *, void (SettingsPanel::*)()>> choices = {
         {rrba, &SettingsPanel::rrbaClick}, {rrbb, &SettingsPanel::rrbbClick}, {ra43, &SettingsPanel::ra43Click},
         {ra42, &SettingsPanel::ra42Click}, {ra41, &SettingsPanel::ra41Click}, {ra4z, &SettingsPanel::ra4zClick}};
@@ -141,6 +157,8 @@ void SettingsPanel::ShowSettings()
     cbjy->setChecked(m_settings.strqyjy == QLatin1String("Y"));
     cbsm->setChecked(m_settings.strbxsm == QLatin1String("Y"));
     cbrk->setChecked(m_settings.strrkd == QLatin1String("Y"));
+    cbshzz->setChecked(m_settings.strshzz == QLatin1String("Y"));
+    cbzzts->setChecked(m_settings.strzzts == QLatin1String("Y"));
     // A right is granted by the super-user only.
     cbrk->setEnabled(CurrentOperatorNo == SuperUserNumber);
     sebcnx->setValue(m_settings.retentionYears());

@@ -42,6 +42,8 @@ public:
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
     QCheckBox *cbdy, *cbjy, *cbsm, *cbrk;
+    // "销售前审核资质" and "资质不符时仅提示".
+    QCheckBox *cbshzz, *cbzzts;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41, *ra4z;
     QSpinBox *sebcnx;

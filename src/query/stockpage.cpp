@@ -5,6 +5,7 @@
 #include "common/today.h"
 #include "data/datamod.h"
 #include "document/expirywatch.h"
+#include "document/licences.h"
 #include "document/openingstock.h"
 #include "document/stockledger.h"
 #include "query/totalsbar.h"
@@ -116,9 +117,32 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     expiryLayout->addLayout(expiryCriteria);
     expiryLayout->addWidget(DBGrid15, 1);
 
+    // The customers' licences watched over the same days, beside the batches.
+    auto *licences = new QGroupBox(QStringLiteral("资质到期预警"), this);
+    btnZzdc = NewButton(licences, "btnZzdc", QStringLiteral("导出到Excel"));
+    DBGridZz = new DbGrid(licences);
+    DBGridZz->setObjectName(QStringLiteral("DBGridZz"));
+    DBGridZz->setColumns({
+        {QStringLiteral("zt"), QStringLiteral("状态")},
+        {QStringLiteral("yxq"), QStringLiteral("有效期至")},
+        {QStringLiteral("khmc"), QStringLiteral("客户名称")},
+        {QStringLiteral("zzlx"), QStringLiteral("资质类型")},
+        {QStringLiteral("zzbh"), QStringLiteral("证号")},
+        {QStringLiteral("jyfw"), QStringLiteral("经营范围")},
+    });
+    auto *licenceRow = new QHBoxLayout;
+    licenceRow->addStretch(1);
+    licenceRow->addWidget(btnZzdc);
+    auto *licenceLayout = new QVBoxLayout(licences);
+    licenceLayout->addLayout(licenceRow);
+    licenceLayout->addWidget(DBGridZz, 1);
+    auto *watches = new QSplitter(Qt::Horizontal, this);
+    watches->addWidget(expiry);
+    watches->addWidget(licences);
+
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(stock);
-    splitter->addWidget(expiry);
+    splitter->addWidget(watches);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
@@ -130,9 +154,11 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
     DBGrid14->setQuery(&dm.qkc);
     DBGrid15->setQuery(&dm.qxq);
+    DBGridZz->setQuery(&dm.qzzyj);
 
     ConnectAction(btnZsmcx, &QPushButton::clicked, this, &StockPage::btnZsmcxClick);
     ConnectAction(BitBtn57, &QPushButton::clicked, this, &StockPage::BitBtn57Click);
+    ConnectAction(btnZzdc, &QPushButton::clicked, this, &StockPage::btnZzdcClick);
     ConnectAction(BitBtn54, &QPushButton::clicked, this, &StockPage::BitBtn54Click);
     ConnectAction(BitBtn55, &QPushButton::clicked, this, &StockPage::BitBtn55Click);
     ConnectAction(spXqts, &QSpinBox::valueChanged, this, &StockPage::spXqtsChange);
@@ -171,7 +197,14 @@ void StockPage::btnZsmcxClick()
 
 void StockPage::BitBtn54Click()
 {
-    ExpiryWatch(CurrentDay(), spXqts->value()).Open(m_dm.qxq);
+    const ExpiryWatch watch(CurrentDay(), spXqts->value());
+    watch.Open(m_dm.qxq);
+    LicenceRecords(m_dm).OpenExpiring(m_dm.qzzyj, CurrentDay(), watch.lastDay());
+}
+
+void StockPage::btnZzdcClick()
+{
+    ExportGridToSpreadsheet(DBGridZz);
 }
 
 void StockPage::BitBtn55Click()

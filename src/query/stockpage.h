@@ -33,6 +33,7 @@ public:
     void BitBtn55Click(); // "导出到Excel" of the expiry watch
     // The watched days changed: remembered in the settings and the watch run again.
     void spXqtsChange();
+    void btnZzdcClick();  // "导出到Excel" of the licences near or past their end
     // "期初库存": the opening quantity and amount of the selected product, booked as an inbound note of its own.
     void BitBtn57Click();
 
@@ -44,7 +45,8 @@ public:
 
     QLineEdit *Edit62;
     QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55, *btnZsmcx, *BitBtn57;
-    DbGrid *DBGrid14, *DBGrid15;
+    DbGrid *DBGrid14, *DBGrid15, *DBGridZz;
+    QPushButton *btnZzdc;
     TotalsBar *sb5;
     QSpinBox *spXqts;
     QLabel *lblXq;

@@ -3,6 +3,7 @@
 #include "app/formmain.h"
 #include "common/convert.h"
 #include "common/today.h"
+#include "document/licences.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
 #include "widgets/dbgrid.h"
@@ -571,6 +572,56 @@ private slots:
         page->BitBtn5->click();
         QCOMPARE(program->env.texts(), QStringList{message});
         QCOMPARE(program->dump(), before);
+    }
+
+    void aLineWaitsForAValidLicence_data()
+    {
+        QTest::addColumn<QString>("check");
+        QTest::addColumn<QString>("onlyAsk");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("told");
+        QTest::addColumn<int>("kept");
+        const QString refusal = QStringLiteral("客户 人民医院 的药品经营许可证已于 2024-04-30 过期");
+        QTest::newRow("refused") << "Y" << "N" << true << QStringList{refusal} << 0;
+        QTest::newRow("asked, kept back") << "Y" << "Y" << false << QStringList{refusal + QStringLiteral("，仍要继续吗？")} << 0;
+        QTest::newRow("asked, sent") << "Y" << "Y" << true << QStringList{refusal + QStringLiteral("，仍要继续吗？")} << 1;
+        QTest::newRow("not checked") << "N" << "N" << true << QStringList{} << 1;
+    }
+
+    void aLineWaitsForAValidLicence()
+    {
+        QFETCH(QString, check);
+        QFETCH(QString, onlyAsk);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, told);
+        QFETCH(int, kept);
+        program->env.global->strshzz = check;
+        program->env.global->strzzts = onlyAsk;
+        LicenceRecords records(*program->env.dm);
+        Licence licence;
+        licence.zzlx = QStringLiteral("药品经营许可证");
+        licence.zzbh = QStringLiteral("浙AA5710001");
+        licence.yxq = QDate(2024, 4, 30);
+        licence.jyfw = QStringList{QStringLiteral("化学药制剂")};
+        records.Save(QStringLiteral("人民医院"), licence);
+        page->Edit1->setText(QStringLiteral("2024-05-01"));
+        program->env.answer = answer;
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("2"), QStringLiteral("3"));
+        QCOMPARE(program->env.texts(), told);
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QString::number(kept)});
+        if (kept == 1)
+            return;
+        // Still on the form; renewed, the same line goes, with a hint for a product without a category.
+        QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
+        licence = records.Of(QStringLiteral("人民医院")).first();
+        licence.yxq = QDate(2029, 4, 30);
+        records.Save(QStringLiteral("人民医院"), licence);
+        program->env.shown.clear();
+        page->BitBtn5->click();
+        QCOMPARE(program->env.texts(), QStringList{});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("1")});
+        QCOMPARE(page->lblXqts->text(), QStringLiteral("提示：商品 布洛芬片 未设经营类别，未审核经营范围"));
     }
 
     void expiryOfTheConfirmedLine_data()

@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QDialog>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
@@ -538,6 +539,39 @@ private slots:
         lists->Refresh();
         QCOMPARE(GridColumn(lists->DBGrid12), QStringList{QStringLiteral("一号库")});
         QVERIFY(GridColumn(lists->DBGrid11).isEmpty());
+    }
+
+    void aCustomersLicenceIsKeyedByKeyboard()
+    {
+        p->env.exec(QStringLiteral("insert into x_khmcb(khmc,pyzjh) values('人民医院','rmyy')"));
+        showMaster();
+        ClickRow(page->DBGrid5, 0);
+        QStringList listed;
+        WhenModal([&listed](QWidget *dialog) {
+            Type(QStringLiteral("药品经营许可证"));
+            Enter();
+            Type(QStringLiteral("AA001"));
+            Enter();
+            Type(QStringLiteral("2026-10-01"));
+            Enter();
+            // The scope: the first category and the fifth, checked with Space.
+            QTest::keyClick(Focused(), Qt::Key_Home);
+            QTest::keyClick(Focused(), Qt::Key_Space);
+            for (int i = 0; i < 4; ++i)
+                QTest::keyClick(Focused(), Qt::Key_Down);
+            QTest::keyClick(Focused(), Qt::Key_Space);
+            Enter();
+            Enter();
+            auto *list = dialog->findChild<QTableWidget *>(QStringLiteral("twLicences"));
+            for (int row = 0; row < list->rowCount(); ++row)
+                listed << list->item(row, 0)->text() + QLatin1Char('|') + list->item(row, 2)->text();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        Click(page->btnLicences);
+        QCOMPARE(shown(), QStringList{});
+        QCOMPARE(rows(QStringLiteral("select khmc,zzlx,zzbh,yxq,jyfw from x_khzzb")),
+                 QStringList{QStringLiteral("人民医院|药品经营许可证|AA001|2026-10-01|化学药制剂、生物制品")});
+        QCOMPARE(listed, QStringList{QStringLiteral("药品经营许可证|2026-10-01")});
     }
 
     void importButtonsOpenTheImportDialog()

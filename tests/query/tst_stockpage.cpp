@@ -216,6 +216,17 @@ private slots:
         QTest::mouseClick(page->BitBtn54, Qt::LeftButton);
         QCOMPARE(GridRows(page->DBGrid15, {5}), (QStringList{"B-1", "B0"}));
     }
+
+    void licencesWatchedBesideTheBatches()
+    {
+        for (int days : {31, 30, 0, -1})
+            exec(QStringLiteral("insert into x_khzzb(khmc,zzlx,zzbh,yxq,jyfw) values('人民医院','营业执照','Z%1','%2','')")
+                     .arg(days)
+                     .arg(Day(days)));
+        page->spXqts->setValue(30);
+        QCOMPARE(GridRows(page->DBGridZz, {0, 4}),
+                 (QStringList{QStringLiteral("已过期|Z-1"), QStringLiteral("即将到期|Z0"), QStringLiteral("即将到期|Z30")}));
+    }
 };
 
 QTEST_MAIN(TestStockPage)
