@@ -2,6 +2,8 @@
 
 #include "data/schemaupgrade.h"
 
+#include <cstddef>
+
 namespace {
 // One statement per entry; "T" stands for the case-insensitive text type.
 const char *const Statements[] = {
@@ -135,15 +137,22 @@ QString WithTypes(const char *statement)
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
         .replace(QStringLiteral(" T)"), QStringLiteral(" citext collate \"C\")"));
 }
+
+template <std::size_t N>
+QStringList WithTypes(const char *const (&statements)[N])
+{
+    QStringList list;
+    for (const char *statement : statements)
+        list << WithTypes(statement);
+    return list;
+}
 } // namespace
 
 namespace ServerSchema {
 
 QStringList CreateStatements()
 {
-    QStringList list;
-    for (const char *statement : Statements)
-        list << WithTypes(statement);
+    QStringList list = WithTypes(Statements);
     list << TraceCodeTableStatements() << KeptCodeTableStatements() << HistoryTableStatements()
          << LicenceTableStatements();
     list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
@@ -152,34 +161,22 @@ QStringList CreateStatements()
 
 QStringList TraceCodeTableStatements()
 {
-    QStringList list;
-    for (const char *statement : TraceCodeStatements)
-        list << WithTypes(statement);
-    return list;
+    return WithTypes(TraceCodeStatements);
 }
 
 QStringList KeptCodeTableStatements()
 {
-    QStringList list;
-    for (const char *statement : KeptCodeStatements)
-        list << WithTypes(statement);
-    return list;
+    return WithTypes(KeptCodeStatements);
 }
 
 QStringList HistoryTableStatements()
 {
-    QStringList list;
-    for (const char *statement : HistoryStatements)
-        list << WithTypes(statement);
-    return list;
+    return WithTypes(HistoryStatements);
 }
 
 QStringList LicenceTableStatements()
 {
-    QStringList list;
-    for (const char *statement : LicenceStatements)
-        list << WithTypes(statement);
-    return list;
+    return WithTypes(LicenceStatements);
 }
 
 QString DeliveredCategoriesStatement()

@@ -172,6 +172,13 @@ private slots:
         QVERIFY(read(file).contains("strqyjy=Y"));
         panel.cbdy->click();
         QVERIFY(read(file).contains("strdyf=Y"));
+        // The licence checks are off until ticked.
+        QVERIFY(!panel.cbshzz->isChecked());
+        QVERIFY(!panel.cbzzts->isChecked());
+        panel.cbshzz->click();
+        QVERIFY(read(file).contains("strshzz=Y"));
+        panel.cbzzts->click();
+        QVERIFY(read(file).contains("strzzts=Y"));
 
         panel.Edit29->setText(QStringLiteral("仁和医药"));
         panel.BitBtn30->click();

@@ -547,7 +547,15 @@ private slots:
         showMaster();
         ClickRow(page->DBGrid5, 0);
         QStringList listed;
-        WhenModal([&listed](QWidget *dialog) {
+        bool typeFirst = false;
+        WhenModal([&listed, &typeFirst](QWidget *dialog) {
+            QApplication::setActiveWindow(dialog);
+            // The dialog opens in its first field.
+            typeFirst = Focused() == dialog->findChild<QComboBox *>(QStringLiteral("cbType"));
+            if (!typeFirst) {
+                static_cast<QDialog *>(dialog)->reject();
+                return;
+            }
             Type(QStringLiteral("药品经营许可证"));
             Enter();
             Type(QStringLiteral("AA001"));
@@ -568,6 +576,7 @@ private slots:
             static_cast<QDialog *>(dialog)->reject();
         });
         Click(page->btnLicences);
+        QVERIFY(typeFirst);
         QCOMPARE(shown(), QStringList{});
         QCOMPARE(rows(QStringLiteral("select khmc,zzlx,zzbh,yxq,jyfw from x_khzzb")),
                  QStringList{QStringLiteral("人民医院|药品经营许可证|AA001|2026-10-01|化学药制剂、生物制品")});
