@@ -104,7 +104,9 @@ void MasterDataPage::buildCustomers()
     fields->addWidget(Edit57, 1, 1, 1, 3);
     auto *layout = new QVBoxLayout(customers);
     layout->addLayout(fields);
-    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46, btnLicences}));
+    layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46}));
+    // A row of its own: the customers' group keeps its width beside the products'.
+    layout->addLayout(ButtonRow({btnLicences}));
     layout->addWidget(DBGrid5, 1);
 }
 
@@ -121,6 +123,9 @@ void MasterDataPage::buildProducts()
     edtBz = NewLineEdit(products, "edtBz");
     edtBz->setPlaceholderText(QStringLiteral("如 1*400"));
     cbJylb = NewComboBox(products, "cbJylb");
+    // As wide as the fields beside it, whatever the longest category.
+    cbJylb->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cbJylb->setMinimumContentsLength(6);
     BitBtn29 = NewButton(products, "BitBtn29", QStringLiteral("保存"));
     BitBtn28 = NewButton(products, "BitBtn28", QStringLiteral("删除"));
     BitBtn27 = NewButton(products, "BitBtn27", QStringLiteral("导出Excel"));

@@ -103,11 +103,15 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     layout->addLayout(saveRow);
     layout->addWidget(cbdy);
     layout->addWidget(cbjy);
-    layout->addWidget(cbsm);
-    layout->addWidget(cbrk);
+    // The licence checks share the rows of the scanning and inbound rights: the panel keeps its height.
+    for (const auto &[left, right] : {std::pair{cbsm, cbshzz}, std::pair{cbrk, cbzzts}}) {
+        auto *row = new QHBoxLayout;
+        row->addWidget(left);
+        row->addWidget(right);
+        row->addStretch();
+        layout->addLayout(row);
+    }
     layout->addLayout(retentionRow);
-    layout->addWidget(cbshzz);
-    layout->addWidget(cbzzts);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
     layout->addStretch();

@@ -117,7 +117,7 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     expiryLayout->addLayout(expiryCriteria);
     expiryLayout->addWidget(DBGrid15, 1);
 
-    // The customers' licences watched over the same days, beside the batches.
+    // The customers' licences watched over the same days, below the batches.
     auto *licences = new QGroupBox(QStringLiteral("资质到期预警"), this);
     btnZzdc = NewButton(licences, "btnZzdc", QStringLiteral("导出到Excel"));
     DBGridZz = new DbGrid(licences);
@@ -136,13 +136,10 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     auto *licenceLayout = new QVBoxLayout(licences);
     licenceLayout->addLayout(licenceRow);
     licenceLayout->addWidget(DBGridZz, 1);
-    auto *watches = new QSplitter(Qt::Horizontal, this);
-    watches->addWidget(expiry);
-    watches->addWidget(licences);
-
     auto *splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(stock);
-    splitter->addWidget(watches);
+    splitter->addWidget(expiry);
+    splitter->addWidget(licences);
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     auto *layout = new QVBoxLayout(this);
