@@ -132,7 +132,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
                      ByKey,
                      QStringLiteral("and not exists (select 1 from x_jxcb l where l.spmc=x_spmcb.spmc and "
                                     "l.xhgg=x_spmcb.xhgg and l.dw=x_spmcb.dw and l.jx=x_spmcb.jx) ")});
-        BindKey(in, {line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz});
+        BindKey(in, {line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz, QString()});
         in.send();
         return;
     }
@@ -143,7 +143,7 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     in.bindText(QStringLiteral("cyzjh"), WordInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
-    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz});
+    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz, QString()});
 }
 
 void ProductRecords::DeleteCurrent()

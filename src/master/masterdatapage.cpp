@@ -101,12 +101,12 @@ void MasterDataPage::buildCustomers()
     AddField(fields, 0, QStringLiteral("客户名称"), Edit18);
     AddField(fields, 1, QStringLiteral("拼音助记符"), Edit21);
     fields->addWidget(NewLabel(customers, QStringLiteral("收货地址"), Edit57), 1, 0);
-    fields->addWidget(Edit57, 1, 1, 1, 3);
+    // The licences' button ends the address row: the group keeps its width and height beside the products'.
+    fields->addWidget(Edit57, 1, 1, 1, 2);
+    fields->addWidget(btnLicences, 1, 3);
     auto *layout = new QVBoxLayout(customers);
     layout->addLayout(fields);
     layout->addLayout(ButtonRow({BitBtn21, BitBtn22, BitBtn26, BitBtn46}));
-    // A row of its own: the customers' group keeps its width beside the products'.
-    layout->addLayout(ButtonRow({btnLicences}));
     layout->addWidget(DBGrid5, 1);
 }
 
@@ -149,8 +149,13 @@ void MasterDataPage::buildProducts()
     AddField(fields, 4, QStringLiteral("剂型"), Edit38);
     AddField(fields, 5, QStringLiteral("药品单价"), Edit27);
     AddField(fields, 6, QStringLiteral("生产厂家"), Edit61);
-    AddField(fields, 7, QStringLiteral("包装"), edtBz);
-    AddField(fields, 8, QStringLiteral("经营类别"), cbJylb);
+    // The category shares the packaging's row, the eighth field's: the page keeps its height.
+    fields->addWidget(NewLabel(products, QStringLiteral("包装"), edtBz), 3, 2);
+    auto *packaging = new QHBoxLayout;
+    packaging->addWidget(edtBz, 1);
+    packaging->addWidget(NewLabel(products, QStringLiteral("经营类别"), cbJylb));
+    packaging->addWidget(cbJylb, 1);
+    fields->addLayout(packaging, 3, 3);
     auto *layout = new QVBoxLayout(products);
     layout->addLayout(fields);
     layout->addLayout(ButtonRow({BitBtn29, BitBtn28, BitBtn27, BitBtn45}));
