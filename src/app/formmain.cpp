@@ -14,6 +14,7 @@
 #include "maint/maintenancepanel.h"
 #include "master/listspanel.h"
 #include "master/masterdatapage.h"
+#include "master/settingspanel.h"
 #include "query/analysispage.h"
 #include "query/detailquerypage.h"
 #include "query/stockpage.h"
@@ -40,7 +41,7 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     : QMainWindow(parent), m_dm(dm)
 {
     setObjectName(QStringLiteral("Formmain"));
-    setWindowTitle(QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
+    setWindowTitle(settings.WindowTitle());
 
     pg1 = new QTabWidget(this);
     pg1->setObjectName(QStringLiteral("pg1"));
@@ -99,6 +100,7 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     connect(lists, &ListsPanel::warehousesChanged, entry, &EntryPage::LoadWarehouses);
     connect(lists, &ListsPanel::approvalNumbersChanged, entry, &EntryPage::LoadApprovalNumbers);
     connect(master, &MasterDataPage::employeesChanged, entry, &EntryPage::LoadClerks);
+    connect(this->settings, &SettingsPanel::companySaved, this, [this, &settings] { setWindowTitle(settings.WindowTitle()); });
     connect(master, &MasterDataPage::passwordChangeRequested, this, [] { Formmmxg->exec(); });
 
     connect(pg1, &QTabWidget::currentChanged, this, [this] {
@@ -173,12 +175,10 @@ void TFormmain::AfterLogin()
 
 void TFormmain::closeEvent(QCloseEvent *event)
 {
-    // Lines keyed and not saved are lost at the next start: closing asks first.
-    bool leave = true;
-    RunAction([&] {
-        leave = !entry->HasUnsavedLines()
-            || Messages::ask(QStringLiteral("当前单据尚未保存，确定要退出吗？"), QStringLiteral("询问"));
-    });
+    // Lines keyed and not saved are lost at the next start: closing asks first. A save that fails keeps the
+    // window open on the note.
+    bool leave = false;
+    RunAction([&] { leave = entry->NoteMayBeLeft(); });
     if (leave)
         event->accept();
     else

@@ -6,6 +6,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 
 TGlobal *Global = nullptr;
 
@@ -53,6 +54,19 @@ const QList<Key> &keys()
     return list;
 }
 } // namespace
+
+QString TGlobal::WindowTitle() const
+{
+    QStringList parts = {QStringLiteral("Pellora")};
+    for (const Key &k : keys()) {
+        if (k.value != &TGlobal::str_gsmc && k.value != &TGlobal::str_gsdh)
+            continue;
+        const QString value = (this->*k.value).trimmed();
+        if (!value.isEmpty() && value != k.defaultValue)
+            parts << value;
+    }
+    return parts.join(QLatin1Char(' '));
+}
 
 QString TGlobal::DefaultFileName()
 {

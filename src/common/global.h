@@ -24,6 +24,10 @@ public:
 
     QString fileName() const { return m_fileName; }
 
+    // The main window's caption: the program's name, then the company's name and telephone as saved; a value still
+    // at its shipped default is the supplier's, not the company's, and is left out.
+    QString WindowTitle() const;
+
     QString str_zg, str_kj, str_skr, str_bt, str_qy;
     QString strdyf, strdyfs1, strdyfs2;
     QString str_gsmc, str_gsdh, str_gsdz;

@@ -47,7 +47,9 @@ void NoteLine::take(const QString &column, const QString &text, const QString &f
     if (column == QLatin1String("drq"))
         drq = FieldDate(text, field);
     else if (column == QLatin1String("yxrq"))
-        yxrq = text;
+        // An expiry may be left empty; one that is given must be a date, or the line and its batch record would
+        // keep a text that no expiry watch reads.
+        yxrq = text.trimmed().isEmpty() ? QString() : DateToStr(FieldDate(text, field));
     else if (column == QLatin1String("dj"))
         dj = FieldNumber(text, field);
     else if (column == QLatin1String("sl"))

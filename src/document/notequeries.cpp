@@ -61,7 +61,11 @@ Query &SavedLinesQuery::Open(Query &lines, Query &totals, const NoteCriteria &cr
     Prepare(totals, {QStringLiteral("select sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 "
                                     "from x_djmxb where "),
                      ByCustomer});
-    AddCriteria({&lines, &totals}, criteria, true);
+    // A note sought by its number is found whatever its date: a clerk who has the number means that note.
+    NoteCriteria c = criteria;
+    if (!c.number.isEmpty())
+        c.from = c.to = QDate();
+    AddCriteria({&lines, &totals}, c, true);
     lines.add(QStringLiteral(" order by djh "));
     lines.open();
     return lines;

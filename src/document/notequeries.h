@@ -23,7 +23,7 @@ class SavedLinesQuery
 {
 public:
     // Opens lines on the outbound lines that meet the criteria, by note number, and prepares totals on the same
-    // lines: quantity as expr1001, amount as expr1002.
+    // lines: quantity as expr1001, amount as expr1002. With a note number the dates play no part.
     static Query &Open(Query &lines, Query &totals, const NoteCriteria &criteria);
     // Opens lines on every line of one note.
     static Query &OpenNote(Query &lines, const QString &number);

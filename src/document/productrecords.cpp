@@ -11,6 +11,7 @@
 
 namespace {
 const QString Products = QStringLiteral("x_spmcb");
+const QString Outbound = QStringLiteral("出库单");
 const QString ByKey = QStringLiteral(" where spmc= :spmc and xhgg= :xhgg and sccj= :sccj and dw= :dw ");
 
 // Binds the ledger's key: name, specification, unit and dosage form.
@@ -110,20 +111,24 @@ void ProductRecords::Replace(const ProductRecord &product, const QString &priceT
 
 void ProductRecords::Keep(const NoteLine &line, const QString &bz)
 {
+    // The product's price is what it sells for: an inbound line's price is a purchase price and leaves it.
+    const bool sold = line.djlx == Outbound;
     // The rows the update changed tell whether the product was known, as counting first would.
-    Query &in = Prepare(m_dm.qin, QStringLiteral(" update x_spmcb set dj= :dj,pzwj= :pzwj,bz= :bz,ckdj= :ckdj "
-                                                 "where spmc= :spmc and xhgg= :xhgg and sccj= :sccj and dw= :dw  "));
-    const auto bindProduct = [&line, &bz](Query &q) {
+    Query &in = Prepare(m_dm.qin, {QStringLiteral(" update x_spmcb set "), sold ? QStringLiteral("dj= :dj,") : QString(),
+                                   QStringLiteral("pzwj= :pzwj,bz= :bz,ckdj= :ckdj "
+                                                  "where spmc= :spmc and xhgg= :xhgg and sccj= :sccj and dw= :dw  ")});
+    const auto bindProduct = [&line, &bz](Query &q, bool withPrice) {
         q.bindText(QStringLiteral("spmc"), line.spmc);
         q.bindText(QStringLiteral("xhgg"), line.xhgg);
         q.bindText(QStringLiteral("dw"), line.dw);
-        q.bindNumber(QStringLiteral("dj"), line.dj);
+        if (withPrice)
+            q.bindNumber(QStringLiteral("dj"), line.dj);
         q.bindText(QStringLiteral("pzwj"), line.pzwj);
         q.bindText(QStringLiteral("bz"), bz);
         q.bindText(QStringLiteral("sccj"), line.sccj);
         q.bindText(QStringLiteral("ckdj"), line.ckdj);
     };
-    bindProduct(in);
+    bindProduct(in, sold);
     if (in.execute() > 0) {
         // A known product that imports of earlier builds left without a ledger row gets the (0,0) row of the form
         // it is stored with, in one statement that adds nothing where the row is there.
@@ -138,12 +143,30 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     }
     Prepare(in, QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,cyzjh,jx,pzwj,bz,sccj,ckdj) "
                                "values(:spmc,:xhgg,:dw,:dj,:pyzjh,:cyzjh,:jx,:pzwj,:bz,:sccj,:ckdj)"));
-    bindProduct(in);
+    bindProduct(in, true);
     in.bindText(QStringLiteral("pyzjh"), PinyinInitials(line.spmc));
     in.bindText(QStringLiteral("cyzjh"), WordInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
     AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz, QString()});
+}
+
+std::optional<ProductRecord> ProductRecords::NearProduct(const NoteLine &line)
+{
+    // The line's own product, where it is known, comes first; the unit compares as the product's key does.
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select case when dw= :dw then 1 else 0 end as same,dw,jx,dj from x_spmcb "
+                                                "where spmc= :spmc and xhgg= :xhgg and sccj= :sccj order by same desc,iid "));
+    q.bindText(QStringLiteral("dw"), line.dw);
+    q.bindText(QStringLiteral("spmc"), line.spmc);
+    q.bindText(QStringLiteral("xhgg"), line.xhgg);
+    q.bindText(QStringLiteral("sccj"), line.sccj);
+    q.open();
+    std::optional<ProductRecord> near;
+    if (!q.isEmpty() && q.integer(QStringLiteral("same")) == 0)
+        near = ProductRecord{line.spmc, line.xhgg, q.text(QStringLiteral("dw")), q.text(QStringLiteral("jx")), line.sccj,
+                             q.number(QStringLiteral("dj"))};
+    q.close();
+    return near;
 }
 
 void ProductRecords::DeleteCurrent()

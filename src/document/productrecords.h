@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 class TDemoDM;
 struct NoteLine;
 
@@ -46,6 +48,11 @@ public:
     // stored form where it has none (left by imports of earlier builds); a new one is added with its (0,0) ledger
     // row. Runs inside the caller's transaction.
     void Keep(const NoteLine &line, const QString &bz);
+
+    // A known product that a confirmed line's product differs from in unit alone (and so perhaps in dosage form
+    // too): the same name, specification and manufacturer. A line that would add a product beside it is more likely
+    // mistyped. None when the line's product is known itself, or nothing is that near.
+    std::optional<ProductRecord> NearProduct(const NoteLine &line);
 
     // The master-data page's "删除" on the list's current row. The ledger has no manufacturer: its row goes with
     // the last product of its name, specification, unit and dosage form, so that a product added again starts

@@ -39,6 +39,8 @@ public:
         bool caseCode = false;
         // The batch and expiry the code carries (a GS1 code), else empty.
         QString ph, yxrq;
+
+        bool operator==(const Scanned &) const = default;
     };
 
     // What a scan meets: a refusal, or a question to be answered Yes before the code is added; both empty when

@@ -5,6 +5,7 @@
 #include "data/transaction.h"
 #include "document/masterdataupkeep.h"
 #include "document/noteline.h"
+#include "document/productrecords.h"
 #include "document/tracecodes.h"
 
 namespace {
@@ -29,6 +30,19 @@ WorkingNote::Texts TextsOf(const Query &row)
     return texts;
 }
 } // namespace
+
+QStringList WorkingNote::Doubts(const NoteLine &line)
+{
+    QStringList doubts;
+    // Enter pressed through every field leaves the quantity at its "0".
+    if (line.sl == 0)
+        doubts << QStringLiteral("数量为0，确定要输入这一行吗？");
+    // A mistyped unit would add a product, with a ledger row of its own that outlives the line.
+    if (const std::optional<ProductRecord> near = ProductRecords(m_dm).NearProduct(line))
+        doubts << QStringLiteral("新建商品 %1 %2 %3，单位%4，剂型%5？已有同名同规格同厂家的商品，单位%6，剂型%7。")
+                      .arg(line.spmc, line.xhgg, line.sccj, line.dw, line.jx, near->dw, near->jx);
+    return doubts;
+}
 
 void WorkingNote::AddLine(const NoteLine &line, const QString &bz)
 {

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QString>
+#include <QStringList>
 
 class Query;
 class TDemoDM;
@@ -34,6 +35,9 @@ public:
     // The columns of a line of the working or the saved table as the line of Loaded.
     static void ReadLine(const Query &line, Loaded &into);
 
+    // What a line is asked about before it is confirmed, in order, each to be answered Yes: a quantity of 0, and a
+    // product the line would add beside a known one that differs from it only in unit or dosage form.
+    QStringList Doubts(const NoteLine &line);
     // Confirms a line: the line and the master data it brings (packaging bz) are stored together or not at all.
     void AddLine(const NoteLine &line, const QString &bz);
     // Rewrites the working line iid with the modified values; the storage box and the salesman stay the line's.

@@ -160,7 +160,7 @@ void EntryPage::buildLine()
     BitBtn13 = NewButton(box, "BitBtn13", QStringLiteral("删除一行"));
     BitBtn12 = NewButton(box, "BitBtn12", QStringLiteral("修改"));
     BitBtn12->hide();
-    btnZsm = NewButton(box, "btnZsm", QStringLiteral("扫描追溯码(F8)"));
+    btnZsm = NewButton(box, "btnZsm", QStringLiteral("扫描追溯码"));
     // The amount recomputation hangs on this hidden button so that both change handlers can press it.
     comje = NewButton(box, "comje", QStringLiteral("comje"));
     comje->hide();

@@ -159,9 +159,6 @@ void EntryPage::connectHandlers()
     ConnectAction(BitBtn12, &QPushButton::clicked, this, &EntryPage::BitBtn12Click);
     ConnectAction(BitBtn13, &QPushButton::clicked, this, &EntryPage::BitBtn13Click);
     ConnectAction(btnZsm, &QPushButton::clicked, this, &EntryPage::btnZsmClick);
-    auto *scanKey = new QShortcut(QKeySequence(Qt::Key_F8), this);
-    scanKey->setContext(Qt::WidgetWithChildrenShortcut);
-    connect(scanKey, &QShortcut::activated, this, [this] { RunAction([this] { btnZsmClick(); }); });
     ConnectAction(BitBtn2, &QPushButton::clicked, this, &EntryPage::BitBtn2Click);
     ConnectAction(BitBtn3, &QPushButton::clicked, this, &EntryPage::BitBtn3Click);
     ConnectAction(BitBtn31, &QPushButton::clicked, this, &EntryPage::BitBtn31Click);
@@ -173,6 +170,37 @@ void EntryPage::connectHandlers()
     ConnectAction(DBGrid1, &QAbstractItemView::clicked, this, &EntryPage::DBGrid1CellClick);
     ConnectAction(DBGrid1, &QAbstractItemView::doubleClicked, this, &EntryPage::DBGrid1DblClick);
     connect(rrb8, &QRadioButton::toggled, this, &EntryPage::ShowDocumentType);
+    // A product typed by hand is known once its name is given.
+    connect(Edit7, &QLineEdit::editingFinished, this, &EntryPage::ForgetBatchOfAnotherProduct);
+    connectKeys();
+}
+
+void EntryPage::connectKeys()
+{
+    // Keys that neither the fields nor the grids use, nor the window (Ctrl+Tab): Ctrl with the first letter of the
+    // English word where there is one, as in most programs, and function keys for the rest.
+    const auto key = [this](const QKeySequence &sequence, const std::function<void()> &action) {
+        auto *shortcut = new QShortcut(sequence, this);
+        shortcut->setObjectName(QStringLiteral("key") + sequence.toString(QKeySequence::PortableText));
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [action] { RunAction(action); });
+        return sequence.toString(QKeySequence::NativeText);
+    };
+    const QList<std::pair<QPushButton *, QKeySequence>> buttons = {
+        {BitBtn2, QKeySequence(Qt::CTRL | Qt::Key_S)},        {BitBtn9, QKeySequence(Qt::CTRL | Qt::Key_N)},
+        {BitBtn10, QKeySequence(Qt::CTRL | Qt::Key_PageUp)},  {BitBtn11, QKeySequence(Qt::CTRL | Qt::Key_PageDown)},
+        {BitBtn3, QKeySequence(Qt::Key_F9)},                  {BitBtn13, QKeySequence(Qt::CTRL | Qt::Key_D)},
+        {btnZsm, QKeySequence(Qt::Key_F8)},
+    };
+    for (const auto &[button, sequence] : buttons) {
+        QPushButton *pressed = button;
+        const QString shown = key(sequence, [pressed] { pressed->click(); });
+        button->setToolTip(QStringLiteral("%1（%2）").arg(button->text(), shown));
+        button->setText(QStringLiteral("%1(%2)").arg(button->text(), shown));
+    }
+    // The print has no button of its own: the preview's tooltip names its key.
+    const QString print = key(QKeySequence(Qt::CTRL | Qt::Key_P), [this] { PrintKeyed(); });
+    BitBtn3->setToolTip(BitBtn3->toolTip() + QStringLiteral("；直接打印（%1）").arg(print));
 }
 
 void EntryPage::ShowDocumentType()
@@ -406,6 +434,7 @@ void EntryPage::ProductLookup()
         // The product's own columns, and its packaging.
         m_lineFields.show(q);
         Edit33->setText(q.text(QStringLiteral("bz")));
+        ForgetBatchOfAnotherProduct();
         Focus(Edit7);
         break;
     case Lookup::Cancelled:
@@ -496,18 +525,23 @@ void EntryPage::BitBtn5Click()
                         {Edit7->text(), QStringLiteral("商品名称不能为空！")},
                         {ComboBox1->currentText(), QStringLiteral("商品单位不能为空！")}}))
         return;
-    if (!ExpiryAccepted())
-        return;
 
     if (Edit8->text().isEmpty())
         Edit8->setText(QStringLiteral("0"));
     if (Edit9->text().isEmpty())
         Edit9->setText(QStringLiteral("0"));
+    // Every conversion comes first: a refused text asks nothing and writes nothing.
     NoteLine line = HeaderOfLine();
     // The untouched start-up expiry default is no batch's expiry date: the line, and its batch record, get none.
     m_lineFields.read(line);
+    if (!ExpiryAccepted())
+        return;
     if (!LicencesAccepted(line))
         return;
+    for (const QString &doubt : Working().Doubts(line)) {
+        if (!Messages::ask(doubt))
+            return;
+    }
 
     // The next line starts with this line's packaging, approval number and salesman (the line reset reads them
     // back). They are the form's defaults, not the line's data, so the page keeps them; as settings they last
@@ -517,6 +551,7 @@ void EntryPage::BitBtn5Click()
     m_settings.str_ywy = ComboBox4->currentText();
     Working().AddLine(line, Edit33->text());
     m_unsaved = true;
+    m_batchOf = line;
 
     RefreshTotals();
     BitBtn1Click();
@@ -550,6 +585,18 @@ bool EntryPage::LicencesAccepted(const NoteLine &line)
     return verdict.refusal.isEmpty() || LicenceRefusalAccepted(verdict.refusal);
 }
 
+void EntryPage::ForgetBatchOfAnotherProduct()
+{
+    // A name not given yet is no product.
+    if (Edit7->text().isEmpty() || m_batchOf.sameProduct(Edit7->text(), Edit6->text()))
+        return;
+    Edit36->clear();
+    m_expiryDate->Take(QString());
+    // What the fields hold now belongs to no product but this one.
+    m_batchOf.spmc = Edit7->text();
+    m_batchOf.xhgg = Edit6->text();
+}
+
 bool EntryPage::MustScan() const
 {
     return m_settings.strbxsm == QLatin1String("Y") && rrb7->isChecked();
@@ -563,8 +610,12 @@ void EntryPage::btnZsmClick()
         return;
     }
     const qint64 iid = lines.integer(QStringLiteral("iid"));
+    const QList<TraceCodes::Scanned> before = TraceCodes(m_dm).codesOf(iid);
     TraceCodeDialog dialog(m_dm, TraceCodes::LineOf(lines), this);
     dialog.exec();
+    // Codes scanned or removed are keyed work like a line, lost unless the note is saved.
+    if (TraceCodes(m_dm).codesOf(iid) != before)
+        m_unsaved = true;
     Working().ReloadLinesAt(iid);
 }
 
@@ -613,6 +664,8 @@ void EntryPage::DBGrid1DblClick()
         return;
     m_headerFields.show(lines);
     m_lineFields.show(lines);
+    m_batchOf.spmc = Edit7->text();
+    m_batchOf.xhgg = Edit6->text();
     SelectDocumentType(lines.text(QStringLiteral("djlx")));
     // A document saved before brings back its header's hidden fields and clerk.
     WorkingNote::Texts header;
@@ -625,6 +678,13 @@ void EntryPage::DBGrid1DblClick()
 void EntryPage::ShowLineFields()
 {
     m_lineFields.show(m_dm.qsplsb);
+}
+
+void EntryPage::EmptyLineFields()
+{
+    m_lineFields.show(WorkingNote::Texts());
+    ComboBox6->setEditText(QStringLiteral("合格"));
+    m_batchOf = NoteLine();
 }
 
 void EntryPage::BitBtn12Click()
@@ -704,18 +764,23 @@ bool ChangeOfRecord(const QString &number, const std::function<void(const QStrin
 
 void EntryPage::BitBtn2Click()
 {
+    SaveNote();
+}
+
+bool EntryPage::SaveNote()
+{
     Query &lines = m_dm.qsplsb;
     if (!lines.hasRows())
-        return;
+        return false;
     if (!MayWrite())
-        return;
+        return false;
     if (!CodesAccepted())
-        return;
+        return false;
     // The note's date or customer may have changed since its lines were confirmed.
     if (ChecksLicences()) {
         const QString refusal = LicenceCheck(m_dm).CheckWorkingLines();
         if (!refusal.isEmpty() && !LicenceRefusalAccepted(refusal))
-            return;
+            return false;
     }
     m_settings.str_skr = ComboBox2->currentText();
     if (Edit53->text().isEmpty())
@@ -760,6 +825,7 @@ void EntryPage::BitBtn2Click()
     }
     NewDocumentForm();
     ReloadWorkingLines();
+    return true;
 }
 
 void EntryPage::BitBtn4Click()
@@ -821,6 +887,8 @@ void EntryPage::NewDocumentForm()
 
 void EntryPage::BitBtn9Click()
 {
+    if (!NoteMayBeLeft())
+        return;
     NewDocumentForm();
     Working().Clear();
     ReloadWorkingLines();
@@ -838,9 +906,8 @@ void EntryPage::ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields)
     if (full)
         header << QStringLiteral("ywy") << QStringLiteral("ylk");
     m_headerFields.show(loaded.line, header);
-    if (full)
-        m_lineFields.show(loaded.line, {QStringLiteral("sccj"), QStringLiteral("jx"), QStringLiteral("ph"),
-                                        QStringLiteral("yxrq"), QStringLiteral("zl")});
+    // The line fields held the last line keyed before, of another note.
+    EmptyLineFields();
     SelectDocumentType(loaded.line.value(QStringLiteral("djlx")));
     // An operator without the inbound right views a saved inbound note, but a new note is always outbound.
     if (!m_dm.qsplsb.hasRows() && !InboundAllowed(m_settings, CurrentOperatorNo))
@@ -859,10 +926,16 @@ void EntryPage::LoadSavedDocument(const QString &number, FieldSet fields)
 
 void EntryPage::ReopenSavedDocument(const Query &savedLine)
 {
+    // The saved line is read before a save of the note on the form could move the query.
+    const QString number = savedLine.text(QStringLiteral("djh"));
+    WorkingNote::Loaded chosen;
+    WorkingNote::ReadLine(savedLine, chosen);
+    if (!NoteMayBeLeft())
+        return;
     ShowWorkingLines();
-    // Whatever was keyed is discarded without a question; the form shows the chosen line's values.
-    WorkingNote::Loaded loaded = Working().Load(savedLine.text(QStringLiteral("djh")));
-    WorkingNote::ReadLine(savedLine, loaded);
+    // The form shows the chosen line's values.
+    WorkingNote::Loaded loaded = Working().Load(number);
+    loaded.line = chosen.line;
     NewDocumentForm();
     ShowLoaded(loaded, FieldSet::Full);
 }
@@ -875,14 +948,21 @@ void EntryPage::BitBtn10Click()
         Messages::show(QStringLiteral("已经是今天第一张了！"));
         return;
     }
-    LoadSavedDocument(StepDocumentNumber(Edit2->text(), -1), FieldSet::Full);
+    // The step is from the note on the form, also when saving it first gives the form the next new number.
+    const QString previous = StepDocumentNumber(Edit2->text(), -1);
+    if (!NoteMayBeLeft())
+        return;
+    LoadSavedDocument(previous, FieldSet::Full);
 }
 
 void EntryPage::BitBtn11Click()
 {
     if (Edit2->text().isEmpty())
         BitBtn9Click();
-    LoadSavedDocument(StepDocumentNumber(Edit2->text(), 1), FieldSet::Short);
+    const QString next = StepDocumentNumber(Edit2->text(), 1);
+    if (!NoteMayBeLeft())
+        return;
+    LoadSavedDocument(next, FieldSet::Short);
 
     // Past the newest document of today the form stays on the next, empty number and says so.
     if (Edit2->text() > Working().greatestNumber(TodayCompact()))
@@ -936,6 +1016,15 @@ void EntryPage::prtClick()
     PrintReport(this, ReadPrintStaging(m_dm), TemplateFileFor(m_settings.stra43));
 }
 
+void EntryPage::PrintKeyed()
+{
+    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
+                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
+                        {Edit3->text(), QStringLiteral("客户名称不能为空！")}}))
+        return;
+    prtClick();
+}
+
 void EntryPage::BitBtn31Click()
 {
     DesignReport(this, ReadPrintStaging(m_dm), TemplateFileFor(m_settings.stra43));
@@ -960,6 +1049,21 @@ void EntryPage::SelectDocumentType(const QString &djlx)
 bool EntryPage::HasUnsavedLines() const
 {
     return m_unsaved && m_dm.qsplsb.hasRows();
+}
+
+bool EntryPage::NoteMayBeLeft()
+{
+    if (!HasUnsavedLines())
+        return true;
+    switch (Messages::choose(QStringLiteral("当前单据尚未保存，要先保存吗？"),
+                             {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")})) {
+    case 0:
+        return SaveNote();
+    case 1:
+        return true;
+    default:
+        return false;
+    }
 }
 
 void EntryPage::NumberTaken(const QString &number)

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "document/printstaging.h"
+#include "document/noteline.h"
 #include "document/workingnote.h"
 #include "widgets/formfields.h"
 
@@ -22,7 +23,6 @@ class QRadioButton;
 class Query;
 class TDemoDM;
 class TGlobal;
-struct NoteLine;
 
 // The page "单据录入": one document is keyed here, a header and line by line the products delivered. Every
 // confirmed line goes at once into the working table x_djmxlsb; the whole document reaches the saved tables only
@@ -73,6 +73,8 @@ public:
     void BitBtn13Click();  // "删除一行"
     void btnZsmClick();    // "扫描追溯码" of the selected line
     void BitBtn2Click();   // "保存整张单据"
+    // Saves the note as "保存整张单据" does; false when there was nothing to save or the operator kept it back.
+    bool SaveNote();
     void BitBtn4Click();   // "删除整张单据"
     void BitBtn9Click();   // "新增一张单据"
     void BitBtn10Click();  // "前一张单据"
@@ -89,9 +91,14 @@ public:
     bool MayWrite();
     void BitBtn3Click();   // "打印预览"
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
+    void PrintKeyed();     // its key: the note on the form printed as the preview would show it
     void BitBtn31Click();  // "报表设计"
-    // Lines confirmed, changed or deleted since the note was started, loaded or saved, with lines left to lose.
+    // Lines confirmed, changed or deleted, or codes scanned, since the note was started, loaded or saved, with lines
+    // left to lose.
     bool HasUnsavedLines() const;
+    // Before the form leaves its note (a new note, browsing, another note reopened, closing): with unsaved lines
+    // the operator saves them, drops them or stays. False when the form is to stay on the note.
+    bool NoteMayBeLeft();
     // A note saved elsewhere took number: an empty form that offers it draws the next free one.
     void NumberTaken(const QString &number);
     // Numbers the working lines into sheets, the first step of the preview and the print (no button of its own);
@@ -163,6 +170,12 @@ private:
     void RefreshLineCounts();
     // The line fields from the current working line.
     void ShowLineFields();
+    // Every line field emptied, as a loaded note starts; the quality reads "合格" as after a reset.
+    void EmptyLineFields();
+    // The product now on the form is another than the one whose batch and expiry the form holds: both go.
+    void ForgetBatchOfAnotherProduct();
+    // The action keys: each shown on its button and in its tooltip, live while the focus is on the page.
+    void connectKeys();
     // The form shows by caption and colour that an inbound note is keyed.
     void ShowDocumentType();
     // The line's expiry date, as the clerk gave it, against the watched days: an expired batch going out is asked
@@ -192,6 +205,8 @@ private:
     // workstation's.
     QString m_loadedNumber;
     bool m_unsaved = false;
+    // The product whose batch and expiry date the line fields hold: the line confirmed or shown last.
+    NoteLine m_batchOf;
     DateField *m_documentDate = nullptr;
     DateField *m_expiryDate = nullptr;
     FieldButton *m_customerButton = nullptr;

@@ -110,6 +110,14 @@ TFormxgyh::TFormxgyh(TDemoDM &dm, QWidget *parent) : QDialog(parent), m_dm(dm)
 
     for (QLineEdit *number : {Edit4, Edit5, Edit11})
         number->installEventFilter(new NumericKeyFilterObject(number));
+    // Enter moves through the shown fields as on the entry form, installed after the number filter so that it sees
+    // Enter first; on the last field it confirms. The specification only moves on: "选择" would take the product's
+    // price over the line's.
+    const QList<QWidget *> order = {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7, Edit9, Edit10, ComboBox1, Edit12,
+                                    ComboBox2, Edit13};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i)
+        EnterMovesTo(order[i], order[i + 1]);
+    connect(Edit13, &QLineEdit::returnPressed, BitBtn2, &QPushButton::click);
     connect(Edit4, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
     connect(Edit5, &QLineEdit::textChanged, this, [this] { RunAction([this] { comjeClick(); }); });
     ConnectAction(BitBtn1, &QPushButton::clicked, this, &TFormxgyh::BitBtn1Click);

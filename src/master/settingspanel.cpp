@@ -176,6 +176,7 @@ void SettingsPanel::BitBtn30Click()
     m_settings.str_gsdh = Edit30->text();
     m_settings.str_gsdz = Edit31->text();
     m_settings.Save();
+    emit companySaved();
     Messages::show(QStringLiteral("保存成功！"));
 }
 

@@ -49,6 +49,10 @@ public:
     QSpinBox *sebcnx;
     QPushButton *BitBtnBcnx;
 
+signals:
+    // "保存" stored the company's name, telephone and address.
+    void companySaved();
+
 private:
     TDemoDM &m_dm;
     TGlobal &m_settings;

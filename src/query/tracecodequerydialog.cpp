@@ -81,6 +81,11 @@ TraceCodeQueryDialog::TraceCodeQueryDialog(TDemoDM &dm, QWidget *parent) : QDial
     ConnectAction(edtCode, &QLineEdit::returnPressed, this, &TraceCodeQueryDialog::btnCodeClick);
     ConnectAction(btnBatch, &QPushButton::clicked, this, &TraceCodeQueryDialog::btnBatchClick);
     ConnectAction(btnDates, &QPushButton::clicked, this, &TraceCodeQueryDialog::btnDatesClick);
+    // Enter in a criterion runs the query it belongs to, as on the query pages.
+    for (QLineEdit *criterion : {edtProduct, edtBatch})
+        ConnectAction(criterion, &QLineEdit::returnPressed, this, &TraceCodeQueryDialog::btnBatchClick);
+    for (QLineEdit *criterion : {edtFrom, edtTo})
+        ConnectAction(criterion, &QLineEdit::returnPressed, this, &TraceCodeQueryDialog::btnDatesClick);
     ConnectAction(btnExport, &QPushButton::clicked, this, &TraceCodeQueryDialog::btnExportClick);
 }
 
@@ -100,17 +105,29 @@ void TraceCodeQueryDialog::btnBatchClick()
                         {edtBatch->text(), QStringLiteral("批号不能为空！")}}))
         return;
     TraceCodes::OpenCodesOfBatch(*m_codes, edtProduct->text().trimmed(), edtBatch->text().trimmed());
+    if (m_codes->isEmpty())
+        Messages::show(QStringLiteral("这个批号没有追溯码。"));
 }
 
 void TraceCodeQueryDialog::btnDatesClick()
 {
+    OpenCodesBetween();
+}
+
+bool TraceCodeQueryDialog::OpenCodesBetween()
+{
     if (!RequireFilled({{edtFrom->text(), QStringLiteral("日期不能为空！")}, {edtTo->text(), QStringLiteral("日期不能为空！")}}))
-        return;
+        return false;
     TraceCodes::OpenCodesBetween(*m_codes, StrToDate(edtFrom->text()), StrToDate(edtTo->text()));
+    if (!m_codes->isEmpty())
+        return true;
+    Messages::show(QStringLiteral("这段日期的单据没有追溯码。"));
+    return false;
 }
 
 void TraceCodeQueryDialog::btnExportClick()
 {
-    btnDatesClick();
-    ExportGridToSpreadsheet(grdCodes);
+    // No codes, no file.
+    if (OpenCodesBetween())
+        ExportGridToSpreadsheet(grdCodes);
 }

@@ -28,5 +28,8 @@ public:
     DbGrid *grdCodes;
 
 private:
+    // The codes of the date range; false, when there are none, with a word to say so.
+    bool OpenCodesBetween();
+
     Query *m_codes = nullptr;
 };

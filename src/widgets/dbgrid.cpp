@@ -143,29 +143,33 @@ void DbGrid::setQuery(Query *query)
     // A reset puts every column back to the default width: the widths are carried over it, and widened to the
     // new rows in view. Another column layout starts from its titles.
     connect(query, &QAbstractItemModel::modelAboutToBeReset, this, [this] { m_sizing = true; });
-    connect(query, &QAbstractItemModel::modelReset, this, [this] {
-        const QStringList fields = visibleFields();
-        // A closed query shows no columns; the widths wait for its next result.
-        if (!fields.isEmpty() && (fields != m_widthFields || m_widths.size() != m_columns->columnCount())) {
-            m_widthFields = fields;
-            m_widths = QList<int>(m_columns->columnCount(), 0);
-            m_sizedByHand = QList<bool>(m_widths.size(), false);
-        }
-        m_sizing = true;
-        for (int c = 0; c < m_widths.size(); ++c) {
-            if (m_widths[c] > 0)
-                setColumnWidth(c, m_widths[c]);
-        }
-        m_sizing = false;
-        widenToRowsInView();
-        followQuery(m_query->row());
-    });
+    connect(query, &QAbstractItemModel::modelReset, this, &DbGrid::takeResult);
     connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 if (!m_syncing && m_query && current.isValid())
                     m_query->setRow(current.row());
             });
-    followQuery(query->row());
+    // A query opened before it came here (a lookup's) is a result too.
+    takeResult();
+}
+
+void DbGrid::takeResult()
+{
+    const QStringList fields = visibleFields();
+    // A closed query shows no columns; the widths wait for its next result.
+    if (!fields.isEmpty() && (fields != m_widthFields || m_widths.size() != m_columns->columnCount())) {
+        m_widthFields = fields;
+        m_widths = QList<int>(m_columns->columnCount(), 0);
+        m_sizedByHand = QList<bool>(m_widths.size(), false);
+    }
+    m_sizing = true;
+    for (int c = 0; c < m_widths.size(); ++c) {
+        if (m_widths[c] > 0)
+            setColumnWidth(c, m_widths[c]);
+    }
+    m_sizing = false;
+    widenToRowsInView();
+    followQuery(m_query->row());
 }
 
 void DbGrid::followQuery(int row)

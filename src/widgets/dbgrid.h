@@ -29,6 +29,8 @@ protected:
 
 private:
     void followQuery(int row);
+    // A new result of the query: the widths carried over it, or started from the titles for another layout.
+    void takeResult();
     // Widens every column the operator has not sized to its title and the rows in view; never narrows one.
     void widenToRowsInView();
 

@@ -5,6 +5,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QSpacerItem>
 
 namespace {
@@ -19,11 +20,60 @@ Messages::TextResponder &textResponder()
     static Messages::TextResponder instance;
     return instance;
 }
+
+Messages::ChoiceResponder &choiceResponder()
+{
+    static Messages::ChoiceResponder instance;
+    return instance;
+}
+
+// A window manager cuts a title that is wider than its box ("P…"): the box is made wide enough for the title and
+// the title bar's buttons.
+void FitTitle(QMessageBox &box, const QString &caption)
+{
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
+        const int width = box.fontMetrics().horizontalAdvance(caption) + 8 * box.fontMetrics().height();
+        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
+                      grid->columnCount());
+    }
+}
 } // namespace
 
 void Messages::setResponder(Responder r)
 {
     responder() = std::move(r);
+}
+
+void Messages::setChoiceResponder(ChoiceResponder r)
+{
+    choiceResponder() = std::move(r);
+}
+
+int Messages::choose(const QString &text, const QStringList &buttons, const QString &caption)
+{
+    const int last = int(buttons.size()) - 1;
+    if (choiceResponder())
+        return choiceResponder()(caption, text, buttons);
+    if (responder())
+        return responder()(Kind::Question, caption, text) ? 0 : last;
+
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    box.setIcon(QMessageBox::Question);
+    QList<QPushButton *> pressed;
+    for (int i = 0; i <= last; ++i) {
+        const QMessageBox::ButtonRole role = i == 0 ? QMessageBox::AcceptRole
+            : i == last                    ? QMessageBox::RejectRole
+                                           : QMessageBox::DestructiveRole;
+        pressed << box.addButton(buttons[i], role);
+    }
+    box.setDefaultButton(pressed.last());
+    box.setEscapeButton(pressed.last());
+    FitTitle(box, caption);
+    box.exec();
+    const int index = int(pressed.indexOf(qobject_cast<QPushButton *>(box.clickedButton())));
+    return index < 0 ? last : index;
 }
 
 bool Messages::dispatch(Kind kind, const QString &caption, const QString &text)
@@ -49,13 +99,7 @@ bool Messages::dispatch(Kind kind, const QString &caption, const QString &text)
         box.setIcon(QMessageBox::Information);
         break;
     }
-    // A window manager cuts a title that is wider than its box ("P…"): the box is made wide enough for the title
-    // and the title bar's buttons.
-    if (auto *grid = qobject_cast<QGridLayout *>(box.layout())) {
-        const int width = box.fontMetrics().horizontalAdvance(caption) + 8 * box.fontMetrics().height();
-        grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum), grid->rowCount(), 0, 1,
-                      grid->columnCount());
-    }
+    FitTitle(box, caption);
     return box.exec() != QMessageBox::No;
 }
 

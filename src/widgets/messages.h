@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <initializer_list>
@@ -21,6 +22,9 @@ public:
     // A Yes/No question; true when the user answers Yes. Destructive actions ask under the caption "询问",
     // backup and restore under "提示".
     static bool ask(const QString &text, const QString &caption = QStringLiteral("询问"));
+    // A question with buttons of its own, the first the usual answer and the last the one that changes nothing:
+    // the default, and Esc. Returns the index of the button pressed.
+    static int choose(const QString &text, const QStringList &buttons, const QString &caption = QStringLiteral("询问"));
     // An information box with its own caption.
     static void notice(const QString &text, const QString &caption = QStringLiteral("提示"));
     // An error an action did not handle; shows the error's own text.
@@ -29,6 +33,10 @@ public:
     // Answers the boxes instead of the user: returns true for Yes. Passing an empty function restores the boxes.
     using Responder = std::function<bool(Kind kind, const QString &caption, const QString &text)>;
     static void setResponder(Responder responder);
+    // Answers the questions with buttons of their own: the index of the button. Without one, a responder answers
+    // them as a Yes/No question, Yes with the first button and No with the last.
+    using ChoiceResponder = std::function<int(const QString &caption, const QString &text, const QStringList &buttons)>;
+    static void setChoiceResponder(ChoiceResponder responder);
 
     // A line of text asked for under a caption; nothing when the user cancels.
     static std::optional<QString> askText(const QString &text, const QString &caption);

@@ -223,27 +223,33 @@ private slots:
         QCOMPARE(GridRows(summary->DBGrid4, {3}), QStringList{QStringLiteral("0.1g")});
     }
 
-    // Closing the window asks only while confirmed lines are not saved; No keeps it open.
+    // Closing the window asks only while confirmed lines are not saved: they are saved, dropped, or the window
+    // stays open on them.
     void closingAsksForUnsavedLines_data()
     {
         QTest::addColumn<QString>("before");
-        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("choice");
         QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("closed");
-        QTest::newRow("nothing keyed") << "" << false << false << true;
-        QTest::newRow("a line, No") << "line" << false << true << false;
-        QTest::newRow("a line, Yes") << "line" << true << true << true;
-        QTest::newRow("saved") << "saved" << false << false << true;
-        QTest::newRow("a saved note reopened") << "reopened" << false << false << true;
-        QTest::newRow("a reopened note changed") << "deleted line" << false << true << false;
+        QTest::addColumn<int>("notes"); // saved notes afterwards
+        enum { Save, Drop, Stay };
+        QTest::newRow("nothing keyed") << "" << int(Stay) << false << true << 0;
+        QTest::newRow("a line, stay") << "line" << int(Stay) << true << false << 0;
+        QTest::newRow("a line, dropped") << "line" << int(Drop) << true << true << 0;
+        QTest::newRow("a line, saved") << "line" << int(Save) << true << true << 1;
+        QTest::newRow("saved") << "saved" << int(Stay) << false << true << 1;
+        QTest::newRow("a saved note reopened") << "reopened" << int(Stay) << false << true << 1;
+        QTest::newRow("a reopened note changed") << "deleted line" << int(Stay) << true << false << 1;
+        QTest::newRow("a reopened note changed, saved") << "deleted line" << int(Save) << true << true << 1;
     }
 
     void closingAsksForUnsavedLines()
     {
         QFETCH(QString, before);
-        QFETCH(bool, answer);
+        QFETCH(int, choice);
         QFETCH(bool, asked);
         QFETCH(bool, closed);
+        QFETCH(int, notes);
         if (!before.isEmpty())
             confirmLine(QStringLiteral("0.1g"), QStringLiteral("2"), QStringLiteral("3"));
         if (!before.isEmpty() && before != QLatin1String("line")) {
@@ -255,13 +261,16 @@ private slots:
         if (before == QLatin1String("deleted line"))
             page->BitBtn13->click();
         program->env.shown.clear();
-        program->env.answer = answer;
+        program->env.choice = choice;
         QVERIFY(program->main->close() == closed);
-        QCOMPARE(program->env.texts(), asked ? QStringList{QStringLiteral("当前单据尚未保存，确定要退出吗？")}
+        QCOMPARE(program->env.texts(), asked ? QStringList{QStringLiteral("当前单据尚未保存，要先保存吗？")}
                                              : QStringList());
         if (asked)
             QCOMPARE(program->env.shown.first().caption, QStringLiteral("询问"));
         QCOMPARE(program->main->isVisible(), !closed);
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djhzb")), QStringList{QString::number(notes)});
+        if (before == QLatin1String("deleted line") && choice == 0) // saved
+            QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxb")), QStringList{QStringLiteral("1")});
     }
 
     // Lines keyed without a batch number, or with the untouched start-up expiry default, leave no batch in the

@@ -315,11 +315,41 @@ private slots:
                  qPrintable(QStringLiteral("%1,%2 %3x%4").arg(restored.x()).arg(restored.y()).arg(restored.width()).arg(restored.height())));
     }
 
+    // The caption names the company as saved on the master data page, its telephone after it; a value at its
+    // shipped default or left empty is not shown.
+    void theCaptionNamesTheCompany_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("telephone");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("both") << QStringLiteral("康民医药") << "0571-88886666" << QStringLiteral("Pellora 康民医药 0571-88886666");
+        QTest::newRow("the name alone") << QStringLiteral("康民医药") << "" << QStringLiteral("Pellora 康民医药");
+        QTest::newRow("the telephone still the placeholder") << QStringLiteral("康民医药") << TGlobal::SupplierTelephone
+                                                             << QStringLiteral("Pellora 康民医药");
+        QTest::newRow("blanks") << QStringLiteral("  ") << " " << QStringLiteral("Pellora");
+    }
+
+    void theCaptionNamesTheCompany()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, telephone);
+        QFETCH(QString, caption);
+        Program program;
+        program.main->pg1->setCurrentWidget(program.main->TabSheet4);
+        program.main->settings->Edit29->setText(name);
+        program.main->settings->Edit30->setText(telephone);
+        program.main->settings->BitBtn30->click();
+        QCOMPARE(program.main->windowTitle(), caption);
+        // The next start reads the same from the settings file.
+        QCOMPARE(TGlobal(program.env.global->fileName()).WindowTitle(), caption);
+    }
+
     void pagesInTabOrder()
     {
         TestEnv env;
         TFormmain main(*env.dm, *env.global);
-        QCOMPARE(main.windowTitle(), QStringLiteral("Pellora ") + TGlobal::SupplierTelephone);
+        // The company's details at their shipped defaults are the supplier's: the program's name alone.
+        QCOMPARE(main.windowTitle(), QStringLiteral("Pellora"));
         // Shipped as a plain placeholder in the telephone's format: area code, "-", eight digits, all zeros.
         QVERIFY(QRegularExpression(QStringLiteral("^0{4}-0{8}$")).match(TGlobal::SupplierTelephone).hasMatch());
         const QStringList captions = {QStringLiteral("单据录入"), QStringLiteral("单据明细查询"), QStringLiteral("单据汇总"),

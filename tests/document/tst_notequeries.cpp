@@ -108,6 +108,11 @@ private slots:
             << QStringList{"A1", "B1"} << "6|48" << QStringList{"A1", "A2", "B1"} << "12|71.5";
         QTest::newRow("both bounds included") << "" << "" << "" << -30 << -2
             << QStringList{"A2", "B1", "B1"} << "11|63.5" << QStringList{"A2", "B1"} << "11|63.5";
+        // A note sought by number is found outside the dates on the detail query; the summary keeps them.
+        QTest::newRow("number outside the dates") << "" << "A1" << "" << -3 << 0
+            << QStringList{"A1"} << "1|8" << QStringList{} << "0|0";
+        QTest::newRow("number prefix outside the dates") << "" << "A" << "" << -35 << 0
+            << QStringList{"A1", "A2"} << "3|11.5" << QStringList{"A2"} << "2|3.5";
         QTest::newRow("inbound notes never") << "华北" << "" << "" << -1 << 0
             << QStringList{} << "0|0" << QStringList{} << "0|0";
     }

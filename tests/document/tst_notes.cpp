@@ -113,6 +113,104 @@ private slots:
         QCOMPARE(totals.amount, 37.0);
     }
 
+    // The product's price is its selling price: an outbound line sets it, an inbound line's purchase price does not;
+    // the rest of what a line brings follows either.
+    void onlyAnOutboundLineSetsTheProductsPrice_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("outbound") << QStringLiteral("出库单") << QStringLiteral("3|国药准字H2|纸箱");
+        QTest::newRow("inbound") << QStringLiteral("入库单") << QStringLiteral("2.5|国药准字H2|纸箱");
+    }
+
+    void onlyAnOutboundLineSetsTheProductsPrice()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, product);
+        WorkingNote(*env->dm).AddLine(Line(First, 10, 25), QString());
+        NoteLine again = Line(First, 4, 12, type);
+        again.pzwj = QStringLiteral("国药准字H2");
+        WorkingNote(*env->dm).AddLine(again, QStringLiteral("纸箱"));
+        QCOMPARE(rows(QStringLiteral("select dj, pzwj, bz from x_spmcb")), QStringList{product});
+        QCOMPARE(rows(QStringLiteral("select dj from x_djmxlsb order by iid")),
+                 (QStringList{QStringLiteral("2.5"), QStringLiteral("3")}));
+    }
+
+    // What a line is asked about before it is confirmed: a quantity of 0, and a product it would add that differs
+    // from a known one only in unit (and perhaps form).
+    void doubtsAboutALine_data()
+    {
+        QTest::addColumn<double>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<QString>("maker");
+        QTest::addColumn<QStringList>("doubts");
+        const QString zero = QStringLiteral("数量为0，确定要输入这一行吗？");
+        const QString unit = QStringLiteral("新建商品 布洛芬片 0.1g 甲厂，单位瓶，剂型%1？已有同名同规格同厂家的商品，单位盒，剂型片剂。");
+        QTest::newRow("the known product") << 1.0 << "盒" << "片剂" << "甲厂" << QStringList();
+        QTest::newRow("the known product, in another form") << 1.0 << "盒" << "胶囊剂" << "甲厂" << QStringList();
+        QTest::newRow("another manufacturer's: a product of its own") << 1.0 << "瓶" << "片剂" << "乙厂" << QStringList();
+        QTest::newRow("quantity 0") << 0.0 << "盒" << "片剂" << "甲厂" << QStringList{zero};
+        QTest::newRow("a negative quantity is a return") << -2.0 << "盒" << "片剂" << "甲厂" << QStringList();
+        QTest::newRow("another unit") << 1.0 << "瓶" << "片剂" << "甲厂" << QStringList{unit.arg(QStringLiteral("片剂"))};
+        QTest::newRow("another unit and form") << 0.0 << "瓶" << "胶囊剂" << "甲厂"
+                                               << QStringList{zero, unit.arg(QStringLiteral("胶囊剂"))};
+    }
+
+    void doubtsAboutALine()
+    {
+        QFETCH(double, quantity);
+        QFETCH(QString, unit);
+        QFETCH(QString, form);
+        QFETCH(QString, maker);
+        QFETCH(QStringList, doubts);
+        WorkingNote(*env->dm).AddLine(Line(First, 1, 2), QString());
+        NoteLine line = Line(First, quantity, 2);
+        line.dw = unit;
+        line.jx = form;
+        line.sccj = maker;
+        const QStringList before = rows(QStringLiteral("select * from x_spmcb"));
+        QCOMPARE(WorkingNote(*env->dm).Doubts(line), doubts);
+        QCOMPARE(rows(QStringLiteral("select * from x_spmcb")), before);
+    }
+
+    // An expiry may be left empty; one given must be a date, refused in the field's name.
+    void anExpiryIsADateOrNone_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("taken");
+        const QString refused = QStringLiteral("有效日期必须是年-月-日形式的日期，例如 2026-03-05");
+        QTest::newRow("empty") << "" << "";
+        QTest::newRow("blank") << "  " << "";
+        QTest::newRow("a date") << "2027-06-30" << "2027-06-30";
+        QTest::newRow("unpadded") << "2027-6-5" << "2027-06-05";
+        QTest::newRow("month 13") << "2027-13-45" << refused;
+        QTest::newRow("30 February") << "2027-02-30" << refused;
+        QTest::newRow("a number") << "33.5" << refused;
+        QTest::newRow("a word") << QStringLiteral("长期") << refused;
+    }
+
+    void anExpiryIsADateOrNone()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, taken);
+        NoteLine line;
+        try {
+            line.take(QStringLiteral("yxrq"), typed, QStringLiteral("有效日期"));
+            QCOMPARE(line.yxrq, taken);
+        } catch (const PelloraError &e) {
+            QCOMPARE(e.message(), taken);
+        }
+    }
+
+    void aProductIsItsNameAndSpecification()
+    {
+        const NoteLine line = Line(First, 1, 2);
+        QVERIFY(line.sameProduct(QStringLiteral("布洛芬片"), QStringLiteral("0.1g")));
+        QVERIFY(!line.sameProduct(QStringLiteral("布洛芬片"), QStringLiteral("0.2g")));
+        QVERIFY(!line.sameProduct(QStringLiteral("维生素C"), QStringLiteral("0.1g")));
+    }
+
     // Every product a line is confirmed for has its ledger row, so that saving the note moves its stock as the
     // stock query shows it: a new product, a known one, and a known one that an import of an earlier build left
     // without a row.

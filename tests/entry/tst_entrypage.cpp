@@ -6,6 +6,7 @@
 #include "document/licences.h"
 #include "entry/entrypage.h"
 #include "entry/formxgyh.h"
+#include "query/detailquerypage.h"
 #include "widgets/dbgrid.h"
 
 #include <QApplication>
@@ -15,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTimer>
@@ -178,7 +181,9 @@ private slots:
         WhenModal([](QWidget *modal) { qobject_cast<TFormxgyh *>(modal)->BitBtn3->click(); });
         doubleClickLine(0);
         page->BitBtn5->click();
-        QVERIFY(program->env.shown.isEmpty());
+        // The line's unit, changed behind the product's back, would add a product: asked, and answered Yes.
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("新建商品 布洛芬片 0.1g 甲厂，单位瓶，剂型胶囊剂？"
+                                                                  "已有同名同规格同厂家的商品，单位盒，剂型片剂。")});
         const QStringList lines = program->rows(QStringLiteral(
             "select djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,sccj,jx,ph,zl,yxrq,djlx,pzwj,"
             "js,ckdj,ckmc from x_djmxlsb order by iid"));
@@ -517,8 +522,9 @@ private slots:
             QCOMPARE(program->env.texts(), step.message.isEmpty() ? QStringList() : QStringList{step.message});
             QCOMPARE(lineNumbers(), step.customer.isEmpty() ? QStringList() : QStringList{Number(step.number)});
         }
-        // "后一张单据" leaves the line fields that "前一张单据" filled from the first line.
-        QCOMPARE(page->Edit32->text(), QStringLiteral("甲厂"));
+        // A loaded note starts with empty line fields: nothing of another note's line is offered.
+        for (QLineEdit *field : {page->Edit6, page->Edit7, page->Edit32, page->Edit56, page->Edit36, page->Edit37})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
 
         // Past the newest document the date is empty too, so a line is refused there.
         QCOMPARE(page->Edit1->text(), QString());
@@ -541,6 +547,10 @@ private slots:
         QTest::newRow("right after a reset") << "BitBtn1" << QStringLiteral("金额必须是数字，例如 4.2");
         QTest::newRow("no date") << "date" << QStringLiteral("填单日期必须是年-月-日形式的日期，例如 2026-03-05");
         QTest::newRow("price no number") << "price" << QStringLiteral("单价必须是数字，例如 4.2");
+        const QString expiry = QStringLiteral("有效日期必须是年-月-日形式的日期，例如 2026-03-05");
+        QTest::newRow("expiry of a month 13") << "Edit37=2027-13-45" << expiry;
+        QTest::newRow("expiry a number") << "Edit37=33.5" << expiry;
+        QTest::newRow("expiry a word") << "Edit37=长期" << expiry;
     }
 
     void lineRefused()
@@ -563,6 +573,8 @@ private slots:
             page->Edit1->setText(QStringLiteral("2024-02-30"));
         } else if (field == QStringLiteral("price")) {
             page->Edit8->setText(QStringLiteral("4.2x"));
+        } else if (field.contains(QLatin1Char('='))) {
+            page->findChild<QLineEdit *>(field.section(QLatin1Char('='), 0, 0))->setText(field.section(QLatin1Char('='), 1));
         } else if (auto *edit = page->findChild<QLineEdit *>(field)) {
             edit->clear();
         } else {
@@ -915,6 +927,316 @@ private slots:
         Enter();
         QCOMPARE(listed, (QStringList{QStringLiteral("西林瓶"), QStringLiteral("阿莫西林胶囊")}));
         QCOMPARE(page->Edit7->text(), QStringLiteral("西林瓶"));
+    }
+
+    // A note keyed and not saved is never dropped without a question: every way off it offers to save it, to drop
+    // it or to stay.
+    void leavingAnUnsavedNoteAsks_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("choice");
+        QTest::addColumn<int>("shown");   // the note on the form afterwards
+        QTest::addColumn<bool>("saved");  // the note keyed was saved
+        QTest::addColumn<QStringList>("lines");
+        const QStringList none, first{Number(1)}, second{Number(2)};
+        enum { Save, Drop, Stay };
+        QTest::newRow("new, saved") << "new" << int(Save) << 3 << true << none;
+        QTest::newRow("new, dropped") << "new" << int(Drop) << 2 << false << none;
+        QTest::newRow("new, stayed") << "new" << int(Stay) << 2 << false << second;
+        // Browsing steps from the note keyed, also where saving it moved the form on to the next new number.
+        QTest::newRow("previous, saved") << "previous" << int(Save) << 1 << true << first;
+        QTest::newRow("previous, dropped") << "previous" << int(Drop) << 1 << false << first;
+        QTest::newRow("previous, stayed") << "previous" << int(Stay) << 2 << false << second;
+        QTest::newRow("next, saved") << "next" << int(Save) << 3 << true << none;
+        QTest::newRow("next, dropped") << "next" << int(Drop) << 3 << false << none;
+        QTest::newRow("next, stayed") << "next" << int(Stay) << 2 << false << second;
+        QTest::newRow("reopened from the query, saved") << "reopen" << int(Save) << 1 << true << first;
+        QTest::newRow("reopened from the query, dropped") << "reopen" << int(Drop) << 1 << false << first;
+        QTest::newRow("reopened from the query, stayed") << "reopen" << int(Stay) << 2 << false << second;
+    }
+
+    void leavingAnUnsavedNoteAsks()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, choice);
+        QFETCH(int, shown);
+        QFETCH(bool, saved);
+        QFETCH(QStringList, lines);
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        page->BitBtn2->click();
+        // Nothing keyed on the new note: nothing to ask.
+        page->BitBtn9->click();
+        QVERIFY(program->env.shown.isEmpty());
+        confirmLine(QStringLiteral("中心诊所"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("4"), QStringLiteral("2.5"));
+        QCOMPARE(page->Edit2->text(), Number(2));
+
+        program->env.choice = choice;
+        if (action == QStringLiteral("new")) {
+            page->BitBtn9->click();
+        } else if (action == QStringLiteral("previous")) {
+            page->BitBtn10->click();
+        } else if (action == QStringLiteral("next")) {
+            page->BitBtn11->click();
+        } else {
+            program->main->pg1->setCurrentWidget(program->main->TabSheet2);
+            QVERIFY(DemoDM->qdjcx.locate(QStringLiteral("djh"), Number(1)));
+            program->main->detail->BitBtn15->click();
+            QCOMPARE(program->main->pg1->currentWidget(), program->main->TabSheet1);
+        }
+        QCOMPARE(program->env.shown.first().text, QStringLiteral("当前单据尚未保存，要先保存吗？"));
+        QCOMPARE(program->env.shown.first().caption, QStringLiteral("询问"));
+        const QStringList buttons = {QStringLiteral("保存"), QStringLiteral("不保存"), QStringLiteral("取消")};
+        QCOMPARE(program->env.offered, buttons);
+        QCOMPARE(page->Edit2->text(), Number(shown));
+        QCOMPARE(lineNumbers(), lines);
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb order by djh")),
+                 saved ? (QStringList{Number(1), Number(2)}) : QStringList{Number(1)});
+        if (saved)
+            QCOMPARE(program->rows(QStringLiteral("select khmc, sl from x_djmxb where djh='%1'").arg(Number(2))),
+                     QStringList{QStringLiteral("中心诊所|4")});
+        // Left or not, the question comes once; a note left without lines needs none the next time.
+        program->env.shown.clear();
+        page->BitBtn9->click();
+        QCOMPARE(program->env.texts().size(), choice == 2 ? 1 : 0);
+    }
+
+    // A purchase price is no selling price: only an outbound line updates the price of a known product.
+    void onlyAnOutboundLineUpdatesTheProductsPrice_data()
+    {
+        QTest::addColumn<bool>("inbound");
+        QTest::addColumn<QString>("price");
+        QTest::newRow("outbound") << false << QStringLiteral("4|H2");
+        QTest::newRow("inbound") << true << QStringLiteral("9.5|H2");
+    }
+
+    void onlyAnOutboundLineUpdatesTheProductsPrice()
+    {
+        QFETCH(bool, inbound);
+        QFETCH(QString, price);
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,sccj) values"
+                                                 "('布洛芬片','0.1g','盒',9.5,'blfp','片剂','H1','甲厂')")));
+        (inbound ? page->rrb8 : page->rrb7)->setChecked(true);
+        page->ComboBox8->setEditText(QStringLiteral("H2"));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("4"));
+        QVERIFY(program->env.shown.isEmpty());
+        // The approval number follows the line either way.
+        QCOMPARE(program->rows(QStringLiteral("select dj, pzwj from x_spmcb")), QStringList{price});
+        QCOMPARE(program->rows(QStringLiteral("select dj from x_djmxlsb")), QStringList{QStringLiteral("4")});
+    }
+
+    // A line that a slip would make wrong is asked about first (No is the default): a quantity of 0, keyed by Enter
+    // through every field, and a product that differs from a known one only in its unit.
+    void aLineASlipWouldSpoilIsAskedAbout_data()
+    {
+        QTest::addColumn<QString>("quantity");
+        QTest::addColumn<QString>("unit");
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QStringList>("asked");
+        QTest::addColumn<int>("products");
+        const QString zero = QStringLiteral("数量为0，确定要输入这一行吗？");
+        const QString unit = QStringLiteral("新建商品 布洛芬片 0.1g 甲厂，单位瓶，剂型片剂？已有同名同规格同厂家的商品，单位盒，剂型片剂。");
+        const QString both = QStringLiteral("新建商品 布洛芬片 0.1g 甲厂，单位瓶，剂型胶囊剂？已有同名同规格同厂家的商品，单位盒，剂型片剂。");
+        QTest::newRow("the known product") << "2" << "盒" << "片剂" << false << QStringList() << 1;
+        QTest::newRow("the known product in another form") << "2" << "盒" << "胶囊剂" << false << QStringList() << 1;
+        QTest::newRow("quantity 0, kept back") << "0" << "盒" << "片剂" << false << QStringList{zero} << 1;
+        QTest::newRow("quantity 0, confirmed") << "0" << "盒" << "片剂" << true << QStringList{zero} << 1;
+        QTest::newRow("another unit, kept back") << "2" << "瓶" << "片剂" << false << QStringList{unit} << 1;
+        QTest::newRow("another unit, a new product") << "2" << "瓶" << "片剂" << true << QStringList{unit} << 2;
+        QTest::newRow("another unit and form") << "2" << "瓶" << "胶囊剂" << false << QStringList{both} << 1;
+        QTest::newRow("both, each asked") << "0" << "瓶" << "胶囊剂" << true << QStringList{zero, both} << 2;
+    }
+
+    void aLineASlipWouldSpoilIsAskedAbout()
+    {
+        QFETCH(QString, quantity);
+        QFETCH(QString, unit);
+        QFETCH(QString, form);
+        QFETCH(bool, answer);
+        QFETCH(QStringList, asked);
+        QFETCH(int, products);
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,sccj) values"
+                                                 "('布洛芬片','0.1g','盒',2,'blfp','片剂','甲厂')")));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values"
+                                                 "('布洛芬片','0.1g','盒','片剂',0,0)")));
+        program->env.answer = answer;
+        const QStringList before = program->dump();
+        page->Edit3->setText(QStringLiteral("人民医院"));
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->Edit32->setText(QStringLiteral("甲厂"));
+        page->ComboBox1->setEditText(unit);
+        page->Edit56->setText(form);
+        page->Edit8->setText(QStringLiteral("2"));
+        page->Edit9->setText(quantity);
+        // Enter on the confirmation button, as after Enter through every field.
+        page->BitBtn5->setFocus();
+        Enter();
+        QCOMPARE(program->env.texts(), asked);
+        for (const auto &question : program->env.shown)
+            QCOMPARE(question.kind, Messages::Kind::Question);
+        const bool confirmed = asked.isEmpty() || answer;
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{confirmed ? "1" : "0"});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_spmcb")), QStringList{QString::number(products)});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_jxcb")), QStringList{QString::number(products)});
+        if (!confirmed) {
+            // Kept back: nothing written, the line still on the form to correct.
+            QCOMPARE(program->dump(), before);
+            QCOMPARE(page->ComboBox1->currentText(), unit);
+        }
+    }
+
+    // The batch and expiry date stay on the form for the next line of the same product only.
+    void batchAndExpiryGoWithTheProduct()
+    {
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,sccj) values"
+                                                 "('维生素C','5ml','盒',2,'wssc','片剂','乙厂')")));
+        const QString expiry = QStringLiteral("2020-01-31");
+        QWidget *window = program->main.get();
+        // The keys go to the active window, also after a lookup dialog.
+        auto activate = [window] {
+            window->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(window));
+        };
+        activate();
+        page->Edit36->setText(QStringLiteral("B1"));
+        page->Edit37->setText(expiry);
+        program->env.answer = true;
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("该批号已过有效期，确定要出库吗？")});
+        QCOMPARE(page->Edit37->text(), expiry);
+
+        // The same product picked again: the expiry stays for its next batch line.
+        page->Edit6->setFocus();
+        Type(QStringLiteral("0.1g"));
+        WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+        Enter();
+        QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
+        QCOMPARE(page->Edit37->text(), expiry);
+        activate();
+
+        // Another product typed by hand: no batch or expiry of the last one.
+        page->Edit36->setText(QStringLiteral("B1"));
+        page->Edit6->clear();
+        page->Edit7->clear();
+        page->Edit6->setFocus();
+        Type(QStringLiteral("10ml"));
+        Enter();
+        Type(QStringLiteral("止咳糖浆"));
+        Enter();
+        QCOMPARE(page->Edit36->text(), QString());
+        QCOMPARE(page->Edit37->text(), QString());
+
+        // Another product picked in the lookup: the same.
+        page->Edit36->setText(QStringLiteral("B2"));
+        page->Edit37->setText(expiry);
+        page->Edit6->clear();
+        page->Edit6->setFocus();
+        Type(QStringLiteral("wssc"));
+        WhenModal([](QWidget *modal) { modal->findChild<QPushButton *>(QStringLiteral("BitBtn1"))->click(); });
+        Enter();
+        QCOMPARE(page->Edit7->text(), QStringLiteral("维生素C"));
+        QCOMPARE(page->Edit36->text(), QString());
+        QCOMPARE(page->Edit37->text(), QString());
+        // Confirmed without a batch, nothing is asked about one.
+        program->env.shown.clear();
+        page->Edit9->setText(QStringLiteral("1"));
+        page->BitBtn5->click();
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(program->rows(QStringLiteral("select coalesce(yxrq, 'none') from x_djmxlsb order by iid")),
+                 (QStringList{expiry, QStringLiteral("none")}));
+    }
+
+    // The line dialog moves on Enter as the entry form does; Enter on its last field confirms.
+    void theLineDialogByEnterAlone()
+    {
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QStringList visited;
+        WhenModal([&visited](QWidget *modal) {
+            auto *dialog = qobject_cast<TFormxgyh *>(modal);
+            dialog->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            dialog->Edit1->setFocus();
+            for (int i = 0; i < 13 && dialog->isVisible(); ++i) {
+                QWidget *at = dialog->focusWidget();
+                visited << at->objectName();
+                if (at == dialog->Edit5) {
+                    dialog->Edit5->selectAll();
+                    QTest::keyClicks(at, QStringLiteral("12"));
+                }
+                QTest::keyClick(at, Qt::Key_Return);
+            }
+            // Never left open, whatever went wrong.
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        doubleClickLine(0);
+        QCOMPARE(visited, (QStringList{"Edit1", "Edit2", "Edit3", "Edit4", "Edit5", "Edit6", "Edit7", "Edit9", "Edit10",
+                                       "ComboBox1", "Edit12", "ComboBox2", "Edit13"}));
+        QCOMPARE(program->rows(QStringLiteral("select sl, je from x_djmxlsb")), QStringList{QStringLiteral("12|30")});
+        QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Every action of the page has a key, shown on its button and in its tooltip, that neither Qt nor the window
+    // gives another meaning.
+    void actionKeys_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<int>("meaning"); // the standard key it may share, as the same action
+        QTest::newRow("save") << "Ctrl+S" << "BitBtn2" << QStringLiteral("保存整张单据(Ctrl+S)") << int(QKeySequence::Save);
+        QTest::newRow("new note") << "Ctrl+N" << "BitBtn9" << QStringLiteral("新增一张单据(Ctrl+N)") << int(QKeySequence::New);
+        QTest::newRow("previous note") << "Ctrl+PgUp" << "BitBtn10" << QStringLiteral("前一张单据(Ctrl+PgUp)") << 0;
+        QTest::newRow("next note") << "Ctrl+PgDown" << "BitBtn11" << QStringLiteral("后一张单据(Ctrl+PgDown)") << 0;
+        QTest::newRow("preview") << "F9" << "BitBtn3" << QStringLiteral("打印预览(F9)") << 0;
+        QTest::newRow("print") << "Ctrl+P" << QString() << QString() << int(QKeySequence::Print);
+        QTest::newRow("delete line") << "Ctrl+D" << "BitBtn13" << QStringLiteral("删除一行(Ctrl+D)") << 0;
+        QTest::newRow("scan codes") << "F8" << "btnZsm" << QStringLiteral("扫描追溯码(F8)") << 0;
+    }
+
+    void actionKeys()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, button);
+        QFETCH(QString, caption);
+        QFETCH(int, meaning);
+        const QKeySequence sequence(key);
+        for (int standard = QKeySequence::HelpContents; standard <= QKeySequence::Cancel; ++standard) {
+            if (standard != meaning)
+                QVERIFY2(!QKeySequence::keyBindings(QKeySequence::StandardKey(standard)).contains(sequence),
+                         qPrintable(QString::number(standard)));
+        }
+        int uses = 0;
+        for (const QShortcut *shortcut : program->main->findChildren<QShortcut *>())
+            uses += shortcut->keys().contains(sequence) ? 1 : 0;
+        QCOMPARE(uses, 1);
+
+        page->Edit6->setFocus();
+        if (button.isEmpty()) {
+            // Printing, which has no button: the preview's tooltip names it, and it checks the header as the
+            // preview does.
+            QVERIFY(page->BitBtn3->toolTip().contains(key));
+            page->Edit3->clear();
+            QTest::keySequence(Focused(), sequence);
+            QCOMPARE(program->env.texts(), QStringList{QStringLiteral("客户名称不能为空！")});
+            return;
+        }
+        auto *pressed = page->findChild<QPushButton *>(button);
+        QCOMPARE(pressed->text(), caption);
+        QVERIFY(pressed->toolTip().contains(key));
+        QSignalSpy clicked(pressed, &QPushButton::clicked);
+        QTest::keySequence(Focused(), sequence);
+        QCOMPARE(clicked.count(), 1);
+        // The key belongs to the page: elsewhere in the window it does nothing.
+        program->main->pg1->setCurrentWidget(program->main->TabSheet3);
+        QTest::keySequence(QApplication::focusWidget() ? QApplication::focusWidget() : program->main.get(), sequence);
+        QCOMPARE(clicked.count(), 1);
     }
 
     void editAndDeleteLines()

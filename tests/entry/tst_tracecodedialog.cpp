@@ -104,6 +104,34 @@ private slots:
 
     void cleanup() { endProgram(); }
 
+    // Codes scanned on a saved note brought back are keyed work: leaving the note asks, as for a changed line;
+    // a scan that changes nothing does not.
+    void codesScannedOnAReopenedNoteAreNotDroppedUnasked_data()
+    {
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("a code scanned") << true;
+        QTest::newRow("the dialog only opened") << false;
+    }
+
+    void codesScannedOnAReopenedNoteAreNotDroppedUnasked()
+    {
+        QFETCH(bool, scanned);
+        confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("1"));
+        program->env.answer = true;
+        page->BitBtn2->click();
+        page->BitBtn10->click();
+        QCOMPARE(page->Edit2->text(), Number(1));
+        scanWith([&](QWidget *dialog) {
+            if (scanned)
+                Scan(dialog, National(1));
+        });
+        program->env.shown.clear();
+        program->env.choice = 1;
+        page->BitBtn9->click();
+        QCOMPARE(program->env.texts(), scanned ? QStringList{QStringLiteral("当前单据尚未保存，要先保存吗？")} : QStringList());
+        QCOMPARE(page->Edit2->text(), Number(2));
+    }
+
     void scannedAtScannerSpeed()
     {
         confirmLine(QStringLiteral("布洛芬片"), QStringLiteral("5"), QStringLiteral("1*3"));

@@ -127,6 +127,7 @@ private slots:
     void enterInTheSearchBoxDoesNothing();
     void batchRecordIsDeletedOnlyAfterYes();
     void deletingNeedsARow();
+    void columnsShowTheirTextsWhole();
 
 private:
     void fillFixture();
@@ -233,6 +234,31 @@ void TestLookups::dialogsShowTheirColumns()
     QCOMPARE(label->buddy(), search);
     QCOMPARE(dialog->findChild<QPushButton *>(QStringLiteral("BitBtn3"))->text(), QStringLiteral("查询"));
     QVERIFY(dialog->findChild<QLabel *>(QStringLiteral("Label2"))->text().startsWith(QStringLiteral("提示：")));
+}
+
+// The grid sizes its columns as the result grids do, so a long manufacturer's name shows whole.
+void TestLookups::columnsShowTheirTextsWhole()
+{
+    const QString maker = QStringLiteral("国药集团容生制药有限公司（原武汉制药厂第二分厂）");
+    Run(DemoDM->qin, QStringLiteral("insert into x_spmcb (spmc, xhgg, dw, dj, pyzjh, sccj) "
+                                    "values ('布洛芬缓释胶囊', '0.3g*20粒', '盒', 9.8, 'blfhsjn', :sccj)"),
+        {{"sccj", maker}});
+    Query &q = OpenAll(Product);
+    const auto dialog = Make(*m_env->dm, Product);
+    dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+    const DbGrid *grid = dialog->DBGrid1;
+    for (int c = 0; c < grid->model()->columnCount(); ++c) {
+        const QString title = grid->model()->headerData(c, Qt::Horizontal).toString();
+        for (int r = 0; r < grid->model()->rowCount(); ++r) {
+            const QString text = grid->model()->index(r, c).data().toString();
+            QVERIFY2(grid->columnWidth(c) > grid->fontMetrics().horizontalAdvance(text),
+                     qPrintable(title + QLatin1Char(' ') + text));
+        }
+    }
+    QVERIFY(q.locate(QStringLiteral("sccj"), maker));
+    dialog->close();
+    Run(DemoDM->qin, QStringLiteral("delete from x_spmcb where spmc='布洛芬缓释胶囊'"));
 }
 
 void TestLookups::aRowIsPickedByEnterOrDoubleClick_data()

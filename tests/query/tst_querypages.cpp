@@ -208,6 +208,9 @@ private slots:
         QTest::newRow("last date only") << "" << "" << "" << "" << Day(5) << QStringList{n40 + '|' + Banlangen} + all.mid(0, 3)
                                         << QStringList{"18", "76.5"};
         QTest::newRow("no match") << "" << "zzz" << "" << Day(30) << Day(0) << QStringList{} << QStringList{"0", "0"};
+        // A note sought by its number is found whatever the dates say.
+        QTest::newRow("number outside the dates")
+            << n40 << "" << "" << Day(30) << Day(0) << QStringList{n40 + '|' + Banlangen} << QStringList{"1", "8"};
         QTest::newRow("first date after the last")
             << "" << "" << "" << Day(0) << Day(30) << QStringList{} << QStringList{"0", "0"};
     }
@@ -480,7 +483,7 @@ private slots:
                                        .arg(number);
         const QStringList saved = program->rows(savedLines);
         QCOMPARE(saved.size(), 5);
-        // Something unsaved on the entry page, discarded by the reopen.
+        // Something unsaved on the entry page, dropped when the reopen asks.
         entry->Edit3->setText(QStringLiteral("别的客户"));
         entry->Edit6->setText(QStringLiteral("5ml"));
         entry->Edit7->setText(QStringLiteral("别的药"));
@@ -497,15 +500,19 @@ private slots:
         QTest::mouseClick(detail->BitBtn14, Qt::LeftButton);
         QCOMPARE(DemoDM->qdjcx.recordCount(), 5);
         ClickRow(detail->DBGrid2, 2);
+        program->env.choice = 1;
         QTest::mouseClick(detail->BitBtn15, Qt::LeftButton);
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("当前单据尚未保存，要先保存吗？")});
+        program->env.shown.clear();
 
         QCOMPARE(program->main->pg1->currentWidget(), program->main->TabSheet1);
         QCOMPARE(entry->Edit2->text(), number);
         QCOMPARE(entry->Edit1->text(), Day(3));
         QCOMPARE(entry->Edit3->text(), QStringLiteral("仁和大药房"));
         QCOMPARE(entry->Edit5->text(), QStringLiteral("人民路8号"));
-        QCOMPARE(entry->Edit32->text(), QStringLiteral("广州白云山"));
-        QCOMPARE(entry->Edit56->text(), QStringLiteral("片剂"));
+        // The line fields start empty: nothing of the line keyed before is offered for the next.
+        for (QLineEdit *field : {entry->Edit6, entry->Edit7, entry->Edit32, entry->Edit56, entry->Edit36, entry->Edit37})
+            QVERIFY2(field->text().isEmpty(), qPrintable(field->objectName()));
         QCOMPARE(entry->Edit52->text(), QStringLiteral("SG-7"));
         QCOMPARE(entry->Edit53->text(), QStringLiteral("0"));
         QCOMPARE(entry->Edit54->text(), QStringLiteral("5"));
@@ -537,7 +544,7 @@ private slots:
         QCOMPARE(entry->Edit2->text(), Note(40));
         QCOMPARE(entry->Edit1->text(), Day(40));
         QCOMPARE(entry->Edit3->text(), Xinhua);
-        QCOMPARE(entry->Edit37->text(), QStringLiteral("2027-01-31"));
+        QCOMPARE(entry->Edit37->text(), QString());
         // The line's clerk gives way to the missing header's.
         QCOMPARE(entry->ComboBox2->currentText(), QString());
         for (QLineEdit *field : {entry->Edit51, entry->Edit52, entry->Edit53, entry->Edit54, entry->Edit59, entry->Edit60})

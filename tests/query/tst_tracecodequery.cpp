@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -97,6 +98,64 @@ private slots:
             QCOMPARE(GridRows(grid, {0, 7}).size(), 3);
         });
         QVERIFY(program->env.shown.isEmpty());
+    }
+
+    // Enter in any criterion runs the query it belongs to; a query that finds nothing says so.
+    void enterInACriterionRunsItsQuery_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<QString>("batch");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("codes");
+        QTest::addColumn<QString>("message");
+        const QString noBatch = QStringLiteral("这个批号没有追溯码。");
+        const QString noDates = QStringLiteral("这段日期的单据没有追溯码。");
+        QTest::newRow("product") << "edtProduct" << "布洛芬片" << "B01" << "2024-05-01" << 3 << QString();
+        QTest::newRow("batch") << "edtBatch" << "布洛芬片" << "B01" << "2024-05-01" << 3 << QString();
+        QTest::newRow("batch without codes") << "edtBatch" << "布洛芬片" << "B02" << "2024-05-01" << 0 << noBatch;
+        QTest::newRow("from") << "edtFrom" << "" << "" << "2024-05-01" << 2 << QString();
+        QTest::newRow("to") << "edtTo" << "" << "" << "2024-05-01" << 2 << QString();
+        QTest::newRow("dates without codes") << "edtTo" << "" << "" << "2024-05-02" << 0 << noDates;
+    }
+
+    void enterInACriterionRunsItsQuery()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, product);
+        QFETCH(QString, batch);
+        QFETCH(QString, from);
+        QFETCH(int, codes);
+        QFETCH(QString, message);
+        inDialog([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtProduct"))->setText(product);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtBatch"))->setText(batch);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtFrom"))->setText(from);
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtTo"))->setText(QStringLiteral("2024-05-08"));
+            auto *criterion = dialog->findChild<QLineEdit *>(field);
+            criterion->setFocus();
+            QTest::keyClick(criterion, Qt::Key_Return);
+            QCOMPARE(dialog->findChild<DbGrid *>(QStringLiteral("grdCodes"))->model()->rowCount(), codes);
+            QVERIFY(dialog->isVisible());
+        });
+        QCOMPARE(program->env.texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // No codes in the range: nothing is exported.
+    void anEmptyRangeExportsNothing()
+    {
+        FileDialogs::setResponder([&](FileDialogs::Kind, const QString &, const QString &) {
+            return program->env.dir.filePath(QStringLiteral("追溯码.xls"));
+        });
+        inDialog([&](QWidget *dialog) {
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtFrom"))->setText(QStringLiteral("2024-05-02"));
+            dialog->findChild<QLineEdit *>(QStringLiteral("edtTo"))->setText(QStringLiteral("2024-05-08"));
+            dialog->findChild<QPushButton *>(QStringLiteral("btnExport"))->click();
+        });
+        FileDialogs::setResponder({});
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("这段日期的单据没有追溯码。")});
+        QVERIFY(program->env.opened.isEmpty());
+        QVERIFY(!QFile::exists(program->env.dir.filePath(QStringLiteral("追溯码.xls"))));
     }
 
     void codesOfADateRangeExport_data()

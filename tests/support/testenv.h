@@ -27,6 +27,11 @@ public:
             asked << text;
             return reason;
         });
+        Messages::setChoiceResponder([this](const QString &caption, const QString &text, const QStringList &buttons) {
+            shown.append({Messages::Kind::Question, caption, text});
+            offered = buttons;
+            return choice;
+        });
         // Documents the program would open on the desktop are only noted.
         Shell::setOpener([this](const QString &file) {
             opened << file;
@@ -38,6 +43,7 @@ public:
     {
         Messages::setResponder({});
         Messages::setTextResponder({});
+        Messages::setChoiceResponder({});
         Shell::setOpener({});
     }
 
@@ -56,4 +62,7 @@ public:
     // The texts asked for (a reason for a change) and the answer; none is a cancel.
     QStringList asked;
     std::optional<QString> reason = QStringLiteral("更正笔误");
+    // What a question with buttons of its own is answered with: a button's index. The buttons it offered.
+    int choice = 0;
+    QStringList offered;
 };

@@ -12,12 +12,18 @@
 #include <QDir>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QProgressDialog>
 #include <QTimer>
 #include <QtTest>
 
 #include <freexl.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -98,6 +104,7 @@ private slots:
     void cancelLeavesNoFile_data();
     void cancelLeavesNoFile();
     void largeWorkbooksReadBack();
+    void fileDialogsSpeakTheProgramsLocale();
 
 private:
     // Answers the save dialog with a name in the test folder; "" cancels.
@@ -426,6 +433,49 @@ void TestSpreadsheet::largeWorkbooksReadBack()
     QCOMPARE(sheet.cells[5][0].toString(), QStringLiteral("replaced"));
     QCOMPARE(sheet.cells[39999][11].toDouble(), 39999 + 1.1);
     QVERIFY(sheet.cells[3000][0].isNull());
+}
+
+// The file dialogs are Qt's own, in the program's locale (Chinese, as it sets at start) whatever the desktop's: a
+// file's date reads as the locale writes it, not "14 Dec", and every column is as wide as what it shows.
+void TestSpreadsheet::fileDialogsSpeakTheProgramsLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    QTemporaryDir folder;
+    QFile file(folder.filePath(QStringLiteral("客户信息汇总表二零二六年十二月份.xls")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const QDateTime modified = QFileInfo(file).lastModified();
+    bool inspected = false;
+    const auto inspect = [&](QFileDialog *dialog) {
+        auto *view = dialog->findChild<QTreeView *>(QStringLiteral("treeView"));
+        QVERIFY(view && view->isVisible());
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        const QModelIndex name = view->model()->index(0, 0, view->rootIndex());
+        QCOMPARE(name.data().toString(), QFileInfo(file).fileName());
+        QCOMPARE(name.siblingAtColumn(3).data().toString(), QLocale().toString(modified, QLocale::ShortFormat));
+        for (int c = 0; c < view->header()->count(); ++c) {
+            QCOMPARE(view->header()->sectionResizeMode(c), QHeaderView::ResizeToContents);
+            const QString text = name.siblingAtColumn(c).data().toString();
+            QVERIFY2(view->columnWidth(c) > view->fontMetrics().horizontalAdvance(text), qPrintable(text));
+        }
+        inspected = true;
+    };
+    std::function<void()> whenShown = [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog) {
+            QTimer::singleShot(10, this, whenShown);
+            return;
+        }
+        inspect(dialog);
+        dialog->reject();
+    };
+    QTimer::singleShot(0, this, whenShown);
+    QCOMPARE(FileDialogs::openFile(nullptr, QStringLiteral("打开"), QStringLiteral("Excel文件(*.xls)"), folder.path()),
+             QString());
+    QLocale::setDefault(before);
+    QVERIFY(inspected);
 }
 
 QTEST_MAIN(TestSpreadsheet)
