@@ -181,7 +181,6 @@ void EntryPage::connectKeys()
     // English word where there is one, as in most programs, and function keys for the rest.
     const auto key = [this](const QKeySequence &sequence, const std::function<void()> &action) {
         auto *shortcut = new QShortcut(sequence, this);
-        shortcut->setObjectName(QStringLiteral("key") + sequence.toString(QKeySequence::PortableText));
         shortcut->setContext(Qt::WidgetWithChildrenShortcut);
         connect(shortcut, &QShortcut::activated, this, [action] { RunAction(action); });
         return sequence.toString(QKeySequence::NativeText);
@@ -994,11 +993,16 @@ bool EntryPage::btnfhClick()
     return NumberSubDocuments(m_dm, m_settings);
 }
 
+bool EntryPage::PrintHeaderFilled()
+{
+    return RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
+                          {Edit2->text(), QStringLiteral("单据号不能为空！")},
+                          {Edit3->text(), QStringLiteral("客户名称不能为空！")}});
+}
+
 void EntryPage::BitBtn3Click()
 {
-    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
-                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
-                        {Edit3->text(), QStringLiteral("客户名称不能为空！")}}))
+    if (!PrintHeaderFilled())
         return;
     if (!btnfhClick())
         return;
@@ -1018,11 +1022,8 @@ void EntryPage::prtClick()
 
 void EntryPage::PrintKeyed()
 {
-    if (!RequireFilled({{Edit1->text(), QStringLiteral("日期不能为空！")},
-                        {Edit2->text(), QStringLiteral("单据号不能为空！")},
-                        {Edit3->text(), QStringLiteral("客户名称不能为空！")}}))
-        return;
-    prtClick();
+    if (PrintHeaderFilled())
+        prtClick();
 }
 
 void EntryPage::BitBtn31Click()

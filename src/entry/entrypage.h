@@ -82,7 +82,7 @@ public:
     // Loads the saved note number into the working table and the form; when the load fails, both stay as they were.
     void LoadSavedDocument(const QString &number, FieldSet fields);
     // "修改/重打印" of the detail query: a new document that takes the saved note of savedLine, the form showing
-    // that line's values; what was keyed before is discarded.
+    // that line's header; a note keyed before is asked about first.
     void ReopenSavedDocument(const Query &savedLine);
     // The type radio buttons follow a loaded line's type; any other value leaves them as they are.
     void SelectDocumentType(const QString &djlx);
@@ -164,6 +164,8 @@ private:
     void setSb1Panel(int index, const QString &text);
     // Price and quantity read "0" and the amount is empty, as after every reset.
     void EmptyPriceQuantityAndAmount();
+    // A printed note needs its date, number and customer; the first missing one is said.
+    bool PrintHeaderFilled();
     // The header fields the print staging reads, with the defaults of the sheet and line counts shown on the form.
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.
