@@ -683,7 +683,8 @@ private slots:
             QCOMPARE(page->Edit7->text(), QStringLiteral("布洛芬片"));
         }
         QCOMPARE(page->lblXqts->text(), hint);
-        // The next note starts without it.
+        // The next note, the line dropped, starts without it.
+        program->env.choice = 1;
         page->BitBtn9Click();
         QCOMPARE(page->lblXqts->text(), QString());
     }
