@@ -256,10 +256,9 @@ private slots:
         }
         ::kill(session, SIGCONT);
         QCOMPARE(waits, 1);
-        // A cancelled read ends quietly, as it does on a server that answers; any other statement says so.
-        QCOMPARE(program->env.texts().size(), action == Action::Save ? 0 : 1);
-        if (action != Action::Save)
-            QVERIFY2(program->env.texts().first().startsWith(QStringLiteral("已取消")), qPrintable(program->env.texts().first()));
+        // A cancelled read ends quietly, as it does on a server that answers: both actions start with one (a line
+        // is first looked at for a product near its own, a save for the codes of its lines).
+        QVERIFY2(program->env.texts().isEmpty(), qPrintable(program->env.texts().join(QLatin1Char('\n'))));
         QCOMPARE(DemoDM->qsplsb.recordCount(), shown);
         QCOMPARE(page->Edit9->text(), action == Action::ConfirmLine ? QStringLiteral("3") : page->Edit9->text());
 
