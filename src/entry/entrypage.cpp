@@ -809,7 +809,7 @@ bool EntryPage::SaveNote()
     if (!ChangeOfRecord(header.djh, [&](const QString &reason) {
             saved = NoteArchive(m_dm).Save(header, direction, header.djh == m_loadedNumber, !print, reason);
         }))
-        return;
+        return false;
     // The note is this form's own now: saving again, after a print that failed, replaces it.
     m_loadedNumber = saved;
     if (saved != header.djh) {
