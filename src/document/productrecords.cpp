@@ -162,9 +162,15 @@ std::optional<ProductRecord> ProductRecords::NearProduct(const NoteLine &line)
     q.bindText(QStringLiteral("sccj"), line.sccj);
     q.open();
     std::optional<ProductRecord> near;
-    if (!q.isEmpty() && q.integer(QStringLiteral("same")) == 0)
-        near = ProductRecord{line.spmc, line.xhgg, q.text(QStringLiteral("dw")), q.text(QStringLiteral("jx")), line.sccj,
-                             q.number(QStringLiteral("dj"))};
+    if (!q.isEmpty() && q.integer(QStringLiteral("same")) == 0) {
+        near = ProductRecord();
+        near->spmc = line.spmc;
+        near->xhgg = line.xhgg;
+        near->dw = q.text(QStringLiteral("dw"));
+        near->jx = q.text(QStringLiteral("jx"));
+        near->sccj = line.sccj;
+        near->dj = q.number(QStringLiteral("dj"));
+    }
     q.close();
     return near;
 }
