@@ -3,6 +3,8 @@
 #include "common/error.h"
 #include "data/datamod.h"
 #include "data/statements.h"
+#include "data/transaction.h"
+#include "document/notehistory.h"
 #include "document/noteline.h"
 
 namespace {
@@ -19,6 +21,46 @@ void BindProductKey(Query &q, const QString &spmc, const QString &xhgg, const QS
 }
 
 const QString ByProductKey = QStringLiteral(" where spmc= :spmc and xhgg= :xhgg and sccj= :sccj and dw= :dw ");
+
+// The licence at the query's current row.
+Licence LicenceAt(const Query &q)
+{
+    Licence licence;
+    licence.iid = q.integer(QStringLiteral("iid"));
+    licence.zzlx = q.text(QStringLiteral("zzlx"));
+    licence.zzbh = q.text(QStringLiteral("zzbh"));
+    licence.yxq = QDate::fromString(q.text(QStringLiteral("yxq")), Qt::ISODate);
+    const QString scope = q.text(QStringLiteral("jyfw"));
+    if (!scope.isEmpty())
+        licence.jyfw = scope.split(ScopeSeparator);
+    return licence;
+}
+
+// A licence's fields as its history entry names them.
+QStringList FieldsOf(const Licence &licence)
+{
+    return {licence.zzlx, licence.zzbh, licence.yxq.toString(Qt::ISODate), licence.jyfw.join(ScopeSeparator)};
+}
+
+// The field changes from one licence to another, each under the customer and the licence's type as it was; an
+// empty licence stands for one added or removed.
+QList<NoteHistory::Change> LicenceChanges(const QString &khmc, const Licence *before, const Licence *after)
+{
+    static const QStringList columns = {QStringLiteral("zzlx"), QStringLiteral("zzbh"), QStringLiteral("yxq"),
+                                        QStringLiteral("jyfw")};
+    const QString kind = !before ? NoteHistory::LicenceAdded
+                         : !after ? NoteHistory::LicenceRemoved
+                                  : NoteHistory::LicenceChanged;
+    const QString item = QStringLiteral("%1 %2").arg(khmc, (before ? before : after)->zzlx);
+    const QStringList was = before ? FieldsOf(*before) : QStringList(columns.size(), QString());
+    const QStringList now = after ? FieldsOf(*after) : QStringList(columns.size(), QString());
+    QList<NoteHistory::Change> changes;
+    for (qsizetype i = 0; i < columns.size(); ++i) {
+        if (was[i] != now[i])
+            changes.append({kind, 0, item, columns[i], was[i], now[i]});
+    }
+    return changes;
+}
 } // namespace
 
 const QStringList LicenceRecords::Types = {QStringLiteral("营业执照"), QStringLiteral("药品经营许可证"),
@@ -49,7 +91,7 @@ bool LicenceRecords::AddCategory(const QString &jylb)
 void LicenceRecords::RequireCategory(const QString &jylb)
 {
     if (!Categories().contains(jylb, Qt::CaseInsensitive))
-        throw PelloraError(QStringLiteral("经营类别“%1”不在经营类别列表中，请先添加。").arg(jylb));
+        throw UnknownCategory(jylb);
 }
 
 QList<Licence> LicenceRecords::Of(const QString &khmc)
@@ -58,19 +100,22 @@ QList<Licence> LicenceRecords::Of(const QString &khmc)
     q.bindText(QStringLiteral("khmc"), khmc);
     q.open();
     QList<Licence> list;
-    for (q.first(); !q.eof(); q.next()) {
-        Licence licence;
-        licence.iid = q.integer(QStringLiteral("iid"));
-        licence.zzlx = q.text(QStringLiteral("zzlx"));
-        licence.zzbh = q.text(QStringLiteral("zzbh"));
-        licence.yxq = QDate::fromString(q.text(QStringLiteral("yxq")), Qt::ISODate);
-        const QString scope = q.text(QStringLiteral("jyfw"));
-        if (!scope.isEmpty())
-            licence.jyfw = scope.split(ScopeSeparator);
-        list << licence;
-    }
+    for (q.first(); !q.eof(); q.next())
+        list << LicenceAt(q);
     q.close();
     return list;
+}
+
+std::optional<LicenceRecords::Owned> LicenceRecords::Read(qint64 iid)
+{
+    Query &q = Prepare(m_dm.qzz, QStringLiteral("select iid,khmc,zzlx,zzbh,yxq,jyfw from x_khzzb where iid= :iid"));
+    q.bindInteger(QStringLiteral("iid"), iid);
+    q.open();
+    std::optional<Owned> owned;
+    if (!q.isEmpty())
+        owned = Owned{q.text(QStringLiteral("khmc")), LicenceAt(q)};
+    q.close();
+    return owned;
 }
 
 void LicenceRecords::Save(const QString &khmc, const Licence &licence)
@@ -83,26 +128,52 @@ void LicenceRecords::Save(const QString &khmc, const Licence &licence)
         throw PelloraError(QStringLiteral("资质有效期至不能为空！"));
     for (const QString &category : licence.jyfw)
         RequireCategory(category);
-    Query &q = Prepare(m_dm.qup, licence.iid == 0
-                                     ? QStringLiteral("insert into x_khzzb(khmc,zzlx,zzbh,yxq,jyfw) "
-                                                      "values(:khmc,:zzlx,:zzbh,:yxq,:jyfw)")
-                                     : QStringLiteral("update x_khzzb set zzlx= :zzlx,zzbh= :zzbh,yxq= :yxq,jyfw= :jyfw "
-                                                      "where iid= :iid and khmc= :khmc"));
-    q.bindText(QStringLiteral("khmc"), khmc);
-    q.bindText(QStringLiteral("zzlx"), licence.zzlx.trimmed());
-    q.bindText(QStringLiteral("zzbh"), licence.zzbh.trimmed());
-    q.bindText(QStringLiteral("yxq"), licence.yxq.toString(Qt::ISODate));
-    q.bindText(QStringLiteral("jyfw"), licence.jyfw.join(ScopeSeparator));
-    if (licence.iid != 0)
-        q.bindInteger(QStringLiteral("iid"), licence.iid);
-    q.execute();
+    Licence stored = licence;
+    stored.zzlx = licence.zzlx.trimmed();
+    stored.zzbh = licence.zzbh.trimmed();
+    // The licence and its history entry are written together.
+    InTransaction(m_dm.democnn, [&] {
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        std::optional<Owned> before;
+        if (stored.iid != 0) {
+            before = Read(stored.iid);
+            if (!before || before->khmc != khmc)
+                return; // the licence is no longer the customer's
+        }
+        const QList<NoteHistory::Change> changes =
+            LicenceChanges(khmc, before ? &before->licence : nullptr, &stored);
+        if (changes.isEmpty())
+            return;
+        Query &q = Prepare(m_dm.qup, stored.iid == 0
+                                         ? QStringLiteral("insert into x_khzzb(khmc,zzlx,zzbh,yxq,jyfw) "
+                                                          "values(:khmc,:zzlx,:zzbh,:yxq,:jyfw)")
+                                         : QStringLiteral("update x_khzzb set zzlx= :zzlx,zzbh= :zzbh,yxq= :yxq,"
+                                                          "jyfw= :jyfw where iid= :iid and khmc= :khmc"));
+        q.bindText(QStringLiteral("khmc"), khmc);
+        q.bindText(QStringLiteral("zzlx"), stored.zzlx);
+        q.bindText(QStringLiteral("zzbh"), stored.zzbh);
+        q.bindText(QStringLiteral("yxq"), stored.yxq.toString(Qt::ISODate));
+        q.bindText(QStringLiteral("jyfw"), stored.jyfw.join(ScopeSeparator));
+        if (stored.iid != 0)
+            q.bindInteger(QStringLiteral("iid"), stored.iid);
+        q.execute();
+        NoteHistory(m_dm).Append(NoteHistory::Licences, {}, {}, changes);
+    });
 }
 
 void LicenceRecords::Delete(qint64 iid)
 {
-    Query &q = Prepare(m_dm.qdel, QStringLiteral("delete from x_khzzb where iid= :iid"));
-    q.bindInteger(QStringLiteral("iid"), iid);
-    q.execute();
+    InTransaction(m_dm.democnn, [&] {
+        m_dm.democnn.waitForTurn(Connection::Turn::Notes);
+        const std::optional<Owned> before = Read(iid);
+        if (!before)
+            return;
+        Query &q = Prepare(m_dm.qdel, QStringLiteral("delete from x_khzzb where iid= :iid"));
+        q.bindInteger(QStringLiteral("iid"), iid);
+        q.execute();
+        NoteHistory(m_dm).Append(NoteHistory::Licences, {}, {},
+                                 LicenceChanges(before->khmc, &before->licence, nullptr));
+    });
 }
 
 QString LicenceRecords::ProductCategory(const QString &spmc, const QString &xhgg, const QString &sccj, const QString &dw)

@@ -5,9 +5,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
+#include "common/error.h"
+
 class Query;
 class TDemoDM;
 struct NoteLine;
+
+// A category that is not on the list of business-scope categories.
+class UnknownCategory : public PelloraError
+{
+public:
+    explicit UnknownCategory(const QString &jylb)
+        : PelloraError(QStringLiteral("经营类别“%1”不在经营类别列表中，请先添加。").arg(jylb)) {}
+};
 
 // A customer's licence (客户资质): its type, number, the last day it is valid and, for a licence that carries one,
 // its business scope as categories of the list x_jylbb.
@@ -35,14 +47,16 @@ public:
 
     // The licences of the customer, in the order they were added.
     QList<Licence> Of(const QString &khmc);
-    // Adds the licence to the customer (licence.iid 0) or rewrites the licence licence.iid. Raises PelloraError for
-    // a licence without a type or valid-until date, or with a category that is not listed.
+    // Adds the licence to the customer (licence.iid 0) or rewrites the licence licence.iid, with an entry of the
+    // change history listing the fields changed; a rewrite that changes nothing writes nothing. Raises
+    // PelloraError for a licence without a type or valid-until date, UnknownCategory for a category not listed.
     void Save(const QString &khmc, const Licence &licence);
+    // Removes the licence, with an entry of the change history keeping its fields.
     void Delete(qint64 iid);
 
     // The product's category, empty when it has none.
     QString ProductCategory(const QString &spmc, const QString &xhgg, const QString &sccj, const QString &dw);
-    // Sets the product's category; an empty one removes it. Raises PelloraError for a category not listed.
+    // Sets the product's category; an empty one removes it. Raises UnknownCategory for a category not listed.
     void SetProductCategory(const QString &spmc, const QString &xhgg, const QString &sccj, const QString &dw,
                             const QString &jylb);
 
@@ -51,6 +65,12 @@ public:
     void OpenExpiring(Query &q, const QDate &today, const QDate &lastDay);
 
 private:
+    struct Owned
+    {
+        QString khmc;
+        Licence licence;
+    };
+    std::optional<Owned> Read(qint64 iid);
     void RequireCategory(const QString &jylb);
 
     TDemoDM &m_dm;

@@ -2,6 +2,7 @@
 
 #include "common/convert.h"
 #include "common/digest.h"
+#include "common/global.h"
 #include "common/today.h"
 #include "data/datamod.h"
 #include "data/statements.h"
@@ -18,10 +19,14 @@ const QString NoteHistory::Deleted = QStringLiteral("删除");
 const QString NoteHistory::Cleared = QStringLiteral("清除");
 const QString NoteHistory::OpeningStock = QStringLiteral("期初库存");
 const QString NoteHistory::Setting = QStringLiteral("设置");
+const QString NoteHistory::Licences = QStringLiteral("客户资质");
 const QString NoteHistory::HeaderChanged = QStringLiteral("表头");
 const QString NoteHistory::LineAdded = QStringLiteral("增加行");
 const QString NoteHistory::LineRemoved = QStringLiteral("删除行");
 const QString NoteHistory::LineChanged = QStringLiteral("修改行");
+const QString NoteHistory::LicenceAdded = QStringLiteral("增加资质");
+const QString NoteHistory::LicenceRemoved = QStringLiteral("删除资质");
+const QString NoteHistory::LicenceChanged = QStringLiteral("修改资质");
 
 namespace {
 // Every column of the note, read at once: "table.*" rather than "*", which would read a table's rows one by one as
@@ -192,6 +197,50 @@ void NoteHistory::RecordSetting(const QString &name, const QString &before, cons
     });
 }
 
+namespace {
+const QString SwitchedOn = QStringLiteral("Y");
+
+QString SwitchText(const QString &value)
+{
+    return value == SwitchedOn ? QStringLiteral("开启") : QStringLiteral("关闭");
+}
+
+// Sets the value, writes the file and the entry; both or, as far as the file can be put back, neither.
+void WriteSetting(NoteHistory &history, TGlobal &settings, QString TGlobal::*key, const QString &name,
+                  const QString &value, const QString &shownBefore, const QString &shownAfter)
+{
+    const QString before = settings.*key;
+    settings.*key = value;
+    try {
+        settings.Save();
+        history.RecordSetting(name, shownBefore, shownAfter);
+    } catch (const PelloraError &) {
+        settings.*key = before;
+        settings.Save();
+        throw;
+    }
+}
+} // namespace
+
+bool NoteHistory::ChangeSetting(TGlobal &settings, QString TGlobal::*key, const QString &name, const QString &value)
+{
+    const QString before = settings.*key;
+    if (before == value)
+        return false;
+    WriteSetting(*this, settings, key, name, value, before, value);
+    return true;
+}
+
+bool NoteHistory::SwitchSetting(TGlobal &settings, QString TGlobal::*key, const QString &name, bool on)
+{
+    const QString before = SwitchText(settings.*key);
+    const QString value = on ? SwitchedOn : QStringLiteral("N");
+    if (before == SwitchText(value))
+        return false;
+    WriteSetting(*this, settings, key, name, value, before, SwitchText(value));
+    return true;
+}
+
 bool NoteHistory::ReasonNeeded(const QString &number, const NoteState &state)
 {
     if (!state.saved)
@@ -257,6 +306,8 @@ QString NoteHistory::Caption(const QString &column)
         {QStringLiteral("dflxr"), QStringLiteral("对方联系人")}, {QStringLiteral("zjs"), QStringLiteral("总件数")},
         {QStringLiteral("zpzs"), QStringLiteral("品种数")},     {QStringLiteral("djzs"), QStringLiteral("单据张数")},
         {QStringLiteral("psfs"), QStringLiteral("配送方式")},   {QStringLiteral("dbfs"), QStringLiteral("打包方式")},
+        {QStringLiteral("zzlx"), QStringLiteral("资质类型")},   {QStringLiteral("zzbh"), QStringLiteral("证号")},
+        {QStringLiteral("yxq"), QStringLiteral("有效期至")},    {QStringLiteral("jyfw"), QStringLiteral("经营范围")},
     };
     return captions.value(column, column);
 }

@@ -11,6 +11,7 @@
 
 class Query;
 class TDemoDM;
+class TGlobal;
 
 // A note saved on an earlier day is changed or deleted only with a reason; the action was refused, nothing of it
 // stored, and runs again with one.
@@ -27,9 +28,10 @@ class NoteHistory
 {
 public:
     // The actions an entry records.
-    static const QString Saved, Changed, Deleted, Cleared, OpeningStock, Setting;
+    static const QString Saved, Changed, Deleted, Cleared, OpeningStock, Setting, Licences;
     // What kind of change a field change belongs to.
-    static const QString HeaderChanged, LineAdded, LineRemoved, LineChanged;
+    static const QString HeaderChanged, LineAdded, LineRemoved, LineChanged, LicenceAdded, LicenceRemoved,
+        LicenceChanged;
 
     struct Change
     {
@@ -62,6 +64,12 @@ public:
                 const QString &noteDigest = {});
     // Records the change of a setting in an entry of its own, in a transaction of its own under the notes' turn.
     void RecordSetting(const QString &name, const QString &before, const QString &after);
+    // Gives a setting of the settings file a new value and records the change under its name: the file is written,
+    // then the entry, and when either cannot be written the setting keeps its old value, in memory and in the file,
+    // and the error goes on. A value the setting has changes nothing; false then.
+    bool ChangeSetting(TGlobal &settings, QString TGlobal::*key, const QString &name, const QString &value);
+    // The same for a setting switched on ("Y") or off (anything else), recorded as 开启 or 关闭.
+    bool SwitchSetting(TGlobal &settings, QString TGlobal::*key, const QString &name, bool on);
     // Whether changing or deleting the saved note (state) needs a reason: it was saved on an earlier day than
     // today (a note saved before the history began counts from its date).
     bool ReasonNeeded(const QString &number, const NoteState &state);

@@ -124,11 +124,18 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
     ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
     ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
+    // The switches of the selling rules' checks are entries of the change history.
     for (const auto &[box, value] : {std::pair{cbshzz, &TGlobal::strshzz}, std::pair{cbzzts, &TGlobal::strzzts}}) {
-        connect(box, &QCheckBox::toggled, this, [this, box = box, value = value] {
+        connect(box, &QCheckBox::toggled, this, [this, box = box, value = value](bool on) {
             RunAction([&] {
-                m_settings.*value = box->isChecked() ? QStringLiteral("Y") : QStringLiteral("N");
-                m_settings.Save();
+                try {
+                    NoteHistory(m_dm).SwitchSetting(m_settings, value, box->text(), on);
+                } catch (const PelloraError &) {
+                    // The box shows the setting it kept.
+                    const QSignalBlocker quiet(box);
+                    box->setChecked(!on);
+                    throw;
+                }
             });
         });
     }
@@ -184,21 +191,9 @@ void SettingsPanel::BitBtnBcnxClick()
 {
     if (CurrentOperatorNo != SuperUserNumber)
         return;
-    const QString before = QString::number(m_settings.retentionYears());
-    const QString after = QString::number(sebcnx->value());
-    if (after == before)
-        return;
-    m_settings.strbcnx = after;
-    try {
-        m_settings.Save();
-        NoteHistory(m_dm).RecordSetting(QStringLiteral("单据保存年限"), before, after);
-    } catch (const PelloraError &) {
-        // The setting keeps its value when either the file or its entry cannot be written.
-        m_settings.strbcnx = before;
-        m_settings.Save();
-        throw;
-    }
-    Messages::show(QStringLiteral("保存成功！"));
+    if (NoteHistory(m_dm).ChangeSetting(m_settings, &TGlobal::strbcnx, QStringLiteral("单据保存年限"),
+                                        QString::number(sebcnx->value())))
+        Messages::show(QStringLiteral("保存成功！"));
 }
 
 void SettingsPanel::cbdyClick()

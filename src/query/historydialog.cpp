@@ -51,7 +51,7 @@ HistoryDialog::HistoryDialog(TDemoDM &dm, const QString &number, const QString &
 
     tblChanges = new QTableWidget(0, 6, this);
     tblChanges->setObjectName(QStringLiteral("tblChanges"));
-    tblChanges->setHorizontalHeaderLabels({QStringLiteral("变动"), QStringLiteral("行号"), QStringLiteral("药品名称"),
+    tblChanges->setHorizontalHeaderLabels({QStringLiteral("变动"), QStringLiteral("行号"), QStringLiteral("药品或客户资质"),
                                            QStringLiteral("项目"), QStringLiteral("原值"), QStringLiteral("新值")});
     tblChanges->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tblChanges->setSelectionBehavior(QAbstractItemView::SelectRows);

@@ -139,6 +139,7 @@ private slots:
         QTemporaryDir dir;
         const QString file = dir.filePath(QStringLiteral("pellora.ini"));
         DataEnv data;
+        data.open();
         TGlobal g(file);
         Global = &g;
         SettingsPanel panel(*data.dm, g);
@@ -179,6 +180,10 @@ private slots:
         QVERIFY(read(file).contains("strshzz=Y"));
         panel.cbzzts->click();
         QVERIFY(read(file).contains("strzzts=Y"));
+        // Switching the licence checks is kept in the change history.
+        QCOMPARE(data.rows(QStringLiteral("select dz, nr from x_xgjl order by id")),
+                 (QStringList{QStringLiteral("设置|[[\"设置\",0,\"\",\"销售前审核资质\",\"关闭\",\"开启\"]]"),
+                              QStringLiteral("设置|[[\"设置\",0,\"\",\"资质不符时仅提示\",\"关闭\",\"开启\"]]")}));
 
         panel.Edit29->setText(QStringLiteral("仁和医药"));
         panel.BitBtn30->click();

@@ -7,6 +7,7 @@
 #include "common/error.h"
 #include "data/connection.h"
 #include "data/databasefile.h"
+#include "document/notehistory.h"
 
 #include <QFile>
 #include <QProcess>
@@ -171,6 +172,7 @@ private slots:
             DataEnv source;
             source.open();
             saved = Workstation(*source.dm, 1, 11).KeyAndSaveNew();
+            NoteHistory(*source.dm).RecordSetting(QStringLiteral("单据保存年限"), QStringLiteral("5"), QStringLiteral("6"));
             file = ServerBackupFileIn(folder.path(), source.dm->server());
             QCOMPARE(BackupDatabase(*source.dm, file), BackupOutcome::BackedUp);
         }
@@ -182,8 +184,13 @@ private slots:
         env.dm->setServer(fresh.choice());
         env.open();
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb where djh='%1'").arg(saved)), QStringList{"1"});
-        // A workstation keys and saves a note on it; its lines go on past the restored ones.
+        // The change history came along whole: the database check finds nothing.
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_xgjl")), QStringList{"2"});
+        QCOMPARE(NoteHistory(*env.dm).Problems(), QStringList{});
+        // A workstation keys and saves a note on it; its lines go on past the restored ones, its entry on the chain.
         Workstation(*env.dm, 2, 13).KeyAndSaveNew();
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_xgjl")), QStringList{"3"});
+        QCOMPARE(NoteHistory(*env.dm).Problems(), QStringList{});
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{"2"});
         QCOMPARE(env.column(QStringLiteral("select count(distinct iid) = count(*) from x_djmxb")), QStringList{"true"});
     }

@@ -1,12 +1,15 @@
 // The change history of the saved notes: the entry each action writes in its own transaction, the reason a change
-// of an earlier day's note needs, the retention period clearing keeps to, and the check that finds an entry or a
-// saved note changed outside the program.
+// of an earlier day's note needs, the retention period clearing keeps to, the entries of customers' licences and of
+// the settings, and the check that finds an entry or a saved note changed outside the program.
 
 #include "../support/dataenv.h"
 
 #include "common/error.h"
 #include "common/today.h"
+#include "data/databasefile.h"
 #include "data/datamod.h"
+#include "common/global.h"
+#include "document/licences.h"
 #include "document/notearchive.h"
 #include "document/notehistory.h"
 #include "document/noteline.h"
@@ -309,6 +312,127 @@ private slots:
         QCOMPARE(entries().last(), QStringLiteral("设置||"));
         QCOMPARE(lastChanges(), (QList<Change>{{NoteHistory::Setting, 0, {}, QStringLiteral("单据保存年限"),
                                                  QStringLiteral("5"), QStringLiteral("6")}}));
+        QCOMPARE(NoteHistory(*env->dm).Problems(), QStringList{});
+    }
+
+    // Every change of a customer's licence is an entry, its fields old and new under the customer and the licence's
+    // type; a rewrite that changes nothing is none. Steps: "add", "renew", "rescope", "same", "delete".
+    void aLicenceChangeIsAnEntry_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<QStringList>("changes"); // kind|item|field|before|after
+        const QString item = QStringLiteral("人民医院 药品经营许可证");
+        QTest::newRow("added") << "add"
+                               << QStringList{"增加资质|" + item + "|zzlx||药品经营许可证",
+                                              "增加资质|" + item + "|zzbh||YJ-01",
+                                              "增加资质|" + item + "|yxq||2026-06-30",
+                                              "增加资质|" + item + "|jyfw||化学药制剂"};
+        QTest::newRow("renewed") << "renew" << QStringList{"修改资质|" + item + "|yxq|2026-06-30|2029-06-30"};
+        QTest::newRow("scope widened")
+            << "rescope" << QStringList{"修改资质|" + item + "|jyfw|化学药制剂|化学药制剂、生物制品"};
+        QTest::newRow("saved unchanged") << "same" << QStringList{};
+        QTest::newRow("deleted") << "delete"
+                                 << QStringList{"删除资质|" + item + "|zzlx|药品经营许可证|",
+                                                "删除资质|" + item + "|zzbh|YJ-01|",
+                                                "删除资质|" + item + "|yxq|2026-06-30|",
+                                                "删除资质|" + item + "|jyfw|化学药制剂|"};
+    }
+
+    void aLicenceChangeIsAnEntry()
+    {
+        QFETCH(QString, step);
+        QFETCH(QStringList, changes);
+        LicenceRecords records(*env->dm);
+        Licence licence;
+        licence.zzlx = QStringLiteral("药品经营许可证");
+        licence.zzbh = QStringLiteral("YJ-01");
+        licence.yxq = QDate(2026, 6, 30);
+        licence.jyfw = QStringList{QStringLiteral("化学药制剂")};
+        const QString customer = QStringLiteral("人民医院");
+        if (step != QLatin1String("add")) {
+            records.Save(customer, licence);
+            licence = records.Of(customer).value(0);
+        }
+        const int kept = entries().size();
+        if (step == QLatin1String("delete")) {
+            records.Delete(licence.iid);
+        } else {
+            if (step == QLatin1String("renew"))
+                licence.yxq = QDate(2029, 6, 30);
+            else if (step == QLatin1String("rescope"))
+                licence.jyfw << QStringLiteral("生物制品");
+            records.Save(customer, licence);
+        }
+        QCOMPARE(entries().size(), kept + (changes.isEmpty() ? 0 : 1));
+        if (!changes.isEmpty()) {
+            QCOMPARE(entries().last(), QStringLiteral("客户资质||"));
+            QStringList shown;
+            for (const Change &c : lastChanges())
+                shown << QStringList{c.kind, c.item, c.field, c.before, c.after}.join(QLatin1Char('|'));
+            QCOMPARE(shown, changes);
+        }
+        QCOMPARE(NoteHistory(*env->dm).Problems(), QStringList{});
+    }
+
+    // A licence whose entry cannot be written is not written either.
+    void aLicenceWithoutItsEntryIsNotKept()
+    {
+        Licence licence;
+        licence.zzlx = QStringLiteral("营业执照");
+        licence.yxq = QDate(2030, 1, 1);
+        QVERIFY(env->refuseInserts(QStringLiteral("x_xgjl")));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, LicenceRecords(*env->dm).Save(QStringLiteral("人民医院"), licence));
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_khzzb")), QStringList{"0"});
+    }
+
+    // A switch of the settings is an entry when it changes, recorded as 开启 or 关闭; the setting and its entry are
+    // written both or neither.
+    void aSwitchIsAnEntry()
+    {
+        TGlobal &settings = *env->global;
+        NoteHistory history(*env->dm);
+        const int before = entries().size();
+        QVERIFY(history.SwitchSetting(settings, &TGlobal::strshzz, QStringLiteral("销售前审核资质"), true));
+        QVERIFY(!history.SwitchSetting(settings, &TGlobal::strshzz, QStringLiteral("销售前审核资质"), true));
+        QCOMPARE(settings.strshzz, QStringLiteral("Y"));
+        QCOMPARE(TGlobal(settings.fileName()).strshzz, QStringLiteral("Y"));
+        QCOMPARE(entries().size(), before + 1);
+        QCOMPARE(lastChanges(), (QList<Change>{{NoteHistory::Setting, 0, {}, QStringLiteral("销售前审核资质"),
+                                                 QStringLiteral("关闭"), QStringLiteral("开启")}}));
+        QVERIFY(history.ChangeSetting(settings, &TGlobal::strbcnx, QStringLiteral("单据保存年限"), QStringLiteral("8")));
+        QCOMPARE(lastChanges().value(0).before + QLatin1Char('>') + lastChanges().value(0).after, QStringLiteral("5>8"));
+
+        QVERIFY(env->refuseInserts(QStringLiteral("x_xgjl")));
+        QVERIFY_THROWS_EXCEPTION(PelloraError, history.SwitchSetting(settings, &TGlobal::strzzts,
+                                                                     QStringLiteral("资质不符时仅提示"), true));
+        QCOMPARE(settings.strzzts, QStringLiteral("N"));
+        QCOMPARE(TGlobal(settings.fileName()).strzzts, QStringLiteral("N"));
+        QCOMPARE(entries().size(), before + 2);
+        QCOMPARE(history.Problems(), QStringList{});
+    }
+
+    // A backup restored keeps the chain whole: the check finds nothing, the entries written after the backup are
+    // gone with their actions, and the next action goes on from the restored chain. A server's backup is restored
+    // on the server, with its own test.
+    void aRestoredBackupKeepsTheChainWhole()
+    {
+        if (DataEnv::onServer)
+            QSKIP("a server database is restored on the server");
+        saveKeepingLines([&](WorkingNote &note) { note.ChangeLine(firstIid(), Line(QStringLiteral("布洛芬片"), 12, 30)); });
+        NoteHistory(*env->dm).RecordSetting(QStringLiteral("单据保存年限"), QStringLiteral("5"), QStringLiteral("6"));
+        const QString backup = env->dir.filePath(QStringLiteral("backup.mdb"));
+        QCOMPARE(BackupDatabase(*env->dm, backup), BackupOutcome::BackedUp);
+        const QStringList kept = rows(QStringLiteral("select id, zy from x_xgjl order by id"));
+        QCOMPARE(kept.size(), 3);
+
+        saveKeepingLines([&](WorkingNote &note) { note.ChangeLine(firstIid(), Line(QStringLiteral("布洛芬片"), 14, 35)); });
+        QCOMPARE(RestoreDatabase(*env->dm, backup), RestoreOutcome::Restored);
+        QCOMPARE(rows(QStringLiteral("select id, zy from x_xgjl order by id")), kept);
+        QCOMPARE(NoteHistory(*env->dm).Problems(), QStringList{});
+
+        saveKeepingLines([&](WorkingNote &note) { note.ChangeLine(firstIid(), Line(QStringLiteral("布洛芬片"), 15, 37.5)); });
+        QCOMPARE(rows(QStringLiteral("select count(*) from x_xgjl")), QStringList{"4"});
+        QCOMPARE(lastChanges().last().before + QLatin1Char('>') + lastChanges().last().after, QStringLiteral("30>37.5"));
         QCOMPARE(NoteHistory(*env->dm).Problems(), QStringList{});
     }
 

@@ -6,15 +6,19 @@
 #include "../support/sheets.h"
 
 #include "common/today.h"
+#include "document/licences.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
 #include "document/workingnote.h"
+#include "master/masterdatapage.h"
+#include "master/settingspanel.h"
 #include "query/detailquerypage.h"
 #include "query/historydialog.h"
 #include "query/summarypage.h"
 #include "widgets/dbgrid.h"
 #include "widgets/filedialogs.h"
 
+#include <QCheckBox>
 #include <QDialog>
 #include <QLineEdit>
 #include <QPushButton>
@@ -137,6 +141,33 @@ private slots:
             dialog->edtTo->setText(DateToStr(CurrentDay().addDays(1)));
             dialog->btnQuery->click();
             QCOMPARE(GridRows(dialog->grdEntries, {2, 3}), QStringList{});
+        });
+    }
+
+    // A customer's licence renewed and the licence check switched on are in a range's history, field by field.
+    void licencesAndSwitchesInARangesHistory()
+    {
+        LicenceRecords records(*DemoDM);
+        Licence licence;
+        licence.zzlx = QStringLiteral("药品经营许可证");
+        licence.yxq = QDate(2026, 6, 30);
+        records.Save(QStringLiteral("人民医院"), licence);
+        licence = records.Of(QStringLiteral("人民医院")).value(0);
+        licence.yxq = QDate(2029, 6, 30);
+        records.Save(QStringLiteral("人民医院"), licence);
+        program->main->master->settings->cbshzz->click();
+
+        SummaryPage *summary = program->main->summary;
+        summary->Edit16->setText(QStringLiteral("无此单"));
+        summary->BitBtn20->click();
+        inDialog(summary->BitBtnXgjl, [&](HistoryDialog *dialog) {
+            QCOMPARE(GridRows(dialog->grdEntries, {2, 3}),
+                     (QStringList{"设置|", "客户资质|", "客户资质|", QStringLiteral("修改|") + NoteNumber,
+                                  QStringLiteral("保存|") + NoteNumber}));
+            QCOMPARE(changes(dialog->tblChanges), QStringList{"设置|||销售前审核资质|关闭|开启"});
+            dialog->grdEntries->selectRow(1);
+            QCOMPARE(changes(dialog->tblChanges),
+                     QStringList{"修改资质||人民医院 药品经营许可证|有效期至|2026-06-30|2029-06-30"});
         });
     }
 
