@@ -97,7 +97,7 @@ void ProductRecords::CarryLedgerRow(const ProductRecord &product, const QString 
     }
 }
 
-void ProductRecords::Replace(const ProductRecord &product, const QString &priceText)
+void ProductRecords::Replace(const ProductRecord &product, const QString &priceText, bool withCategory)
 {
     Query &del = Prepare(m_dm.qup, {QStringLiteral("delete from x_spmcb "), ByKey});
     BindKey(del, product);
@@ -107,6 +107,8 @@ void ProductRecords::Replace(const ProductRecord &product, const QString &priceT
     Insert(product, priceText);
     // A sheet brings no stock: its products get a row only where their form has none.
     AddLedgerRow(product);
+    if (withCategory)
+        LicenceRecords(m_dm).SetProductCategory(product.spmc, product.xhgg, product.sccj, product.dw, product.jylb);
 }
 
 void ProductRecords::Keep(const NoteLine &line, const QString &bz)

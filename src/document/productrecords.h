@@ -15,7 +15,7 @@ struct ProductRecord
     double dj = 0;
     // The packaging ("1*400"), which tells how many packages a case code stands for.
     QString bz;
-    // The business-scope category the page gives (经营类别), empty for none; the import gives none.
+    // The business-scope category (经营类别), empty for none.
     QString jylb;
 };
 
@@ -40,8 +40,9 @@ public:
     // One row of an imported sheet: the sheet's row replaces the product with its key (a fresh row at the end of
     // the list, as the import's question warns, with the price's text as reference price). A row without name or
     // specification only takes its key's product away. The ledger rows stay; a form without one gets its (0,0)
-    // row. Runs inside the caller's transaction.
-    void Replace(const ProductRecord &product, const QString &priceText);
+    // row. With withCategory the product takes product.jylb as its category (none when empty; UnknownCategory for
+    // one not listed), else it keeps the category it had. Runs inside the caller's transaction.
+    void Replace(const ProductRecord &product, const QString &priceText, bool withCategory);
 
     // A confirmed line's product: a known one follows the line's price, approval number, packaging bz and
     // reference price, its dosage form and mnemonic code staying as stored, and gets a (0,0) ledger row of its

@@ -6,6 +6,7 @@
 #include "data/datamod.h"
 #include "data/transaction.h"
 #include "document/customerrecords.h"
+#include "document/licences.h"
 #include "document/productrecords.h"
 #include "sheet/sheetfile.h"
 #include "widgets/action.h"
@@ -44,14 +45,14 @@ double PriceOf(const QString &text)
     }
 }
 
-// The column of the title row that reads "包装", after the seven the import reads by place; -1 when none does.
-int PackagingColumn(const SheetCells &sheet)
+// The column of the title row that reads title, after the seven the import reads by place; -1 when none does.
+int TitledColumn(const SheetCells &sheet, const QString &title)
 {
     // A sheet of the program's own has its packaging in column 8; a title further right is looked for among the
     // columns up to Z.
     constexpr int First = 7, Last = 25;
     for (int column = First; column <= Last; ++column) {
-        if (sheet.text(0, column) == QStringLiteral("包装"))
+        if (sheet.text(0, column) == title)
             return column;
     }
     return -1;
@@ -211,12 +212,13 @@ void TFormdyzl::ImportSheet(const QString &question, const std::function<void()>
     Messages::show(QStringLiteral("导入成功！"));
 }
 
-// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7), and
-// the packaging from a column titled "包装" where the sheet has one (the export writes it as column 8).
+// Products: name (column 1), specification (3), unit (4), dosage form (5), unit price (6), manufacturer (7), the
+// packaging from a column titled "包装" where the sheet has one (the export writes it as column 8) and the
+// business-scope category from a column titled "经营类别" likewise.
 void TFormdyzl::spSkinButton1Click()
 {
     ProductRecords products(m_dm);
-    std::optional<int> packagingColumn;
+    std::optional<int> packagingColumn, categoryColumn;
     ImportSheet(QStringLiteral("您确定要重新导入产品信息吗，如果是，则原有的产品数据会被清除"),
                 [&products] { products.Reload(); }, [&](const SheetCells &sheet, int row) {
                     ProductRecord product;
@@ -227,11 +229,20 @@ void TFormdyzl::spSkinButton1Click()
                     const QString price = sheet.text(row, 5);
                     product.dj = PriceOf(price);
                     product.sccj = sheet.text(row, 6);
-                    if (!packagingColumn)
-                        packagingColumn = PackagingColumn(sheet);
+                    if (!packagingColumn) {
+                        packagingColumn = TitledColumn(sheet, QStringLiteral("包装"));
+                        categoryColumn = TitledColumn(sheet, QStringLiteral("经营类别"));
+                    }
                     if (*packagingColumn >= 0)
                         product.bz = sheet.text(row, *packagingColumn);
-                    products.Replace(product, price);
+                    if (*categoryColumn >= 0)
+                        product.jylb = sheet.text(row, *categoryColumn);
+                    try {
+                        products.Replace(product, price, *categoryColumn >= 0);
+                    } catch (const UnknownCategory &e) {
+                        // The whole import is undone: the message names the row to mend.
+                        throw PelloraError(QStringLiteral("第%1行：%2").arg(row + 1).arg(e.message()));
+                    }
                     if (product.spmc.isEmpty() || product.xhgg.isEmpty())
                         pg1->setValue(pg1->maximum());
                 });

@@ -50,9 +50,9 @@ class TestRecords : public QObject
             } else if (step == QLatin1String("price 5")) {
                 records.Save(Product(QStringLiteral("甲厂"), 5));
             } else if (step == QLatin1String("import other")) {
-                records.Replace(Product(QStringLiteral("乙厂")), QStringLiteral("3"));
+                records.Replace(Product(QStringLiteral("乙厂")), QStringLiteral("3"), false);
             } else if (step == QLatin1String("import")) {
-                records.Replace(Product(), QStringLiteral("3"));
+                records.Replace(Product(), QStringLiteral("3"), false);
             } else if (step == QLatin1String("book")) {
                 QVERIFY(env->exec(QStringLiteral("update x_jxcb set sl=10, je=30")));
             } else if (step == QLatin1String("form")) {

@@ -73,6 +73,8 @@ private slots:
     void productSheetEdgeCases();
     void packagingFromItsColumn_data();
     void packagingFromItsColumn();
+    void categoryFromItsColumn_data();
+    void categoryFromItsColumn();
     void titleRowOnlyImportsNothing();
     void declinedCancelledOrUnreadableImportsNothing();
     void shippedSamplesImport();
@@ -330,6 +332,59 @@ void TestImport::packagingFromItsColumn()
     QCOMPARE(env->texts().last(), Success);
     QCOMPARE(rows(QStringLiteral("select spmc, xhgg, sccj, bz from x_spmcb")),
              QStringList{QStringLiteral("布洛芬片|0.1g|甲厂|") + bz});
+}
+
+void TestImport::categoryFromItsColumn_data()
+{
+    // The cells of a column titled 经营类别 for two rows (none: the sheet has no such column), and what the two
+    // products' categories are after the import, or the message refusing it.
+    QTest::addColumn<QStringList>("cells");
+    QTest::addColumn<QStringList>("categories");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("listed categories") << QStringList{"生物制品", "中成药"} << QStringList{"生物制品", "中成药"}
+                                       << QString();
+    QTest::newRow("an empty cell takes the category away") << QStringList{"", "中成药"} << QStringList{"", "中成药"}
+                                                          << QString();
+    QTest::newRow("no column keeps the categories") << QStringList{} << QStringList{"化学药制剂", ""} << QString();
+    QTest::newRow("an unknown category names its row")
+        << QStringList{"生物制品", "保健食品"} << QStringList{"化学药制剂", ""}
+        << QStringLiteral("第3行：经营类别“保健食品”不在经营类别列表中，请先添加。");
+}
+
+// A column titled 经营类别 gives the products their categories; an unknown one refuses the whole sheet.
+void TestImport::categoryFromItsColumn()
+{
+    QFETCH(QStringList, cells);
+    QFETCH(QStringList, categories);
+    QFETCH(QString, refusal);
+    QVERIFY(env->exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj) "
+                                     "values('布洛芬片','0.1g','盒',1,'blfp','','1','甲厂')")));
+    QVERIFY(env->exec(QStringLiteral("insert into x_spjylb(spmc,xhgg,sccj,dw,jylb) "
+                                     "values('布洛芬片','0.1g','甲厂','盒','化学药制剂')")));
+    const QStringList before = rows(ProductRows);
+    QVariantList titles = ProductTitles;
+    QList<QVariantList> sheetRows = {
+        {QStringLiteral("布洛芬片"), {}, QStringLiteral("0.1g"), QStringLiteral("盒"), {}, 2.0, QStringLiteral("甲厂")},
+        {QStringLiteral("人血白蛋白"), {}, QStringLiteral("10g"), QStringLiteral("瓶"), {}, 300.0, QStringLiteral("乙厂")}};
+    if (!cells.isEmpty()) {
+        // After the packaging, where the export would write it.
+        titles << QStringLiteral("包装") << QStringLiteral("经营类别");
+        for (int r = 0; r < sheetRows.size(); ++r)
+            sheetRows[r] << QStringLiteral("1*10") << cells[r];
+    }
+    const QString file = sheet(QStringLiteral("categories.xls"));
+    WriteSheet(file, QList<QVariantList>{titles} + sheetRows);
+    answerFiles(file);
+
+    dialog->spSkinButton1->click();
+
+    QCOMPARE(env->texts().last(), refusal.isEmpty() ? Success : refusal);
+    if (!refusal.isEmpty())
+        QCOMPARE(rows(ProductRows), before);
+    const auto category = [this](const QString &spmc) {
+        return rows(QStringLiteral("select jylb from x_spjylb where spmc='%1'").arg(spmc)).value(0);
+    };
+    QCOMPARE((QStringList{category(QStringLiteral("布洛芬片")), category(QStringLiteral("人血白蛋白"))}), categories);
 }
 
 void TestImport::titleRowOnlyImportsNothing()

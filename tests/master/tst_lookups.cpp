@@ -441,7 +441,7 @@ void TestLookups::searchFindsWordCodesAndParts()
     TDemoDM &dm = *m_env->dm;
     for (const QString &name : {QStringLiteral("白术饮片"), QStringLiteral("白芍"), QStringLiteral("西林瓶")})
         ProductRecords(dm).Save({name, QStringLiteral("10g"), QStringLiteral("袋"), QStringLiteral("饮片"),
-                                 QStringLiteral("亳州药业"), 3});
+                                 QStringLiteral("亳州药业"), 3, {}, {}});
     CustomerRecords(dm).Save({QStringLiteral("重庆医药"), QString(), QStringLiteral("渝中"), QStringLiteral("zq")});
     CustomerRecords(dm).Save({QStringLiteral("陈桥药店"), QString(), QStringLiteral("杭州"), QStringLiteral("cqyd")});
     ManufacturerRecords(dm).Add(QStringLiteral("重庆药友"), PinyinInitials(QStringLiteral("重庆药友")));
