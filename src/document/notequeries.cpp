@@ -2,9 +2,11 @@
 
 #include "data/query.h"
 #include "data/statements.h"
+#include "document/tracecodes.h"
 
 namespace {
 const QString Outbound = QStringLiteral("出库单");
+const QString Inbound = QStringLiteral("入库单");
 
 // A line or note matches a customer by its name, by the code it was stored with, or by the second code of the
 // customer of its name.
@@ -91,29 +93,51 @@ Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &c
     return notes;
 }
 
-Query &SalesAnalysisQuery::Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to)
+namespace {
+// The lines the analysis counts, from the table on, with their sums: the quantity as expr1001, the amount as
+// expr1002.
+QString AnalysedLines(SalesAnalysisQuery::By by, bool netOfReturns)
 {
-    if (by == By::Customer) {
-        Prepare(result, QStringLiteral("select khmc, sum(cast(sl as numeric)) as expr1001,"
-                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc order by khmc "));
-        Prepare(totals, QStringLiteral("select  sum(cast(sl as numeric)) as expr1001,"
-                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx "));
-    } else {
-        Prepare(result, QStringLiteral("select spmc, sum(cast(sl as numeric)) as expr1001,"
-                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 group by spmc order by spmc "));
-        Prepare(totals, QStringLiteral("select  sum(cast(sl as numeric)) as expr1001,"
-                                       "sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                       "where drq>= :rq0 and drq<= :rq1 "));
-    }
-    for (Query *q : {&result, &totals}) {
-        q->bindDate(QStringLiteral("rq0"), from);
-        q->bindDate(QStringLiteral("rq1"), to);
-        if (by == By::Customer)
-            q->bindText(QStringLiteral("djlx"), Outbound);
-    }
+    if (netOfReturns)
+        // A return counts against the sales: its quantity and amount with the opposite sign.
+        return QStringLiteral(
+                   "sum(case when djlx= :djlx then cast(sl as numeric) else -cast(sl as numeric) end) as expr1001,"
+                   "sum(case when djlx= :djlx then cast(je as numeric) else -cast(je as numeric) end) as expr1002 "
+                   "from x_djmxb where drq>= :rq0 and drq<= :rq1 and (djlx= :djlx or (djlx= :rkdjlx and khmc in (%1))) ")
+            .arg(TraceCodes::ShippedCustomers);
+    return QStringLiteral("sum(cast(sl as numeric)) as expr1001,sum(cast(je as numeric)) as expr1002 from x_djmxb "
+                          "where drq>= :rq0 and drq<= :rq1 ")
+           + (by == SalesAnalysisQuery::By::Customer ? QStringLiteral("and djlx= :djlx ") : QString());
+}
+} // namespace
+
+QString SalesAnalysisQuery::Column(By by)
+{
+    return by == By::Customer ? QStringLiteral("khmc") : QStringLiteral("spmc");
+}
+
+QString SalesAnalysisQuery::Grouped(By by, bool netOfReturns)
+{
+    return QStringLiteral("select %1, %2group by %1 ").arg(Column(by), AnalysedLines(by, netOfReturns));
+}
+
+void SalesAnalysisQuery::Bind(Query &q, By by, const QDate &from, const QDate &to, bool netOfReturns)
+{
+    q.bindDate(QStringLiteral("rq0"), from);
+    q.bindDate(QStringLiteral("rq1"), to);
+    if (by == By::Customer || netOfReturns)
+        q.bindText(QStringLiteral("djlx"), Outbound);
+    if (netOfReturns)
+        q.bindText(QStringLiteral("rkdjlx"), Inbound);
+}
+
+Query &SalesAnalysisQuery::Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to,
+                                bool netOfReturns)
+{
+    Prepare(result, Grouped(by, netOfReturns) + QStringLiteral("order by %1 ").arg(Column(by)));
+    Prepare(totals, QStringLiteral("select  ") + AnalysedLines(by, netOfReturns));
+    for (Query *q : {&result, &totals})
+        Bind(*q, by, from, to, netOfReturns);
     result.open();
     return result;
 }

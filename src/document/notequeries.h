@@ -42,5 +42,14 @@ class SalesAnalysisQuery
 {
 public:
     enum class By { Customer, Drug };
-    static Query &Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to);
+    // With netOfReturns, the outbound lines less the customers' returns (the inbound notes of customers codes went
+    // out to) by customer or by drug name, a supplier's inbound notes left out.
+    static Query &Open(Query &result, Query &totals, By by, const QDate &from, const QDate &to,
+                       bool netOfReturns = false);
+
+    // The column grouped by, and the statement of the groups with their sums (expr1001, expr1002), unordered, whose
+    // values Bind gives: for the chart of the largest, which counts the same lines.
+    static QString Column(By by);
+    static QString Grouped(By by, bool netOfReturns);
+    static void Bind(Query &q, By by, const QDate &from, const QDate &to, bool netOfReturns);
 };

@@ -2,22 +2,15 @@
 
 #include "data/query.h"
 #include "data/statements.h"
+#include "document/notequeries.h"
 
 QList<SalesRanking::Entry> SalesRanking::Top(Query &q, bool byCustomer, const QDate &from, const QDate &to,
-                                             int count)
+                                             int count, bool netOfReturns)
 {
-    if (byCustomer)
-        Prepare(q, QStringLiteral("select khmc as mc, sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                  "where drq>= :rq0 and drq<= :rq1 and djlx= :djlx group by khmc "
-                                  "order by sum(cast(je as numeric)) desc,khmc "));
-    else
-        Prepare(q, QStringLiteral("select spmc as mc, sum(cast(je as numeric)) as expr1002 from x_djmxb "
-                                  "where drq>= :rq0 and drq<= :rq1 group by spmc "
-                                  "order by sum(cast(je as numeric)) desc,spmc "));
-    q.bindDate(QStringLiteral("rq0"), from);
-    q.bindDate(QStringLiteral("rq1"), to);
-    if (byCustomer)
-        q.bindText(QStringLiteral("djlx"), QStringLiteral("出库单"));
+    const auto by = byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug;
+    Prepare(q, QStringLiteral("select %1 as mc, expr1002 from (%2) r order by expr1002 desc,%1 ")
+                   .arg(SalesAnalysisQuery::Column(by), SalesAnalysisQuery::Grouped(by, netOfReturns)));
+    SalesAnalysisQuery::Bind(q, by, from, to, netOfReturns);
     q.open();
     QList<Entry> top;
     for (q.first(); !q.eof() && top.size() < count; q.next())

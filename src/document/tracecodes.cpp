@@ -162,12 +162,14 @@ TraceCodes::Move TraceCodes::lastShipmentOf(const QString &zsm, const QString &d
     return move;
 }
 
+const QString TraceCodes::ShippedCustomers = QStringLiteral(
+    "select h.khmc as khmc from x_djhzb h where h.djlx= :djlx and exists (select 1 from x_zsmb s where s.djh= h.djh) "
+    "union all select khmc from x_zsmqcb where djlx= :djlx");
+
 bool TraceCodes::shippedCodesTo(const QString &khmc)
 {
-    // Outbound movements of the saved notes and those the clearing kept.
-    Query &q = Prepare(m_dm.qcx, QStringLiteral("select 1 as shipped from x_djhzb h join x_zsmb s on s.djh= h.djh "
-                                                "where h.khmc= :khmc and h.djlx= :djlx union all select 1 from x_zsmqcb "
-                                                "where khmc= :khmc and djlx= :djlx limit 1 "));
+    Query &q = Prepare(m_dm.qcx, QStringLiteral("select 1 as shipped from (%1) c where c.khmc= :khmc limit 1 ")
+                                     .arg(ShippedCustomers));
     q.bindText(QStringLiteral("khmc"), khmc);
     q.bindText(QStringLiteral("djlx"), Outbound);
     q.open();

@@ -129,6 +129,9 @@ public:
     static void OpenCodesBetween(Query &q, const QDate &from, const QDate &to);
     // Whether codes ever went out to the working note's customer: an inbound note of such a customer is a return.
     bool workingCustomerWasShipped();
+    // The customers codes ever went out to, on saved notes or on notes the clearing kept the codes of, as the text
+    // of a statement with one column khmc whose parameter :djlx is the outbound type.
+    static const QString ShippedCustomers;
     // The codes of every working line, in the order of the lines and of their scans.
     QList<QList<Scanned>> workingCodesByLine();
 

@@ -15,6 +15,7 @@
 #include "widgets/messages.h"
 #include "widgets/spreadsheet.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QFile>
 #include <QGroupBox>
@@ -66,6 +67,9 @@ AnalysisPage::AnalysisPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm
     rb2 = new QRadioButton(QStringLiteral("按名称"), box);
     rb2->setObjectName(QStringLiteral("rb2"));
     rb1->setChecked(true);
+    // Off, the analysis counts as it always did; on, a customer's returns are taken off its sales.
+    cbkcth = new QCheckBox(QStringLiteral("扣除退货"), box);
+    cbkcth->setObjectName(QStringLiteral("cbkcth"));
     BitBtn32 = NewButton(box, "BitBtn32", QStringLiteral("查询"));
     BitBtn33 = NewButton(box, "BitBtn33", QStringLiteral("导出到Excel"));
 
@@ -77,6 +81,7 @@ AnalysisPage::AnalysisPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm
     criteria->addSpacing(12);
     criteria->addWidget(rb1);
     criteria->addWidget(rb2);
+    criteria->addWidget(cbkcth);
     criteria->addStretch(1);
     criteria->addWidget(BitBtn32);
     criteria->addWidget(BitBtn33);
@@ -161,12 +166,14 @@ void AnalysisPage::BitBtn32Click()
     }
 
     const bool byCustomer = rb1->isChecked();
+    const bool netOfReturns = cbkcth->isChecked();
     SalesAnalysisQuery::Open(m_dm.qfx, m_dm.qsum,
-                             byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug, from, to);
+                             byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug, from, to,
+                             netOfReturns);
     SetColumnWidths(DBGrid8);
     SetColumnWidths(DBGrid9);
     sb4->ShowTotals(m_dm.qsum);
-    chtFx->ShowRanking(SalesRanking::Top(m_dm.qcx, byCustomer, from, to, ChartBars),
+    chtFx->ShowRanking(SalesRanking::Top(m_dm.qcx, byCustomer, from, to, ChartBars, netOfReturns),
                        byCustomer ? QStringLiteral("金额前十位的购买单位") : QStringLiteral("金额前十位的药品"));
 }
 

@@ -4,6 +4,7 @@
 
 class DateField;
 class DbGrid;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
@@ -33,6 +34,8 @@ public:
 
     QLineEdit *Edit34, *Edit35;
     QRadioButton *rb1, *rb2;
+    // "扣除退货": the sales less the customers' returns.
+    QCheckBox *cbkcth;
     QPushButton *BitBtn32, *BitBtn33, *BitBtn34, *BitBtn35, *BitBtn56;
     DbGrid *DBGrid8, *DBGrid9;
     TotalsBar *sb4;

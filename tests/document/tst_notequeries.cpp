@@ -4,7 +4,9 @@
 #include "common/password.h"
 #include "document/notequeries.h"
 #include "document/operators.h"
+#include "document/salesranking.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -201,6 +203,75 @@ private slots:
         rows.sort();
         QCOMPARE(found, rows);
         QCOMPARE(Totals(dm.qsum), totals);
+    }
+
+    // Sales net of returns: an inbound note of a customer codes went out to (on a saved note or on one the clearing
+    // kept the codes of) counts against the sales, a supplier's inbound note not at all; off, the figures stay.
+    void analysisNetOfReturns_data()
+    {
+        QTest::addColumn<bool>("net");
+        QTest::addColumn<bool>("byCustomer");
+        QTest::addColumn<bool>("keptCodes"); // 同仁堂药店 was shipped codes on a cleared note
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QString>("totals");
+        QTest::newRow("by customer, a return taken off") << true << true << false << -30 << 0
+            << QStringList{"同仁堂药店|9|60", "新华大药房|1|1.75"} << "10|61.75";
+        QTest::newRow("by drug, the supplier's inbound left out") << true << false << false << -30 << 0
+            << QStringList{"板蓝根颗粒|5|40", "阿莫西林胶囊|4|20", "维生素C片|1|1.75"} << "10|61.75";
+        QTest::newRow("codes shipped on a cleared note make a return") << true << true << true << -30 << 0
+            << QStringList{"同仁堂药店|8|55", "新华大药房|1|1.75"} << "9|56.75";
+        QTest::newRow("a return alone in the range") << true << true << false << -3 << -3
+            << QStringList{"新华大药房|-1|-1.75"} << "-1|-1.75";
+        QTest::newRow("off by customer: outbound only") << false << true << true << -30 << 0
+            << QStringList{"同仁堂药店|9|60", "新华大药房|2|3.5"} << "11|63.5";
+        QTest::newRow("off by drug: every note") << false << false << true << -30 << 0
+            << QStringList{"板蓝根颗粒|5|40", "阿莫西林胶囊|105|225", "维生素C片|3|5.25"} << "113|270.25";
+    }
+
+    void analysisNetOfReturns()
+    {
+        QFETCH(bool, net);
+        QFETCH(bool, byCustomer);
+        QFETCH(bool, keptCodes);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(QStringList, rows);
+        QFETCH(QString, totals);
+        const QString in = QStringLiteral("入库单");
+        line(QStringLiteral("R1"), QStringLiteral("新华大药房"), QStringLiteral("xhdyf"), -3, QStringLiteral("维生素C片"),
+             QStringLiteral("wsscp"), 1, 1.75, in);
+        line(QStringLiteral("R2"), QStringLiteral("同仁堂药店"), QStringLiteral("trtyd"), -1, QStringLiteral("阿莫西林胶囊"),
+             QStringLiteral("amxljn"), 1, 5, in);
+        exec(QStringLiteral("insert into x_djhzb(djh,khmc,khzjh,drq,zsl,zje,djlx) select djh,khmc,khzjh,drq,sl,je,djlx "
+                            "from x_djmxb where djh in ('R1','R2')"));
+        // A code went out on A2 to 新华大药房.
+        exec(QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm) values('A2',1,'%1','出库单','81000000000000000001')")
+                 .arg(DateToStr(Day(-30))));
+        if (keptCodes)
+            exec(QStringLiteral("insert into x_zsmqcb(xh,djh,drq,djlx,khmc,spmc,zsm) values(1,'Z1','2020-01-02','出库单',"
+                                "'同仁堂药店','阿莫西林胶囊','81000000000000000002')"));
+        TDemoDM &dm = *env->dm;
+        const auto by = byCustomer ? SalesAnalysisQuery::By::Customer : SalesAnalysisQuery::By::Drug;
+        Query &result = SalesAnalysisQuery::Open(dm.qfx, dm.qsum, by, Day(from), Day(to), net);
+        QStringList found;
+        for (result.first(); !result.eof(); result.next())
+            found << result.text(SalesAnalysisQuery::Column(by)) + QLatin1Char('|') + result.text(QStringLiteral("expr1001"))
+                    + QLatin1Char('|') + result.text(QStringLiteral("expr1002"));
+        found.sort();
+        rows.sort();
+        QCOMPARE(found, rows);
+        QCOMPARE(Totals(dm.qsum), totals);
+        // The chart of the largest counts the same lines.
+        const QList<SalesRanking::Entry> top = SalesRanking::Top(dm.qcx, byCustomer, Day(from), Day(to), 10, net);
+        QCOMPARE(top.size(), rows.size());
+        for (const SalesRanking::Entry &entry : top) {
+            QVERIFY2(found.filter(QRegularExpression(QStringLiteral("^%1\\|.*\\|%2$")
+                                                         .arg(entry.name, FloatToStr(entry.amount))))
+                             .size() == 1,
+                     qPrintable(entry.name));
+        }
     }
 
     // A hundred lines of 0.1 add up to 10 in every total, where adding the reals one by one gives 9.99999999999998.

@@ -15,6 +15,7 @@
 #include "widgets/pickdate.h"
 #include "widgets/shell.h"
 
+#include <QCheckBox>
 #include <QCalendarWidget>
 #include <QFile>
 #include <QSqlError>
@@ -620,6 +621,32 @@ private slots:
                  byName ? QStringLiteral("药品名称") : QStringLiteral("购买单位"));
         QCOMPARE(grid->columnWidth(0), 265);
         QCOMPARE(grid->columnWidth(2), 200);
+    }
+
+    // "扣除退货" is off at first and the figures are the usual ones; ticked, a customer's return is taken off its
+    // sales, in the grid and the totals.
+    void salesNetOfReturnsIsAnOption()
+    {
+        line(QStringLiteral("R0"), Kangfu, QStringLiteral("kfyd"), 0, Banlangen, QStringLiteral("blgkl"),
+             QStringLiteral("10g*20袋"), 1, 8, QStringLiteral("入库单"), 108);
+        header(QStringLiteral("R0"), Kangfu, QStringLiteral("kfyd"), 0, 1, 8, QStringLiteral("入库单"));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_zsmb(djh,iid,drq,djlx,zsm) "
+                                                 "values('%1',107,'%2','出库单','81000000000000000001')")
+                                      .arg(Note(0), Day(0))));
+        show(program->main->TabSheet6);
+        QVERIFY(!analysis->cbkcth->isChecked());
+        QTest::mouseClick(analysis->BitBtn32, Qt::LeftButton);
+        QCOMPARE(GridRows(analysis->DBGrid8, {0, 1, 2}),
+                 (QStringList{Tongrentang + "|4|20", Kangfu + "|3|24", Xinhua + "|17|68.5"}));
+        QCOMPARE(totals(analysis->sb4), (QStringList{"24", "112.5"}));
+
+        QTest::mouseClick(analysis->cbkcth, Qt::LeftButton);
+        QVERIFY(analysis->cbkcth->isChecked());
+        QTest::mouseClick(analysis->BitBtn32, Qt::LeftButton);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(GridRows(analysis->DBGrid8, {0, 1, 2}),
+                 (QStringList{Tongrentang + "|4|20", Kangfu + "|2|16", Xinhua + "|17|68.5"}));
+        QCOMPARE(totals(analysis->sb4), (QStringList{"23", "104.5"}));
     }
 
     void analysisSwitchEmptiesTheGridAndKeepsTheTotals()
