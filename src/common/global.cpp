@@ -50,6 +50,7 @@ const QList<Key> &keys()
         {"strbcnx", &TGlobal::strbcnx, QStringLiteral("5")},
         {"strshzz", &TGlobal::strshzz, QStringLiteral("N")},
         {"strzzts", &TGlobal::strzzts, QStringLiteral("N")},
+        {"strbxfh", &TGlobal::strbxfh, QStringLiteral("N")},
     };
     return list;
 }

@@ -46,6 +46,8 @@ public:
     // "Y": an outbound line is checked against its customer's licences and business scope ("销售前审核资质"),
     // and with strzzts "Y" a failed check only asks instead of refusing ("资质不符时仅提示").
     QString strshzz, strzzts;
+    // "Y": an outbound note is printed for delivery only once it is reviewed ("出库必须复核").
+    QString strbxfh;
 
 private:
     QString m_fileName;

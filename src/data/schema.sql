@@ -178,3 +178,10 @@ CREATE TABLE x_spjylb (
   jylb TEXT COLLATE NOCASE
 );
 CREATE UNIQUE INDEX x_spjylb_key ON x_spjylb(spmc, xhgg, sccj, dw);
+
+-- The outbound review (出库复核) of a saved outbound note, one at most a note: fhr and fhrbh the reviewer's name and
+-- number, fhsj the time of the program's clock, zlzk the goods' condition (合格 or what the reviewer found).
+CREATE TABLE x_ckfhb (
+  djh TEXT COLLATE NOCASE, fhr TEXT, fhrbh TEXT, fhsj TEXT, zlzk TEXT
+);
+CREATE UNIQUE INDEX x_ckfhb_djh ON x_ckfhb(djh);

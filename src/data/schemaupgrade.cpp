@@ -64,6 +64,12 @@ const char *const LicenceTables[] = {
     "CREATE UNIQUE INDEX x_spjylb_key ON x_spjylb(spmc, xhgg, sccj, dw)",
 };
 
+// The outbound review of the saved notes, written as the delivered schema has it.
+const char *const ReviewTables[] = {
+    "CREATE TABLE x_ckfhb (\n  djh TEXT COLLATE NOCASE, fhr TEXT, fhrbh TEXT, fhsj TEXT, zlzk TEXT\n)",
+    "CREATE UNIQUE INDEX x_ckfhb_djh ON x_ckfhb(djh)",
+};
+
 // Runs the statements when the table is missing, all or none.
 template <std::size_t N>
 void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N])
@@ -170,6 +176,8 @@ void UpgradeSchema(QSqlDatabase &db)
     CreateMissing(db, q, "x_xgjl", HistoryTables);
     // Version 6: business scope and licences.
     CreateMissing(db, q, "x_jylbb", LicenceTables);
+    // Version 7: the outbound review.
+    CreateMissing(db, q, "x_ckfhb", ReviewTables);
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -238,6 +246,13 @@ void UpgradeServerSchema(QSqlDatabase &db)
             for (const QString &statement : ServerSchema::LicenceTableStatements())
                 run(statement);
             run(ServerSchema::DeliveredCategoriesStatement());
+        }
+        // Version 7: the outbound review.
+        run(QStringLiteral("select to_regclass('public.x_ckfhb') is null"));
+        const bool withoutReviews = q.next() && q.value(0).toBool();
+        if (withoutReviews) {
+            for (const QString &statement : ServerSchema::ReviewTableStatements())
+                run(statement);
         }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));

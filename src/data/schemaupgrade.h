@@ -9,7 +9,7 @@ class QSqlDatabase;
 // since; they get them when opened and are marked with this program's version, so that every file the users hold
 // keeps working. A database marked with a later version was written by a newer program whose tables this one does
 // not know: it is refused before anything in it changes.
-inline constexpr int SchemaVersion = 6;
+inline constexpr int SchemaVersion = 7;
 
 // A database written by a newer program, refused untouched.
 class NewerDatabase : public PelloraError

@@ -132,6 +132,12 @@ const char *const LicenceStatements[] = {
     "create unique index x_spjylb_key on x_spjylb(spmc, xhgg, sccj, dw)",
 };
 
+// The outbound review of the saved notes, one at most a note.
+const char *const ReviewStatements[] = {
+    "create table x_ckfhb (djh T, fhr T, fhrbh T, fhsj text collate \"C\", zlzk text)",
+    "create unique index x_ckfhb_djh on x_ckfhb(djh)",
+};
+
 QString WithTypes(const char *statement)
 {
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
@@ -154,7 +160,7 @@ QStringList CreateStatements()
 {
     QStringList list = WithTypes(Statements);
     list << TraceCodeTableStatements() << KeptCodeTableStatements() << HistoryTableStatements()
-         << LicenceTableStatements();
+         << LicenceTableStatements() << ReviewTableStatements();
     list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
     return list;
 }
@@ -177,6 +183,11 @@ QStringList HistoryTableStatements()
 QStringList LicenceTableStatements()
 {
     return WithTypes(LicenceStatements);
+}
+
+QStringList ReviewTableStatements()
+{
+    return WithTypes(ReviewStatements);
 }
 
 QString DeliveredCategoriesStatement()
@@ -261,7 +272,7 @@ QStringList Tables()
             QStringLiteral("x_pzwjb"), QStringLiteral("zgxxb"), QStringLiteral("tb_khb"),
             QStringLiteral("tb_mxb"), QStringLiteral("x_zsmlsb"), QStringLiteral("x_zsmb"), QStringLiteral("x_zsmcpb"),
             QStringLiteral("x_zsmqcb"), QStringLiteral("x_xgjl"), QStringLiteral("x_jylbb"), QStringLiteral("x_khzzb"),
-            QStringLiteral("x_spjylb")};
+            QStringLiteral("x_spjylb"), QStringLiteral("x_ckfhb")};
 }
 
 } // namespace ServerSchema

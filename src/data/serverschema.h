@@ -20,6 +20,8 @@ QStringList HistoryTableStatements();
 // categories in a server database made before them (a new one takes the file's).
 QStringList LicenceTableStatements();
 QString DeliveredCategoriesStatement();
+// The statements that create the outbound review of the saved notes.
+QStringList ReviewTableStatements();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

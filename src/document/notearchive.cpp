@@ -8,6 +8,7 @@
 #include "document/docnumber.h"
 #include "document/notehistory.h"
 #include "document/noteline.h"
+#include "document/notereview.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
 
@@ -112,7 +113,7 @@ void NoteArchive::InsertHeader(const QString &number, const Header &header)
 }
 
 QString NoteArchive::Save(const Header &header, std::optional<double> direction, bool replacing,
-                          bool emptyWorkingTable, const QString &reason)
+                          bool emptyWorkingTable, const QString &reason, bool clearReview)
 {
     QString number = header.djh;
     InTransaction(m_dm.democnn, [&] {
@@ -148,9 +149,20 @@ QString NoteArchive::Save(const Header &header, std::optional<double> direction,
         if (!before.saved) {
             history.Append(NoteHistory::Saved, number, {}, {}, after.digest);
         } else if (const QList<NoteHistory::Change> changes = NoteHistory::Compare(before, after); !changes.isEmpty()) {
+            // A reviewed note that changes is reviewed again: its review goes, once the operator agreed.
+            NoteReview review(m_dm);
+            if (!clearReview) {
+                if (const std::optional<NoteReview::Review> given = review.Of(number))
+                    throw ReviewedNote(QStringLiteral("单据 %1 已由 %2 于 %3 复核，保存修改将撤销复核，需要重新复核。"
+                                                      "要保存吗？")
+                                           .arg(number, given->reviewer, given->time));
+            }
             if (reason.trimmed().isEmpty() && history.ReasonNeeded(number, before))
                 throw ReasonRequired();
             history.Append(NoteHistory::Changed, number, reason.trimmed(), changes, after.digest);
+            if (const std::optional<NoteReview::Review> withdrawn = review.Remove(number))
+                history.Append(NoteReview::Withdrawn, number, reason.trimmed(),
+                               NoteReview::Changes(*withdrawn, false), after.digest);
         }
         if (emptyWorkingTable)
             WorkingNote(m_dm).Clear();
@@ -178,9 +190,13 @@ void NoteArchive::Remove(const QString &number, const QString &reason)
         TraceCodes(m_dm).removeSaved(number);
         UndoStockOfSavedDocument(number);
         RemoveSaved(number);
-        // The entry keeps every field of the note, which stays legible after it is gone.
-        if (before.saved)
-            history.Append(NoteHistory::Deleted, number, reason.trimmed(), NoteHistory::Compare(before, {}));
+        const std::optional<NoteReview::Review> review = NoteReview(m_dm).Remove(number);
+        // The entry keeps every field of the note and of its review, which stay legible after they are gone.
+        QList<NoteHistory::Change> changes = NoteHistory::Compare(before, {});
+        if (review)
+            changes += NoteReview::Changes(*review, false);
+        if (before.saved || review)
+            history.Append(NoteHistory::Deleted, number, reason.trimmed(), changes);
     });
 }
 
@@ -271,6 +287,8 @@ void NoteArchive::ClearBetween(const QDate &from, const QDate &to, const QString
         const QString lines = count.text(QStringLiteral("lines"));
         count.close();
         TraceCodes(m_dm).keepClearedBetween(from, to);
+        remove(QStringLiteral("delete from x_ckfhb where djh in (select djh from x_djhzb where drq>= :rq0 and drq<= :rq1 "
+                              "union select djh from x_djmxb where drq>= :rq0 and drq<= :rq1) "));
         remove(QStringLiteral("delete from x_djmxb where drq>= :rq0 and drq<= :rq1 "));
         remove(QStringLiteral("delete from x_djhzb where drq>= :rq0 and drq<= :rq1 "));
         const QString none;

@@ -43,15 +43,17 @@ public:
     // that note. Returns the number the note was saved under.
     // With emptyWorkingTable the working table is emptied in the same transaction. The history gets an entry for a
     // new note and one for a re-save that changed anything; changing a note saved on an earlier day raises
-    // ReasonRequired, having stored nothing, unless a reason is given.
+    // ReasonRequired, having stored nothing, unless a reason is given. A change of a reviewed note raises
+    // ReviewedNote, having stored nothing, unless clearReview agrees that its review goes (an entry of its own).
     QString Save(const Header &header, std::optional<double> direction, bool replacing, bool emptyWorkingTable,
-                 const QString &reason = {});
+                 const QString &reason = {}, bool clearReview = false);
     // Empties the working table and, when the form loaded or saved the note number itself (loaded), removes the
     // saved note as Remove does, all at once. A note the form never loaded is another workstation's or none, and
     // stays as it is.
     void Delete(const QString &number, bool loaded, const QString &reason = {});
-    // Removes the saved note number with its codes and its stock effect, all at once, the working lines staying,
-    // with an entry in the history that keeps the note's fields; a note saved on an earlier day as Save does.
+    // Removes the saved note number with its codes, its review and its stock effect, all at once, the working lines
+    // staying, with an entry in the history that keeps the note's fields and its review's; a note saved on an
+    // earlier day as Save does.
     void Remove(const QString &number, const QString &reason = {});
     // Undoes the stock effect of the saved note number by the type its first line was saved with; a note never
     // saved, or of another type, undoes nothing.
@@ -61,7 +63,8 @@ public:
     // The working lines stay as they are. Returns the note's number.
     QString SaveInboundLine(NoteLine line);
     // Removes every saved line and header dated from..to (both included), all at once, with one entry in the history
-    // for the range and its reason (required); a note never keeps its header without its lines. The stock ledger
+    // for the range and its reason (required); a note never keeps its header without its lines, and the notes'
+    // reviews go with them. The stock ledger
     // keeps what they moved, and the traceability codes of the lines keep their movements: a code shipped stays
     // out. A range reaching into the retention period is refused.
     void ClearBetween(const QDate &from, const QDate &to, const QString &reason, int retentionYears);
