@@ -83,11 +83,18 @@ Query &SavedLinesQuery::OpenNote(Query &lines, const QString &number)
 
 Query &NoteSummaryQuery::Open(Query &notes, Query &totals, const NoteCriteria &criteria)
 {
-    Prepare(notes, {QStringLiteral("select * from x_djhzb where "), ByCustomer});
+    Prepare(notes, {QStringLiteral("select x_djhzb.*,(select x_ckfhb.fhr from x_ckfhb where x_ckfhb.djh=x_djhzb.djh) "
+                                   "as fhr,(select x_ckfhb.fhsj from x_ckfhb where x_ckfhb.djh=x_djhzb.djh) as fhsj "
+                                   "from x_djhzb where "),
+                    ByCustomer});
     Prepare(totals, {QStringLiteral("select sum(cast(zsl as numeric)) as expr1001,sum(cast(zje as numeric)) as expr1002 "
                                     "from x_djhzb where "),
                      ByCustomer});
     AddCriteria({&notes, &totals}, criteria, false);
+    if (criteria.unreviewed) {
+        for (Query *q : {&notes, &totals})
+            q->add(QStringLiteral(" and not exists (select 1 from x_ckfhb where x_ckfhb.djh=x_djhzb.djh) "));
+    }
     notes.add(QStringLiteral(" order by djh "));
     notes.open();
     return notes;

@@ -16,6 +16,8 @@ struct NoteCriteria
     // The drug's name or mnemonic code; the summary has no such condition.
     QString product;
     QDate from, to;
+    // Only the notes not reviewed yet; the detail query has no such condition.
+    bool unreviewed = false;
 };
 
 // The saved lines of the detail query page and of the summary's selected note.
@@ -29,7 +31,8 @@ public:
     static Query &OpenNote(Query &lines, const QString &number);
 };
 
-// The saved outbound notes of the summary page, one row a note, by note number; totals prepared as above.
+// The saved outbound notes of the summary page, one row a note, by note number, each with its reviewer (fhr) and the
+// time of its review (fhsj), empty when it was not reviewed; totals prepared as above.
 class NoteSummaryQuery
 {
 public:

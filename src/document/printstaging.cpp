@@ -7,6 +7,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/notereview.h"
 #include "document/tracecodes.h"
 
 #include <QDateTime>
@@ -264,9 +265,16 @@ ReportData ReadPrintStaging(TDemoDM &dm)
         sheet.codes.append(codes[i]);
     }
 
+    // Every sheet names the note's review: reviewer, time and the goods' condition, empty before the review.
+    const QString number = headers.isEmpty() ? QString() : headers.first().value(QStringLiteral("djh"));
+    const NoteReview::Review review = number.isEmpty() ? NoteReview::Review() : NoteReview(dm).Of(number).value_or(NoteReview::Review());
+
     ReportData data;
     data.sheets.reserve(headers.size());
-    for (const ReportRecord &header : headers) {
+    for (ReportRecord header : headers) {
+        header.insert(QStringLiteral("fhr"), review.reviewer);
+        header.insert(QStringLiteral("fhsj"), review.time);
+        header.insert(QStringLiteral("zlzk"), review.quality);
         const SheetRows rows = bySheet.value(header.value(QStringLiteral("zdjh")));
         data.sheets.append({header, rows.lines, rows.codes});
     }

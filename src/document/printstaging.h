@@ -49,4 +49,6 @@ void FillPrintStaging(TDemoDM &dm, const TGlobal &settings, const PrintHeaderFie
 // every header row joined to the lines with the same zdjh, lines in the order they were staged. Each line also
 // carries zsms, the number of traceability codes of the working line it was staged from, and has its codes beside
 // it (xh, zsm, xs, dys, ph, yxrq; the batch and expiry are the code's own, or the line's where it carries none).
+// Every header row also names the note's review: fhr the reviewer, fhsj the time, zlzk the goods' condition, each
+// empty before the review.
 ReportData ReadPrintStaging(TDemoDM &dm);

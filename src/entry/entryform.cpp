@@ -266,11 +266,12 @@ void EntryPage::buildGrid()
     BitBtn10 = NewButton(Panel1, "BitBtn10", QStringLiteral("前一张单据"));
     BitBtn11 = NewButton(Panel1, "BitBtn11", QStringLiteral("后一张单据"));
     BitBtn31 = NewButton(Panel1, "BitBtn31", QStringLiteral("报表设计"));
+    BitBtnCkfh = NewButton(Panel1, "BitBtnCkfh", QStringLiteral("出库复核"));
     // Printing is started by code only: by saving.
     prt = NewButton(Panel1, "prt", QStringLiteral("prt"));
     prt->hide();
     auto *buttons = new QVBoxLayout(Panel1);
-    for (QPushButton *button : {BitBtn3, BitBtn9, BitBtn2, BitBtn4, BitBtn10, BitBtn11, BitBtn31})
+    for (QPushButton *button : {BitBtn3, BitBtn9, BitBtn2, BitBtn4, BitBtn10, BitBtn11, BitBtn31, BitBtnCkfh})
         buttons->addWidget(button);
     buttons->addStretch();
 

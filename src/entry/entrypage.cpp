@@ -12,6 +12,7 @@
 #include "document/mastersearch.h"
 #include "document/notearchive.h"
 #include "document/notehistory.h"
+#include "document/notereview.h"
 #include "document/noteline.h"
 #include "document/openingstock.h"
 #include "entry/formxgyh.h"
@@ -28,6 +29,7 @@
 #include "widgets/messages.h"
 #include "widgets/numerickeyfilter.h"
 #include "widgets/reportrunner.h"
+#include "widgets/reviewdialog.h"
 
 #include <QComboBox>
 #include <QDate>
@@ -162,6 +164,7 @@ void EntryPage::connectHandlers()
     ConnectAction(BitBtn2, &QPushButton::clicked, this, &EntryPage::BitBtn2Click);
     ConnectAction(BitBtn3, &QPushButton::clicked, this, &EntryPage::BitBtn3Click);
     ConnectAction(BitBtn31, &QPushButton::clicked, this, &EntryPage::BitBtn31Click);
+    ConnectAction(BitBtnCkfh, &QPushButton::clicked, this, &EntryPage::BitBtnCkfhClick);
     ConnectAction(prt, &QPushButton::clicked, this, &EntryPage::prtClick);
     ConnectAction(BitBtn4, &QPushButton::clicked, this, &EntryPage::BitBtn4Click);
     ConnectAction(BitBtn9, &QPushButton::clicked, this, &EntryPage::BitBtn9Click);
@@ -806,10 +809,22 @@ bool EntryPage::SaveNote()
     // table itself, in its own transaction: one commit to the disk instead of two.
     const bool print = m_settings.strdyf == QLatin1String("Y");
     QString saved;
-    if (!ChangeOfRecord(header.djh, [&](const QString &reason) {
-            saved = NoteArchive(m_dm).Save(header, direction, header.djh == m_loadedNumber, !print, reason);
-        }))
-        return false;
+    // A change of a reviewed note clears its review: the operator agrees first.
+    bool clearReview = false;
+    for (;;) {
+        try {
+            if (!ChangeOfRecord(header.djh, [&](const QString &reason) {
+                    saved = NoteArchive(m_dm).Save(header, direction, header.djh == m_loadedNumber, !print, reason,
+                                                   clearReview);
+                }))
+                return false;
+            break;
+        } catch (const ReviewedNote &reviewed) {
+            if (!Messages::ask(reviewed.message()))
+                return false;
+            clearReview = true;
+        }
+    }
     // The note is this form's own now: saving again, after a print that failed, replaces it.
     m_loadedNumber = saved;
     if (saved != header.djh) {
@@ -834,11 +849,16 @@ void EntryPage::BitBtn4Click()
         return;
     if (!MayWrite())
         return;
-    if (!Messages::ask(QStringLiteral("您确定要删除整张单据吗？"), QStringLiteral("询问")))
-        return;
     // The note of the working lines is the one undone and removed, whatever the number field shows, and only when
     // this form loaded or saved it: a note never saved only leaves the form, whoever saved its number meanwhile.
     const QString number = lines.text(QStringLiteral("djh"));
+    QString question = QStringLiteral("您确定要删除整张单据吗？");
+    if (number == m_loadedNumber) {
+        if (const std::optional<NoteReview::Review> review = NoteReview(m_dm).Of(number))
+            question = QStringLiteral("单据 %1 已由 %2 于 %3 复核。").arg(number, review->reviewer, review->time) + question;
+    }
+    if (!Messages::ask(question, QStringLiteral("询问")))
+        return;
     if (!ChangeOfRecord(number, [&](const QString &reason) { NoteArchive(m_dm).Delete(number, number == m_loadedNumber, reason); }))
         return;
     m_loadedNumber.clear();
@@ -1000,9 +1020,23 @@ bool EntryPage::PrintHeaderFilled()
                           {Edit3->text(), QStringLiteral("客户名称不能为空！")}});
 }
 
+bool EntryPage::ReviewedForPrint()
+{
+    if (!m_dm.qsplsb.hasRows())
+        return true;
+    const QString refusal =
+        NoteReview(m_dm).PrintRefusal(m_settings, m_dm.qsplsb.text(QStringLiteral("djh")), rrb7->isChecked());
+    if (refusal.isEmpty())
+        return true;
+    Messages::show(refusal);
+    return false;
+}
+
 void EntryPage::BitBtn3Click()
 {
     if (!PrintHeaderFilled())
+        return;
+    if (!ReviewedForPrint())
         return;
     if (!btnfhClick())
         return;
@@ -1012,6 +1046,8 @@ void EntryPage::BitBtn3Click()
 
 void EntryPage::prtClick()
 {
+    if (!ReviewedForPrint())
+        return;
     // The defaults come before the numbering here: saving has already checked the header.
     const PrintHeaderFields form = PrintFieldsWithDefaults();
     if (!btnfhClick())
@@ -1024,6 +1060,18 @@ void EntryPage::PrintKeyed()
 {
     if (PrintHeaderFilled())
         prtClick();
+}
+
+void EntryPage::BitBtnCkfhClick()
+{
+    if (!m_dm.qsplsb.hasRows())
+        return;
+    // Only the note as saved is reviewed.
+    if (m_loadedNumber.isEmpty() || m_unsaved) {
+        Messages::show(QStringLiteral("请先保存单据，保存以后才能复核。"));
+        return;
+    }
+    TFormckfh::ReviewNote(m_dm, m_loadedNumber, this);
 }
 
 void EntryPage::BitBtn31Click()

@@ -93,6 +93,8 @@ public:
     void prtClick();       // direct print, run by saving when the setting strdyf is "Y"
     void PrintKeyed();     // its key: the note on the form printed as the preview would show it
     void BitBtn31Click();  // "报表设计"
+    // "出库复核": the saved note on the form reviewed by an employee other than its clerk.
+    void BitBtnCkfhClick();
     // Lines confirmed, changed or deleted, or codes scanned, since the note was started, loaded or saved, with lines
     // left to lose.
     bool HasUnsavedLines() const;
@@ -116,7 +118,7 @@ public:
     QRadioButton *rrb7, *rrb8;
     DbGrid *DBGrid1;
     QFrame *Panel1;
-    QPushButton *BitBtn3, *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11, *BitBtn31;
+    QPushButton *BitBtn3, *BitBtn9, *BitBtn2, *BitBtn4, *BitBtn10, *BitBtn11, *BitBtn31, *BitBtnCkfh;
     QPushButton *BitBtn5, *BitBtn1, *BitBtn13, *BitBtn12, *comje, *prt, *btnZsm;
     QPushButton *BitBtn6, *BitBtn37, *BitBtn7, *BitBtn8, *BitBtn36, *BitBtn51;
     QFrame *sb1;
@@ -166,6 +168,8 @@ private:
     void EmptyPriceQuantityAndAmount();
     // A printed note needs its date, number and customer; the first missing one is said.
     bool PrintHeaderFilled();
+    // Where "出库必须复核" is set, an outbound note prints only once it is reviewed; says so where it is not.
+    bool ReviewedForPrint();
     // The header fields the print staging reads, with the defaults of the sheet and line counts shown on the form.
     PrintHeaderFields PrintFieldsWithDefaults();
     // The sheet count (sum of package counts) and the line count after the lines changed.

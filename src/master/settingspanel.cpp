@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
 
@@ -53,6 +54,8 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     cbshzz->setObjectName(QStringLiteral("cbshzz"));
     cbzzts = new QCheckBox(QStringLiteral("资质不符时仅提示"), this);
     cbzzts->setObjectName(QStringLiteral("cbzzts"));
+    cbbxfh = new QCheckBox(QStringLiteral("出库必须复核"), this);
+    cbbxfh->setObjectName(QStringLiteral("cbbxfh"));
 
     rrba = new QRadioButton(QStringLiteral("A4纸打印"), this);
     rrba->setObjectName(QStringLiteral("rrba"));
@@ -101,16 +104,19 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(details);
     layout->addLayout(saveRow);
-    layout->addWidget(cbdy);
-    layout->addWidget(cbjy);
-    // The licence checks share the rows of the scanning and inbound rights: the panel keeps its height.
-    for (const auto &[left, right] : {std::pair{cbsm, cbshzz}, std::pair{cbrk, cbzzts}}) {
+    const auto addRow = [layout](QCheckBox *left, QCheckBox *right) {
         auto *row = new QHBoxLayout;
         row->addWidget(left);
         row->addWidget(right);
         row->addStretch();
         layout->addLayout(row);
-    }
+    };
+    // The review shares the row of the print at saving, and the licence checks the rows of the scanning and inbound
+    // rights: the panel keeps its height.
+    addRow(cbdy, cbbxfh);
+    layout->addWidget(cbjy);
+    addRow(cbsm, cbshzz);
+    addRow(cbrk, cbzzts);
     layout->addLayout(retentionRow);
     layout->addLayout(paperRow);
     layout->addWidget(layoutGroup);
@@ -124,8 +130,9 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
     ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
     ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
-    // The switches of the selling rules' checks are entries of the change history.
-    for (const auto &[box, value] : {std::pair{cbshzz, &TGlobal::strshzz}, std::pair{cbzzts, &TGlobal::strzzts}}) {
+    // The switches of the selling rules' checks and of the review are entries of the change history.
+    for (const auto &[box, value] : {std::pair{cbshzz, &TGlobal::strshzz}, std::pair{cbzzts, &TGlobal::strzzts},
+                                     std::pair{cbbxfh, &TGlobal::strbxfh}}) {
         connect(box, &QCheckBox::toggled, this, [this, box = box, value = value](bool on) {
             RunAction([&] {
                 try {
@@ -170,6 +177,7 @@ void SettingsPanel::ShowSettings()
     cbrk->setChecked(m_settings.strrkd == QLatin1String("Y"));
     cbshzz->setChecked(m_settings.strshzz == QLatin1String("Y"));
     cbzzts->setChecked(m_settings.strzzts == QLatin1String("Y"));
+    cbbxfh->setChecked(m_settings.strbxfh == QLatin1String("Y"));
     // A right is granted by the super-user only.
     cbrk->setEnabled(CurrentOperatorNo == SuperUserNumber);
     sebcnx->setValue(m_settings.retentionYears());

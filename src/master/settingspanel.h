@@ -44,6 +44,8 @@ public:
     QCheckBox *cbdy, *cbjy, *cbsm, *cbrk;
     // "销售前审核资质" and "资质不符时仅提示".
     QCheckBox *cbshzz, *cbzzts;
+    // "出库必须复核": an outbound note prints for delivery only once reviewed.
+    QCheckBox *cbbxfh;
     QRadioButton *rrba, *rrbb;
     QRadioButton *ra43, *ra42, *ra41, *ra4z;
     QSpinBox *sebcnx;

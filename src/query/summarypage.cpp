@@ -10,8 +10,10 @@
 #include "widgets/datefield.h"
 #include "widgets/dbgrid.h"
 #include "widgets/formwidgets.h"
+#include "widgets/reviewdialog.h"
 #include "widgets/spreadsheet.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -37,12 +39,16 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
     BitBtn20 = NewButton(box, "BitBtn20", QStringLiteral("查询"));
     BitBtn23 = NewButton(box, "BitBtn23", QStringLiteral("导出汇总到Excel"));
     BitBtnXgjl = NewButton(box, "BitBtnXgjl", QStringLiteral("修改记录"));
+    BitBtnCkfh = NewButton(box, "BitBtnCkfh", QStringLiteral("出库复核"));
+    cbWfh = new QCheckBox(QStringLiteral("只列未复核"), box);
+    cbWfh->setObjectName(QStringLiteral("cbWfh"));
 
     auto *grid = new QGridLayout(box);
     grid->addWidget(NewLabel(box, QStringLiteral("配送单位"), Edit17), 0, 0);
     grid->addWidget(Edit17, 0, 1);
     grid->addWidget(NewLabel(box, QStringLiteral("单据号"), Edit16), 0, 2);
     grid->addWidget(Edit16, 0, 3);
+    grid->addWidget(cbWfh, 0, 4);
     grid->addWidget(NewLabel(box, QStringLiteral("日期从"), Edit19), 1, 0);
     grid->addWidget(Edit19, 1, 1);
     grid->addWidget(NewLabel(box, QStringLiteral("到"), Edit20), 1, 2);
@@ -52,6 +58,7 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
     buttons->addWidget(BitBtn20);
     buttons->addWidget(BitBtn23);
     buttons->addWidget(BitBtnXgjl);
+    buttons->addWidget(BitBtnCkfh);
     grid->addLayout(buttons, 1, 4);
     grid->setColumnStretch(1, 2);
     grid->setColumnStretch(3, 1);
@@ -72,6 +79,8 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
         {QStringLiteral("zje"), QStringLiteral("金额")},
         {QStringLiteral("drq"), QStringLiteral("日期")},
         {QStringLiteral("jsr"), QStringLiteral("经手人")},
+        {QStringLiteral("fhr"), QStringLiteral("复核人")},
+        {QStringLiteral("fhsj"), QStringLiteral("复核时间")},
     });
     sb3 = new TotalsBar(documents, "sb3");
     auto *documentsLayout = new QVBoxLayout(documents);
@@ -111,6 +120,7 @@ SummaryPage::SummaryPage(TDemoDM &dm, QWidget *parent) : QWidget(parent), m_dm(d
     ConnectAction(BitBtn20, &QPushButton::clicked, this, &SummaryPage::BitBtn20Click);
     ConnectAction(BitBtn23, &QPushButton::clicked, this, &SummaryPage::BitBtn23Click);
     ConnectAction(BitBtnXgjl, &QPushButton::clicked, this, &SummaryPage::BitBtnXgjlClick);
+    ConnectAction(BitBtnCkfh, &QPushButton::clicked, this, &SummaryPage::BitBtnCkfhClick);
     ConnectAction(BitBtn24, &QPushButton::clicked, this, &SummaryPage::BitBtn24Click);
     ConnectAction(BitBtn25, &QPushButton::clicked, this, &SummaryPage::BitBtn25Click);
     ConnectAction(DBGrid3, &QAbstractItemView::clicked, this, &SummaryPage::DBGrid3CellClick);
@@ -137,6 +147,7 @@ void SummaryPage::BitBtn20Click()
         criteria.from = FieldDate(Edit19->text(), QStringLiteral("日期从"));
     if (!Edit20->text().isEmpty())
         criteria.to = FieldDate(Edit20->text(), QStringLiteral("日期到"));
+    criteria.unreviewed = cbWfh->isChecked();
     NoteSummaryQuery::Open(m_dm.qdjhz, m_dm.qsum, criteria);
     sb3->ShowTotals(m_dm.qsum);
 }
@@ -162,6 +173,19 @@ void SummaryPage::DBGrid3CellClick()
 void SummaryPage::BitBtnXgjlClick()
 {
     HistoryDialog::ShowFor(m_dm, m_dm.qdjhz, Edit19->text(), Edit20->text(), window());
+}
+
+void SummaryPage::BitBtnCkfhClick()
+{
+    Query &documents = m_dm.qdjhz;
+    if (!documents.hasRows() || documents.row() < 0)
+        return;
+    const QString number = documents.text(QStringLiteral("djh"));
+    if (!TFormckfh::ReviewNote(m_dm, number, window()))
+        return;
+    // The list shows the review, the note staying the current one where it is still listed.
+    BitBtn20Click();
+    documents.locate(QStringLiteral("djh"), number);
 }
 
 void SummaryPage::BitBtn23Click()

@@ -4,6 +4,7 @@
 
 class DateField;
 class DbGrid;
+class QCheckBox;
 class QLineEdit;
 class QPushButton;
 class TDemoDM;
@@ -30,11 +31,15 @@ public:
     void BitBtn23Click(); // "导出汇总到Excel"
     // "修改记录": the history of the current note, or of the dates' notes when no note is listed.
     void BitBtnXgjlClick();
+    // "出库复核": the current note reviewed; the list is read again to show it.
+    void BitBtnCkfhClick();
     void BitBtn24Click(); // date picker of the first date
     void BitBtn25Click(); // date picker of the last date
 
     QLineEdit *Edit16, *Edit17, *Edit19, *Edit20;
-    QPushButton *BitBtn20, *BitBtn23, *BitBtn24, *BitBtn25, *BitBtnXgjl;
+    QPushButton *BitBtn20, *BitBtn23, *BitBtn24, *BitBtn25, *BitBtnXgjl, *BitBtnCkfh;
+    // "只列未复核": only the notes not reviewed yet.
+    QCheckBox *cbWfh;
     DbGrid *DBGrid3, *DBGrid4;
     TotalsBar *sb3;
 

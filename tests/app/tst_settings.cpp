@@ -267,6 +267,28 @@ private slots:
         CurrentOperatorNo.clear();
     }
 
+    // "出库必须复核" is off until ticked; each switch is written at once and is an entry in the change history, and
+    // showing the settings again writes nothing.
+    void reviewRequiredBox()
+    {
+        DataEnv data;
+        data.open();
+        TGlobal &g = *data.global;
+        CurrentOperatorNo = QStringLiteral("001");
+        SettingsPanel panel(*data.dm, g);
+        panel.ShowSettings();
+        QVERIFY(!panel.cbbxfh->isChecked());
+        panel.cbbxfh->click();
+        QVERIFY(read(g.fileName()).contains("strbxfh=Y"));
+        panel.ShowSettings();
+        panel.cbbxfh->click();
+        QVERIFY(read(g.fileName()).contains("strbxfh=N"));
+        QCOMPARE(data.rows(QStringLiteral("select czyh, dz, nr from x_xgjl order by id")),
+                 (QStringList{QStringLiteral("001|设置|[[\"设置\",0,\"\",\"出库必须复核\",\"关闭\",\"开启\"]]"),
+                              QStringLiteral("001|设置|[[\"设置\",0,\"\",\"出库必须复核\",\"开启\",\"关闭\"]]")}));
+        CurrentOperatorNo.clear();
+    }
+
     void executableNameGivesTheIniName()
     {
         QVERIFY(TGlobal::DefaultFileName().endsWith(QStringLiteral("/tst_settings.ini")));

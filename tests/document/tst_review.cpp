@@ -9,6 +9,7 @@
 #include "data/datamod.h"
 #include "document/notearchive.h"
 #include "document/notehistory.h"
+#include "document/notequeries.h"
 #include "document/notereview.h"
 #include "document/noteline.h"
 #include "document/workingnote.h"
@@ -250,6 +251,31 @@ private slots:
         NoteArchive(*env->dm).ClearBetween(Day1, Day1, QStringLiteral("过了保存年限"), 5);
         QCOMPARE(reviews(), QStringList{});
         QCOMPARE(NoteHistory(*env->dm).Problems(), QStringList{});
+    }
+
+    // The summary names the reviewer and the time, and may list only the notes not reviewed yet.
+    void theSummaryShowsTheReview()
+    {
+        save(10);
+        const NoteReview::Review given = review();
+        const auto listed = [this](bool unreviewed) {
+            NoteCriteria criteria;
+            criteria.unreviewed = unreviewed;
+            Query &notes = NoteSummaryQuery::Open(env->dm->qdjhz, env->dm->qsum, criteria);
+            QStringList shown;
+            for (notes.first(); !notes.eof(); notes.next())
+                shown << QStringList{notes.text(QStringLiteral("djh")), notes.text(QStringLiteral("fhr")),
+                                     notes.text(QStringLiteral("fhsj"))}
+                             .join(QLatin1Char('|'));
+            env->dm->qsum.open();
+            shown << env->dm->qsum.text(QStringLiteral("expr1001"));
+            env->dm->qsum.close();
+            return shown;
+        };
+        QCOMPARE(listed(false), (QStringList{QStringLiteral("%1|系统管理员|%2").arg(First, given.time), QStringLiteral("10")}));
+        QCOMPARE(listed(true), QStringList{QString()});
+        QVERIFY(env->exec(QStringLiteral("delete from x_ckfhb")));
+        QCOMPARE(listed(true), (QStringList{First + QStringLiteral("||"), QStringLiteral("10")}));
     }
 
     // With "出库必须复核" an outbound note prints for delivery only once reviewed; inbound notes and the setting

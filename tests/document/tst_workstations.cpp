@@ -9,6 +9,7 @@
 #include "common/error.h"
 #include "data/statements.h"
 #include "document/notehistory.h"
+#include "document/notereview.h"
 #include "document/tracecodes.h"
 
 #include <QElapsedTimer>
@@ -138,11 +139,61 @@ int RunSavingWorkstation(const QString &number, const QString &database)
     return 0;
 }
 
+// A reviewer at a workstation of their own: says "ready", reviews the note when it reads a line, then prints
+// "reviewed" or "refused MESSAGE".
+int RunReviewingWorkstation(const QString &employee, const QString &number, const QString &database)
+{
+    ServerChoice server = TestServerDatabase::server();
+    server.database = database;
+    TDemoDM dm;
+    DemoDM = &dm;
+    dm.setServer(server);
+    dm.OpenConnection();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return 1;
+    in.readLine();
+    try {
+        NoteReview(dm).Give(number, employee, QStringLiteral("123"), NoteReview::Passed);
+        std::printf("reviewed\n");
+    } catch (const PelloraError &e) {
+        std::printf("refused %s\n", qPrintable(e.message()));
+    }
+    DemoDM = nullptr;
+    return 0;
+}
+
 } // namespace
 
 class TestWorkstations : public QObject
 {
     Q_OBJECT
+
+    // Starts a workstation process for each list of arguments and, once all of them said "ready", lets them go at
+    // once; none when one of them did not get ready.
+    QList<QProcess *> startAtOnce(const QList<QStringList> &arguments)
+    {
+        QList<QProcess *> stations;
+        for (const QStringList &args : arguments) {
+            auto *p = new QProcess(this);
+            p->start(QCoreApplication::applicationFilePath(), args);
+            stations << p;
+        }
+        for (QProcess *p : stations) {
+            p->waitForStarted();
+            while (p->state() == QProcess::Running && !p->canReadLine())
+                p->waitForReadyRead(100);
+            if (p->readLine() != "ready\n") {
+                qWarning("%s", p->readAllStandardError().constData());
+                return {};
+            }
+        }
+        for (QProcess *p : stations)
+            p->write("go\n");
+        return stations;
+    }
 
 private slots:
     void initTestCase() { DataEnv::ServerOnly(); }
@@ -206,21 +257,11 @@ private slots:
     {
         DataEnv env;
         env.open();
-        QList<QProcess *> stations;
-        for (int id = 1; id <= 2; ++id) {
-            auto *p = new QProcess(this);
-            p->start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--scanning-workstation"), QString::number(id), env.server->name});
-            stations << p;
-        }
-        for (QProcess *p : stations) {
-            p->waitForStarted();
-            while (p->state() == QProcess::Running && !p->canReadLine())
-                p->waitForReadyRead(100);
-            QVERIFY2(p->readLine() == "ready\n", p->readAllStandardError().constData());
-        }
-        for (QProcess *p : stations)
-            p->write("go\n");
+        const QList<QProcess *> stations = startAtOnce({{QStringLiteral("--scanning-workstation"), QStringLiteral("1"),
+                                                         env.server->name},
+                                                        {QStringLiteral("--scanning-workstation"), QStringLiteral("2"),
+                                                         env.server->name}});
+        QCOMPARE(stations.size(), 2);
         QStringList saved, refused;
         for (QProcess *p : stations) {
             QVERIFY(p->waitForFinished(60000));
@@ -241,6 +282,34 @@ private slots:
         QVERIFY2(refused[0].contains(QStringLiteral("已随出库单 %1（客户：%2）").arg(saved[0], customer)), qPrintable(refused[0]));
         QCOMPARE(env.column(QStringLiteral("select djh from x_zsmb")), saved);
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djhzb")), QStringList{QStringLiteral("1")});
+    }
+
+    // Two reviewers of one note at two workstations at once: one review is kept, and the later reviewer is told
+    // who gave it.
+    void twoReviewersOfOneNote()
+    {
+        DataEnv env;
+        env.open();
+        const NoteLine line = TodaysLine(NewDocumentNumber(*env.dm), QStringLiteral("人民医院"), 1);
+        WorkingNote(*env.dm).AddLine(line, QString());
+        const QString number = NoteArchive(*env.dm).Save(HeaderOf(line), -1, false, true);
+        const QList<QProcess *> stations = startAtOnce(
+            {{QStringLiteral("--reviewing-workstation"), QStringLiteral("001"), number, env.server->name},
+             {QStringLiteral("--reviewing-workstation"), QStringLiteral("005"), number, env.server->name}});
+        QCOMPARE(stations.size(), 2);
+        QStringList answers;
+        for (QProcess *p : stations) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0, p->readAllStandardError().constData());
+            answers << QString::fromUtf8(p->readAllStandardOutput()).trimmed();
+        }
+        QCOMPARE(answers.count(QStringLiteral("reviewed")), 1);
+        const QStringList kept = env.column(QStringLiteral("select fhr from x_ckfhb"));
+        QCOMPARE(kept.size(), 1);
+        const QString refused = answers.at(answers.indexOf(QStringLiteral("reviewed")) == 0 ? 1 : 0);
+        QVERIFY2(refused.startsWith(QStringLiteral("refused 单据 %1 已由 %2 于 ").arg(number, kept.first())),
+                 qPrintable(refused));
+        QCOMPARE(env.column(QStringLiteral("select count(*) from x_xgjl where dz='复核'")), QStringList{QStringLiteral("1")});
     }
 
     void fourWorkstationsAtOnce()
@@ -337,6 +406,11 @@ int main(int argc, char **argv)
     if (argc == 4 && qstrcmp(argv[1], "--saving-workstation") == 0) {
         QCoreApplication app(argc, argv);
         return RunSavingWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]));
+    }
+    if (argc == 5 && qstrcmp(argv[1], "--reviewing-workstation") == 0) {
+        QCoreApplication app(argc, argv);
+        return RunReviewingWorkstation(QString::fromLocal8Bit(argv[2]), QString::fromLocal8Bit(argv[3]),
+                                       QString::fromLocal8Bit(argv[4]));
     }
     if (argc == 4 && qstrcmp(argv[1], "--scanning-workstation") == 0) {
         QCoreApplication app(argc, argv);

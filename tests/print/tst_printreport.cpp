@@ -425,6 +425,35 @@ private slots:
         QVERIFY(!has(text.first(), QStringLiteral("出库单")));
     }
 
+    // The note's review reaches every sheet: the delivered templates print the reviewer, and any template may print
+    // the time and the goods' condition; a note not reviewed prints them empty.
+    void reviewedNotesPrintTheirReviewer_data() { DeliveredTemplates(); }
+
+    void reviewedNotesPrintTheirReviewer()
+    {
+        QFETCH(QString, templateName);
+        TestEnv env;
+        env.open();
+        NoteLines::add(env, 3);
+        NoteLines::stage(env, QStringLiteral("1000"));
+        const ReportData before = ReadPrintStaging(*DemoDM);
+        QCOMPARE(ExpandFields(QStringLiteral("复核人：[qkhdb_s.fhr]"), {&before.sheets.first().header}),
+                 QStringLiteral("复核人："));
+        QVERIFY(env.exec(QStringLiteral("insert into x_ckfhb(djh,fhr,fhrbh,fhsj,zlzk) values('%1','系统管理员','005',"
+                                        "'2026-03-02 10:15:00','外箱破损一件')")
+                             .arg(NoteLines::Number)));
+        const ReportData data = ReadPrintStaging(*DemoDM);
+        QCOMPARE(ExpandFields(QStringLiteral("[qkhdb_s.fhr] [qkhdb_s.fhsj] [qkhdb_s.zlzk]"), {&data.sheets.first().header}),
+                 QStringLiteral("系统管理员 2026-03-02 10:15:00 外箱破损一件"));
+        const ReportRenderer renderer(ReadReportTemplate(shippedTemplate(templateName)), data);
+        const QString pdf = env.dir.filePath(QStringLiteral("reviewed.pdf"));
+        ExportReportPdf(renderer, pdf);
+        const QStringList text = pdfPages(pdf);
+        QVERIFY2(has(text.last(), QStringLiteral("复核人：系统管理员")), qPrintable(text.last()));
+        QVERIFY(has(text.last(), QStringLiteral("经手人：张三")));
+        QVERIFY(has(text.last(), QStringLiteral("发货人：")));
+    }
+
     // A template may print each line's number of traceability codes.
     void linesCarryTheirCodeCount()
     {

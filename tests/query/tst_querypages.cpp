@@ -17,6 +17,7 @@
 
 #include <QCheckBox>
 #include <QCalendarWidget>
+#include <QCheckBox>
 #include <QFile>
 #include <QSqlError>
 #include <QComboBox>
@@ -294,6 +295,26 @@ private slots:
         QVERIFY(program->env.shown.isEmpty());
         QCOMPARE(GridRows(summary->DBGrid3, {0, 2, 3}), rows);
         QCOMPARE(totals(summary->sb3), sums);
+    }
+
+    // The summary names each note's reviewer and the time of the review, and lists only the notes not reviewed yet
+    // when asked to.
+    void summaryOfReviews()
+    {
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_ckfhb(djh,fhr,fhrbh,fhsj,zlzk) values('%1','系统管理员',"
+                                                 "'005','2026-03-02 10:15:00','合格')")
+                                      .arg(Note(5))));
+        show(program->main->TabSheet3);
+        QTest::mouseClick(summary->BitBtn20, Qt::LeftButton);
+        QCOMPARE(GridRows(summary->DBGrid3, {0, 6, 7}),
+                 (QStringList{Note(30) + "||", Note(5) + "|系统管理员|2026-03-02 10:15:00", Note(2) + "||", Note(0) + "||"}));
+        QCOMPARE(summary->DBGrid3->model()->headerData(6, Qt::Horizontal).toString(), QStringLiteral("复核人"));
+        QCOMPARE(summary->DBGrid3->model()->headerData(7, Qt::Horizontal).toString(), QStringLiteral("复核时间"));
+        summary->cbWfh->click();
+        QTest::mouseClick(summary->BitBtn20, Qt::LeftButton);
+        QVERIFY(program->env.shown.isEmpty());
+        QCOMPARE(GridRows(summary->DBGrid3, {0}), (QStringList{Note(30), Note(2), Note(0)}));
+        QCOMPARE(totals(summary->sb3), (QStringList{"9", "47.5"}));
     }
 
     void badDateStopsTheQuery_data()
@@ -712,8 +733,8 @@ private slots:
                                + Day(30) + QStringLiteral("|李四|B01|2027-01-31|出库单|华北制药|一号库")};
         QTest::newRow("summary documents")
             << "SummaryPage" << "BitBtn20" << "BitBtn23" << false
-            << QStringList{QStringLiteral("单据号|客户名称|数量|金额|日期|经手人"),
-                           Note(30) + QStringLiteral("|新华大药房|2|3.5|") + Day(30) + QStringLiteral("|赵六")};
+            << QStringList{QStringLiteral("单据号|客户名称|数量|金额|日期|经手人|复核人|复核时间"),
+                           Note(30) + QStringLiteral("|新华大药房|2|3.5|") + Day(30) + QStringLiteral("|赵六||")};
         QTest::newRow("analysis by customer")
             << "AnalysisPage" << "BitBtn32" << "BitBtn33" << false
             << QStringList{QStringLiteral("购买单位|总数量|总金额"), Tongrentang + "|4|20"};
