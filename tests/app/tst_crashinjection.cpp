@@ -18,6 +18,7 @@
 #include "data/query.h"
 #include "document/notearchive.h"
 #include "document/noteline.h"
+#include "document/notereview.h"
 #include "document/openingstock.h"
 #include "document/tracecodes.h"
 #include "document/workingnote.h"
@@ -28,6 +29,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -194,6 +196,11 @@ const QList<Action> &Actions()
              working.AddLine(Line(SavedNote, QStringLiteral("板蓝根颗粒"), 3), QStringLiteral("20袋/箱"));
          }},
         {QStringLiteral("delete"), [](const QDir &) { NoteArchive(*DemoDM).Delete(SavedNote, true, QStringLiteral("作废")); }},
+        // The saved outbound note reviewed: the review and its entry in the change history.
+        {QStringLiteral("review"),
+         [](const QDir &) {
+             NoteReview(*DemoDM).Give(SavedNote, QStringLiteral("005"), QStringLiteral("123"), NoteReview::Passed);
+         }},
         // The saved note corrected after its first code came back and went out again: its codes keep their place.
         {QStringLiteral("re-save-after-return"), [](const QDir &) { SaveWorkingNote(true); },
          [] {
@@ -326,14 +333,18 @@ QStringList Dump(const QSqlDatabase &db)
             all << values.join(QLatin1Char('|'));
         }
     }
-    // The change history, written with its action or not at all; the time and the chain digest over it differ from
-    // run to run.
-    all << QStringLiteral("x_xgjl");
-    QSqlQuery history(db);
-    history.exec(QStringLiteral("select czyh||'|'||dz||'|'||djh||'|'||yy||'|'||coalesce(nr,'')||'|'||djzy from x_xgjl "
-                                "order by id"));
-    while (history.next())
-        all << history.value(0).toString();
+    // The change history and the reviews, written with their action or not at all; the times (a review's among the
+    // changes of its entry too) and the chain digest over them differ from run to run.
+    static const QRegularExpression moment(QStringLiteral("\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2}:\\d{2}"));
+    for (const char *statement :
+         {"select czyh||'|'||dz||'|'||djh||'|'||yy||'|'||coalesce(nr,'')||'|'||djzy from x_xgjl order by id",
+          "select djh||'|'||fhr||'|'||fhrbh||'|'||zlzk from x_ckfhb order by rowid"}) {
+        all << QLatin1String(statement);
+        QSqlQuery rows(db);
+        rows.exec(QLatin1String(statement));
+        while (rows.next())
+            all << rows.value(0).toString().replace(moment, QStringLiteral("(time)"));
+    }
     return all;
 }
 
@@ -408,6 +419,13 @@ QStringList Problems(const QSqlDatabase &db, const QStringList &starts, const QS
          QStringLiteral("select zsm from (select zsm, djlx, lag(djlx) over (partition by zsm order by xh) as before from "
                         "(select zsm, djlx, xh from x_zsmb union all select zsm, djlx, xh from x_zsmqcb)) "
                         "where djlx='出库单' and before='出库单'"));
+    // A review goes with its entry in the change history (nothing in the fixture withdraws one).
+    none(QStringLiteral("a review without its entry"),
+         QStringLiteral("select djh from x_ckfhb r where not exists (select 1 from x_xgjl h where h.dz='复核' and "
+                        "h.djh=r.djh)"));
+    none(QStringLiteral("a review entry without its review"),
+         QStringLiteral("select djh from x_xgjl h where h.dz='复核' and not exists (select 1 from x_ckfhb r where "
+                        "r.djh=h.djh)"));
     // Both notes that carry codes keep their two codes while they are saved.
     none(QStringLiteral("a saved note lost its codes"),
          QStringLiteral("select djh from x_djhzb h where h.djh in ('%1','%2') and (select count(*) from x_zsmb s "
