@@ -18,5 +18,12 @@ public:
     QString hex();
 
 private:
+    void put(const void *bytes, qsizetype size);
+    void flush();
+
     crypto_generichash_state m_state;
+    // Small values are gathered and hashed a block at a time: the hash is the same, the calls far fewer.
+    static constexpr qsizetype Block = 4096;
+    unsigned char m_block[Block];
+    qsizetype m_used = 0;
 };

@@ -13,6 +13,8 @@
 #include <QJsonDocument>
 #include <QSet>
 
+#include <vector>
+
 const QString NoteHistory::Saved = QStringLiteral("保存");
 const QString NoteHistory::Changed = QStringLiteral("修改");
 const QString NoteHistory::Deleted = QStringLiteral("删除");
@@ -62,13 +64,42 @@ QStringList RowTexts(std::span<const StoredCell> cells)
 }
 
 // A note's digest is built from its header row, then its lines in the order of their iid, each value under its
-// column's name.
-void AddRow(Digest &digest, char kind, const QStringList &columns, const QStringList &values)
+// column's name as the UTF-8 of its text (CellText): a text goes in as stored, without a round trip through
+// QString, which the check of every saved note would pay a million times.
+struct DigestedRow
 {
-    digest.add(QByteArrayView(&kind, 1));
-    for (int i = 0; i < columns.size(); ++i)
-        digest.add(columns[i]).add(values[i]);
-}
+    explicit DigestedRow(char kind, const QStringList &columns) : kind(kind)
+    {
+        for (const QString &column : columns)
+            names.push_back(column.toUtf8());
+    }
+
+    void add(Digest &digest, std::span<const StoredCell> cells) const
+    {
+        digest.add(QByteArrayView(&kind, 1));
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            digest.add(QByteArrayView(names[i]));
+            const StoredCell &cell = cells[i];
+            switch (cell.kind) {
+            case StoredCell::Kind::Null:
+                digest.add(QByteArrayView());
+                break;
+            case StoredCell::Kind::Integer:
+                digest.add(QByteArrayView(QByteArray::number(cell.integer)));
+                break;
+            case StoredCell::Kind::Real:
+                digest.add(QByteArrayView(CellText(cell).toUtf8()));
+                break;
+            case StoredCell::Kind::Text:
+                digest.add(cell.text);
+                break;
+            }
+        }
+    }
+
+    char kind;
+    std::vector<QByteArray> names;
+};
 
 // An entry's chain digest: the digest before it and every column it holds.
 QString ChainDigest(const QString &previous, const QStringList &entry)
@@ -105,19 +136,20 @@ NoteHistory::NoteState NoteHistory::Read(const QString &number)
     header.bindText(QStringLiteral("djh"), number);
     header.open();
     state.headerColumns = header.fieldNames();
+    const DigestedRow headerRow('h', state.headerColumns);
     header.readRows(0, header.recordCount(), state.headerColumns, [&](int, std::span<const StoredCell> cells) {
         state.header = RowTexts(cells);
-        AddRow(digest, 'h', state.headerColumns, state.header);
+        headerRow.add(digest, cells);
     });
     Query &lines = Prepare(m_dm.qlscx, LinesStatement);
     lines.bindText(QStringLiteral("djh"), number);
     lines.open();
     state.lineColumns = lines.fieldNames();
+    const DigestedRow lineRow('l', state.lineColumns);
     const int iid = state.lineColumns.indexOf(QStringLiteral("iid"));
     lines.readRows(0, lines.recordCount(), state.lineColumns, [&](int, std::span<const StoredCell> cells) {
-        QStringList values = RowTexts(cells);
-        AddRow(digest, 'l', state.lineColumns, values);
-        state.lines.emplace(cells[iid].integer, std::move(values));
+        lineRow.add(digest, cells);
+        state.lines.emplace(cells[iid].integer, RowTexts(cells));
     });
     lines.close();
     state.saved = !state.header.isEmpty() || !state.lines.empty();
@@ -352,10 +384,12 @@ QStringList NoteHistory::Problems()
     Prepare(headers, QStringLiteral("select x_djhzb.* from x_djhzb order by djh "));
     headers.open();
     const QStringList headerColumns = headers.fieldNames();
+    const DigestedRow headerRow('h', headerColumns);
     const int headerNumber = headerColumns.indexOf(QStringLiteral("djh"));
     Query &lines = Prepare(m_dm.qlscx, QStringLiteral("select x_djmxb.* from x_djmxb order by djh, iid "));
     lines.open();
     const QStringList lineColumns = lines.fieldNames();
+    const DigestedRow lineRow('l', lineColumns);
     const int lineNumber = lineColumns.indexOf(QStringLiteral("djh"));
 
     QString current;
@@ -391,7 +425,7 @@ QStringList NoteHistory::Problems()
                 if (number && own.compare(*number, Qt::CaseInsensitive) > 0)
                     return;
                 start(own);
-                AddRow(digest, 'h', headerColumns, RowTexts(cells));
+                headerRow.add(digest, cells);
                 taken = true;
             });
             if (!taken)
@@ -399,11 +433,15 @@ QStringList NoteHistory::Problems()
             ++h;
         }
     };
+    QByteArray currentBytes; // the number of the note being read as stored, to pass its further lines quickly
     lines.readRows(0, lines.recordCount(), lineColumns, [&](int, std::span<const StoredCell> cells) {
-        const QString number = CellText(cells[lineNumber]);
-        headersUpTo(&number);
-        start(number);
-        AddRow(digest, 'l', lineColumns, RowTexts(cells));
+        if (!open || cells[lineNumber].kind != StoredCell::Kind::Text || cells[lineNumber].text != currentBytes) {
+            const QString number = CellText(cells[lineNumber]);
+            headersUpTo(&number);
+            start(number);
+            currentBytes = cells[lineNumber].text.toByteArray();
+        }
+        lineRow.add(digest, cells);
     });
     headersUpTo(nullptr);
     finish();
