@@ -21,20 +21,6 @@ namespace {
 const int Rounds = 15;
 const int Lines = 50;
 
-// The working table holds a keyed note of 50 lines under the given number, as line confirmation leaves it.
-void KeyNote(sqlite3 *db, const QString &number)
-{
-    bench::exec(db, QStringLiteral("delete from x_djmxlsb"));
-    bench::exec(db,
-                QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
-                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh) "
-                               "select :djh,khmc,khzjh,khdh,khdz,'2024-12-31',jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
-                               "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,'' from x_djmxb where djlx='出库单' "
-                               "limit %1 offset 500000")
-                    .arg(Lines),
-                {{":djh", number}});
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -68,7 +54,7 @@ int main(int argc, char **argv)
     for (int round = 0; round < Rounds; ++round) {
         // Untimed: the note keyed under a free number, as the page shows a new note before the click.
         bench::rawDelete(raw, pelloraNumber);
-        KeyNote(raw, pelloraNumber);
+        bench::keyNote(raw, Lines, pelloraNumber);
         entry->ReloadWorkingLines();
         entry->RefreshTotals();
         entry->ComboBox2->setEditText(CurrentOperatorName);
@@ -77,7 +63,7 @@ int main(int argc, char **argv)
 
         // The save alone, as the click makes it when no print follows, over the note the click saved: the same writes
         // as the raw ones below.
-        KeyNote(raw, pelloraNumber);
+        bench::keyNote(raw, Lines, pelloraNumber);
         entry->ReloadWorkingLines();
         NoteArchive::Header header;
         header.djh = pelloraNumber;
@@ -85,7 +71,7 @@ int main(int argc, char **argv)
         header.djlx = QStringLiteral("出库单");
         save.push_back(bench::medianMs(1, [&] { NoteArchive(dm).Save(header, -1, true, true); }));
 
-        KeyNote(raw, rawNumber);
+        bench::keyNote(raw, Lines, rawNumber);
         anchor.push_back(bench::medianMs(1, [&] { bench::rawSave(raw, rawNumber); }));
     }
     for (std::vector<double> *times : {&click, &save, &anchor})

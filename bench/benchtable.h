@@ -206,6 +206,21 @@ inline void rawSave(sqlite3 *db, const QString &number)
     exec(db, QStringLiteral("commit"));
 }
 
+// The working table holds a keyed note of the given number of lines under the given number, as line confirmation
+// leaves it.
+inline void keyNote(sqlite3 *db, int lines, const QString &number)
+{
+    exec(db, QStringLiteral("delete from x_djmxlsb"));
+    exec(db,
+         QStringLiteral("insert into x_djmxlsb(djh,khmc,khzjh,khdh,khdz,drq,jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                        "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,zdjh) "
+                        "select :djh,khmc,khzjh,khdh,khdz,'2024-12-31',jsr,spmc,spzjh,xhgg,dw,dj,sl,je,ylk,ywy,"
+                        "sccj,jx,ph,zl,yxrq,djlx,pzwj,js,ckdj,ckmc,'' from x_djmxb where djlx='出库单' "
+                        "limit %1 offset 500000")
+             .arg(lines),
+         {{":djh", number}});
+}
+
 // The writes of a deletion in one transaction: the note removed, the working tables emptied.
 inline void rawDelete(sqlite3 *db, const QString &number)
 {
