@@ -287,13 +287,15 @@ void EntryPage::buildStatusBar()
     auto *layout = new QHBoxLayout(sb1);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         sb1Panels[i] = new QLabel(sb1);
         sb1Panels[i]->setObjectName(QStringLiteral("sb1Panel%1").arg(i));
         sb1Panels[i]->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         FitTextHeight(sb1Panels[i]);
-        layout->addWidget(sb1Panels[i], 1);
+        layout->addWidget(sb1Panels[i], i == 4 ? 4 : 1);
     }
     sb1Panels[0]->setText(QStringLiteral("总数量"));
     sb1Panels[2]->setText(QStringLiteral("总金额"));
+    // A long notice is cut rather than widen the window.
+    sb1Panels[4]->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
 }

@@ -528,6 +528,8 @@ void EntryPage::BitBtn5Click()
                         {ComboBox1->currentText(), QStringLiteral("商品单位不能为空！")}}))
         return;
 
+    // The first line of a new note takes the number that is free now, not the one free when the form was made.
+    FollowFreeNumber();
     if (Edit8->text().isEmpty())
         Edit8->setText(QStringLiteral("0"));
     if (Edit9->text().isEmpty())
@@ -827,11 +829,16 @@ bool EntryPage::SaveNote()
     }
     // The note is this form's own now: saving again, after a print that failed, replaces it.
     m_loadedNumber = saved;
+    QString notice;
     if (saved != header.djh) {
         Edit2->setText(saved);
         // The working lines carry the new number, and the next save reads it from them.
         ReloadWorkingLines();
-        Messages::show(QStringLiteral("单据号%1已被其他工作站保存，本单已保存为%2。").arg(header.djh, saved));
+        notice = QStringLiteral("单据号%1已被其他工作站保存，本单已保存为%2。").arg(header.djh, saved);
+        // A sheet or PDF made before the save carries the old number: that needs saying aloud. Otherwise the
+        // status bar and the number field say it, and the clerk keys on.
+        if (m_printedNumber == header.djh)
+            Messages::show(notice);
     }
     if (print) {
         prtClick();
@@ -839,6 +846,8 @@ bool EntryPage::SaveNote()
     }
     NewDocumentForm();
     ReloadWorkingLines();
+    setSb1Panel(4, notice);
+    Edit2->setToolTip(notice);
     return true;
 }
 
@@ -862,9 +871,10 @@ void EntryPage::BitBtn4Click()
     if (!ChangeOfRecord(number, [&](const QString &reason) { NoteArchive(m_dm).Delete(number, number == m_loadedNumber, reason); }))
         return;
     m_loadedNumber.clear();
+    m_printedNumber.clear();
     m_unsaved = false;
 
-    Edit2->setText(NewDocumentNumber(m_dm));
+    OfferNewNumber();
     Edit1->setText(Today());
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
@@ -878,16 +888,31 @@ void EntryPage::BitBtn4Click()
     Edit54->setText(QString::number(lines.recordCount()));
 }
 
+void EntryPage::OfferNewNumber()
+{
+    m_offeredNumber = NewDocumentNumber(m_dm);
+    Edit2->setText(m_offeredNumber);
+}
+
+void EntryPage::FollowFreeNumber()
+{
+    if (Edit2->text() == m_offeredNumber && !m_dm.qsplsb.hasRows())
+        OfferNewNumber();
+}
+
 void EntryPage::NewDocumentForm()
 {
     m_loadedNumber.clear();
+    m_printedNumber.clear();
     m_unsaved = false;
+    setSb1Panel(4, QString());
+    Edit2->setToolTip(QString());
     // Only an operator who may key inbound notes keeps the inbound type for the next note.
     if (!InboundAllowed(m_settings, CurrentOperatorNo))
         rrb7->setChecked(true);
     LoadUnits();
     LoadEmployees();
-    Edit2->setText(NewDocumentNumber(m_dm));
+    OfferNewNumber();
     Edit1->setText(Today());
     for (QLineEdit *field : {Edit3, Edit4, Edit5, Edit6, Edit7})
         field->clear();
@@ -1041,6 +1066,8 @@ void EntryPage::BitBtn3Click()
     if (!btnfhClick())
         return;
     FillPrintStaging(m_dm, m_settings, PrintFieldsWithDefaults());
+    // The preview prints and exports PDFs too.
+    m_printedNumber = Edit2->text();
     PreviewReport(this, ReadPrintStaging(m_dm), TemplateFileFor(m_settings.stra43));
 }
 
@@ -1053,6 +1080,7 @@ void EntryPage::prtClick()
     if (!btnfhClick())
         return;
     FillPrintStaging(m_dm, m_settings, form);
+    m_printedNumber = Edit2->text();
     PrintReport(this, ReadPrintStaging(m_dm), TemplateFileFor(m_settings.stra43));
 }
 
@@ -1118,6 +1146,6 @@ bool EntryPage::NoteMayBeLeft()
 void EntryPage::NumberTaken(const QString &number)
 {
     // A note booked elsewhere took the number this empty form offers: it offers the next one.
-    if (Edit2->text() == number && !m_dm.qsplsb.hasRows())
-        Edit2->setText(NewDocumentNumber(m_dm));
+    if (Edit2->text() == number)
+        FollowFreeNumber();
 }

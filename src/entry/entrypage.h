@@ -103,6 +103,9 @@ public:
     bool NoteMayBeLeft();
     // A note saved elsewhere took number: an empty form that offers it draws the next free one.
     void NumberTaken(const QString &number);
+    // An empty form still on the number it was offered takes the next free one, which other workstations may have
+    // moved on since; a number the clerk browsed to stays.
+    void FollowFreeNumber();
     // Numbers the working lines into sheets, the first step of the preview and the print (no button of its own);
     // false when there are none, which ends the preview or print quietly.
     bool btnfhClick();
@@ -158,6 +161,8 @@ private:
     void ShowWorkingLines();
     // The form part of a new document: lists, number, date and the header and line fields emptied.
     void NewDocumentForm();
+    // The number field shows the next free number of today.
+    void OfferNewNumber();
     // Shows a loaded note: the number, the fields of the set and the saved header (empty without one), the totals.
     void ShowLoaded(const WorkingNote::Loaded &loaded, FieldSet fields);
     // A line with the form's header fields and type; raises PelloraError on a bad date.
@@ -206,10 +211,15 @@ private:
     FormFields m_headerFields;
     FormFields m_lineFields;
     FormFields m_savedHeaderFields;
-    QLabel *sb1Panels[4];
+    // The totals' captions and values, then a notice of the last save.
+    QLabel *sb1Panels[5];
     // The saved note the form loaded or saved itself: saving replaces it. A new note never replaces another
     // workstation's.
     QString m_loadedNumber;
+    // The next free number a new form was given, and the number under which the note on the form was last
+    // previewed or printed (a sheet or a PDF may carry it).
+    QString m_offeredNumber;
+    QString m_printedNumber;
     bool m_unsaved = false;
     // The product whose batch and expiry date the line fields hold: the line confirmed or shown last.
     NoteLine m_batchOf;

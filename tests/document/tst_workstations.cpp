@@ -195,6 +195,16 @@ class TestWorkstations : public QObject
         return stations;
     }
 
+    // Another workstation, a process of its own, keys a note under number and saves it.
+    static void SaveElsewhere(const QString &number, const QString &database)
+    {
+        QProcess other;
+        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saving-workstation"), number, database});
+        QVERIFY(other.waitForFinished(60000));
+        QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
+        QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), QStringLiteral("saved ") + number);
+    }
+
 private slots:
     void initTestCase() { DataEnv::ServerOnly(); }
 
@@ -228,6 +238,25 @@ private slots:
         QCOMPARE(env.column(QStringLiteral("select count(*) from x_djmxb")), QStringList{"2"});
     }
 
+    // The number a new note is offered follows what the other workstations save; a note keyed under a number one
+    // of them saved meanwhile is saved under the next free one.
+    void theOfferedNumberFollowsTheOtherWorkstations()
+    {
+        DataEnv env;
+        env.open();
+        const QString first = NewDocumentNumber(*env.dm);
+        SaveElsewhere(first, env.server->name);
+        const QString second = NewDocumentNumber(*env.dm);
+        QCOMPARE(second, StepDocumentNumber(first, 1));
+        const NoteLine line = TodaysLine(second, QStringLiteral("我"), 2);
+        WorkingNote(*env.dm).AddLine(line, QString());
+        SaveElsewhere(second, env.server->name);
+        QCOMPARE(NoteArchive(*env.dm).Save(HeaderOf(line), -1, false, true), StepDocumentNumber(second, 1));
+        QCOMPARE(NewDocumentNumber(*env.dm), StepDocumentNumber(second, 2));
+        QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb order by djh")),
+                 (QStringList{QStringLiteral("别的工作站"), QStringLiteral("别的工作站"), QStringLiteral("我")}));
+    }
+
     // A note keyed here under the number offered and never saved is discarded with "删除整张单据" after another
     // workstation saved its own note under that number: the other note stays whole, only the form empties.
     void discardingAnUnsavedNoteLeavesAnotherWorkstationsNote()
@@ -237,11 +266,7 @@ private slots:
         const QString number = NewDocumentNumber(*env.dm);
         WorkingNote(*env.dm).AddLine(TodaysLine(number, QStringLiteral("我"), 3), QString());
         QVERIFY(env.exec(QStringLiteral("update x_jxcb set sl=100, je=250")));
-        QProcess other;
-        other.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--saving-workstation"), number, env.server->name});
-        QVERIFY(other.waitForFinished(60000));
-        QVERIFY2(other.exitCode() == 0, other.readAllStandardError().constData());
-        QCOMPARE(QString::fromUtf8(other.readAllStandardOutput()).trimmed(), QStringLiteral("saved ") + number);
+        SaveElsewhere(number, env.server->name);
         QCOMPARE(env.column(QStringLiteral("select sl from x_jxcb")), QStringList{QStringLiteral("99")});
 
         NoteArchive(*env.dm).Delete(number, false); // the form never loaded nor saved it

@@ -8,12 +8,14 @@
 #include "entry/formxgyh.h"
 #include "query/detailquerypage.h"
 #include "widgets/dbgrid.h"
+#include "widgets/reportrunner.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QInputMethodEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrinter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
@@ -54,6 +56,26 @@ class TestEntryPage : public QObject, public EntryPageFixture
     QStringList lineNumbers() const
     {
         return program->rows(QStringLiteral("select djh from x_djmxlsb order by iid"));
+    }
+
+    // Another workstation saves a note of its own under number, over a connection of its own.
+    void otherWorkstationSaves(const QString &number)
+    {
+        const QString name = QStringLiteral("otherWorkstation");
+        {
+            QSqlDatabase db;
+            if (program->env.server) {
+                db = TestServerDatabase::connect(name, program->env.server->name);
+            } else {
+                db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+                db.setDatabaseName(program->env.databaseFile());
+                QVERIFY(db.open());
+            }
+            QSqlQuery q(db);
+            QVERIFY(q.exec(QStringLiteral("insert into x_djhzb(djh,khmc) values('%1','别的工作站')").arg(number)));
+            QVERIFY(q.exec(QStringLiteral("insert into x_djmxb(djh,khmc,iid) values('%1','别的工作站',0)").arg(number)));
+        }
+        QSqlDatabase::removeDatabase(name);
     }
 
     void clickLine(int row)
@@ -825,6 +847,51 @@ private slots:
         QCOMPARE(page->Edit2->text(), Number(1));
     }
 
+    void aRenumberedSaveSaysSo_data()
+    {
+        QTest::addColumn<bool>("previewed");
+        QTest::newRow("nothing printed yet") << false;
+        QTest::newRow("previewed under the old number") << true;
+    }
+
+    // An empty form takes, at its first line, the number free then, whatever other workstations saved since it was
+    // made. A number taken while the note is keyed is given up at the save for the next free one: said in the status
+    // bar and on the number field, and in a box as well when a preview (which prints) showed the old number.
+    void aRenumberedSaveSaysSo()
+    {
+        QFETCH(bool, previewed);
+        SetPrintInterceptor([this](QPrinter &printer) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(program->env.dir.filePath(QStringLiteral("note.pdf")));
+        });
+        QCOMPARE(page->Edit2->text(), Number(1));
+        otherWorkstationSaves(Number(1));
+        QCOMPARE(page->Edit2->text(), Number(1)); // nothing asked yet
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("10"), QStringLiteral("2.5"));
+        QCOMPARE(page->Edit2->text(), Number(2));
+        QCOMPARE(lineNumbers(), QStringList{Number(2)});
+        if (previewed)
+            page->BitBtn3->click();
+        otherWorkstationSaves(Number(2));
+        page->BitBtn2->click();
+        SetPrintInterceptor({});
+
+        const QString notice = QStringLiteral("单据号%1已被其他工作站保存，本单已保存为%2。").arg(Number(2), Number(3));
+        QCOMPARE(program->env.texts(), previewed ? QStringList{notice} : QStringList{});
+        QCOMPARE(page->sb1Panel(4), notice);
+        QCOMPARE(page->Edit2->toolTip(), notice);
+        QCOMPARE(program->rows(QStringLiteral("select djh from x_djhzb where khmc='人民医院'")), QStringList{Number(3)});
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djhzb where khmc='别的工作站'")), QStringList{"2"});
+        // The next note starts on the next free number, the notice gone once it is saved.
+        QCOMPARE(page->Edit2->text(), Number(4));
+        confirmLine(QStringLiteral("人民医院"), QStringLiteral("0.1g"), QStringLiteral("布洛芬片"), QStringLiteral("甲厂"),
+                    QStringLiteral("1"), QStringLiteral("2.5"));
+        page->BitBtn2->click();
+        QCOMPARE(page->sb1Panel(4), QString());
+        QCOMPARE(page->Edit2->toolTip(), QString());
+    }
+
     void lookupsFillTheForm()
     {
         QVERIFY(program->env.exec(QStringLiteral("insert into x_khmcb(khmc,khdh,khdz,pyzjh) values"
@@ -1284,10 +1351,11 @@ int main(int argc, char **argv)
     TestEntryPage test;
     int status = QTest::qExec(&test, argc, argv);
     // Saving again after a failed print also on a server database, where the print staging is the workstation's
-    // own table.
+    // own table; and the numbers another workstation takes there.
     if (argc == 1 && TestServerDatabase::available()) {
         DataEnv::onServer = true;
-        status |= QTest::qExec(&test, {QString::fromLocal8Bit(argv[0]), QStringLiteral("aFailedPrintKeepsTheSavedNoteOnTheForm")});
+        status |= QTest::qExec(&test, {QString::fromLocal8Bit(argv[0]), QStringLiteral("aFailedPrintKeepsTheSavedNoteOnTheForm"),
+                                       QStringLiteral("aRenumberedSaveSaysSo")});
     }
     return status;
 }
