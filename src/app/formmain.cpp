@@ -117,13 +117,13 @@ TFormmain::TFormmain(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), this), &QShortcut::activated, this,
             [turnPage] { turnPage(-1); });
 
-    // Long queries show their progress over this window and can be cancelled there.
+    // Long queries show their progress in the wait box over this window and can be cancelled there.
     BackgroundRead::setWaiter([this](BackgroundRead &read) { QueryProgress::wait(read, this); });
     // So does the wait for a lost server connection.
     Connection::setReconnectWait([this] { return std::make_unique<ReconnectDialog>(this); });
-    // And a statement whose answer is slow to come, whatever the action.
+    // And, in the same box, a statement whose answer is slow to come, whatever the action.
     Connection::setAnswerWait([this] {
-        return std::make_unique<ReconnectDialog>(this, QStringLiteral("ServerWait"), QStringLiteral("正在等待服务器答复……"));
+        return std::make_unique<ReconnectDialog>(this, QStringLiteral("WaitBox"), QStringLiteral("正在等待服务器答复……"));
     });
 }
 

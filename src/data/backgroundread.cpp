@@ -164,12 +164,15 @@ void BackgroundRead::readFromServer()
 {
     try {
         bool cancelSent = false;
+        m_awaitsServer = true;
         while (!m_server->advance(ServerStepMs)) {
             if (m_cancel && !std::exchange(cancelSent, true))
                 m_server->cancel();
             m_rows.store(m_server->rowsRead(), std::memory_order_relaxed);
+            m_awaitsServer.store(!m_server->answered(), std::memory_order_relaxed);
             passTime();
         }
+        m_awaitsServer = false;
         if (!m_cancel)
             m_result = std::make_shared<const ResultStore>(m_server->takeResult());
     } catch (const std::bad_alloc &) {

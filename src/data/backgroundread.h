@@ -54,6 +54,8 @@ public:
     void acceptInput();
 
     bool isDone() const { return m_done.load(); }
+    // A read on the server whose answer has not come yet.
+    bool awaitsServer() const { return m_awaitsServer.load(std::memory_order_relaxed); }
     qint64 rowsRead() const { return m_rows.load(std::memory_order_relaxed); }
     // Asks the read to stop; it is done soon after, with no rows.
     void cancel() { m_cancel = true; }
@@ -109,6 +111,7 @@ private:
     std::atomic<bool> m_done{false};
     std::atomic<bool> m_cancel{false};
     std::atomic<qint64> m_rows{0};
+    std::atomic<bool> m_awaitsServer{false};
     std::shared_ptr<const ResultRows> m_result;
     QString m_error;
     std::exception_ptr m_failure;

@@ -150,7 +150,8 @@ void Connection::Abandoned(const QSqlDatabase &db)
         connection->m_lost = true;
         connection->m_failed = connection->m_depth > 0;
     }
-    throw PelloraError(QStringLiteral("已取消：服务器没有答复，刚才的操作没有做。已录入的内容都还在，下次操作时程序会重新连接服务器。"));
+    // The operator's own choice ends the action quietly, the form as it was; a read cancelled ends so too.
+    throw ActionCancelled();
 }
 
 void Connection::useDriver(const QString &driver)
@@ -484,6 +485,9 @@ void Connection::commit()
         try {
             ServerStatement::Commit(db);
         } catch (const ConnectionLost &) {
+            throw;
+        } catch (const ActionCancelled &) {
+            // The commit went out and its answer was given up: the next action looks it up by its id.
             throw;
         } catch (const PelloraError &) {
             // A statement sent ahead failed, or the commit did: nothing of the transaction is stored.

@@ -134,7 +134,7 @@ public:
     // statement; false when the operator cancelled.
     static bool WaitForAnswer(const std::function<bool()> &answered);
     static void setAnswerWait(WaitFactory factory);
-    // The operator cancelled the wait for a statement on db, whose connection is given up: raises PelloraError,
+    // The operator cancelled the wait for a statement on db, whose connection is given up: raises ActionCancelled,
     // the transaction under way doomed; the next action connects again.
     [[noreturn]] static void Abandoned(const QSqlDatabase &db);
 

@@ -71,6 +71,8 @@ public:
     // Asks the server to stop the statement; the read is over soon after, with no rows.
     void cancel();
     qint64 rowsRead() const { return m_row; }
+    // The server's whole answer is in; the rows may still be copied.
+    bool answered() const { return m_answered; }
     // The rows once advance() returned true without a cancel.
     ResultStore takeResult() { return std::move(m_store); }
 

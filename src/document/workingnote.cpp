@@ -1,5 +1,7 @@
 #include "document/workingnote.h"
 
+#include "common/error.h"
+
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
@@ -96,9 +98,14 @@ WorkingNote::Loaded WorkingNote::Load(const QString &number)
             in.bindText(QStringLiteral("djh"), number);
             in.send();
             TraceCodes(m_dm).loadSaved(number);
-            OpenLines();
             SavedHeader(number, loaded.header);
+            // Last, so that a wait cancelled before leaves the grid as it was.
+            OpenLines();
         });
+    } catch (const ActionCancelled &) {
+        // The operator gave up on a server that does not answer: the transaction goes with the connection, and
+        // the grid still shows the working lines as they were. The next action connects again.
+        throw;
     } catch (...) {
         // The grid shows what the table holds after the rollback.
         ReloadLines();

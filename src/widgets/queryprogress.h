@@ -3,8 +3,8 @@
 class BackgroundRead;
 class QWidget;
 
-// What the operator sees while a query runs: for the first half second nothing but the window repainting, then a
-// dialog that counts the rows read so far and can cancel the query.
+// What the operator sees while a query runs: for the first half second nothing but the window repainting, then the
+// wait box, which counts the rows read so far (or says that the server has not answered yet) and cancels the query.
 class QueryProgress
 {
 public:

@@ -6,12 +6,12 @@
 
 #include <memory>
 
-class QDialog;
+class WaitBox;
 class QWidget;
 
-// What the operator sees while the program connects to the server again: a small modal box
-// "正在重新连接服务器……" with "取消", over the given window, for as long as the attempts last. The same box, named
-// and worded otherwise, shows while a statement waits for the server's answer.
+// The wait box over the given window while the program connects to the server again ("正在重新连接服务器……"),
+// for as long as the attempts last, or, named and worded otherwise, while a statement waits for the server's
+// answer.
 class ReconnectDialog : public ReconnectWait
 {
 public:
@@ -21,6 +21,5 @@ public:
     bool pass(int ms, const std::function<bool()> &ready) override;
 
 private:
-    std::unique_ptr<QDialog> m_dialog;
-    bool m_cancelled = false;
+    std::unique_ptr<WaitBox> m_box;
 };

@@ -1,11 +1,14 @@
-// The screens that work differently on a server database: the start-up, backup and restore, clearing by date.
+// The screens that work differently on a server database: the start-up, backup and restore, clearing by date, the
+// waits for the server.
 
 #include "../support/testenv.h"
 
 #include "app/formdl.h"
+#include "app/formmain.h"
 #include "common/error.h"
 #include "app/opendatabase.h"
 #include "common/today.h"
+#include "entry/entrypage.h"
 #include "maint/formqcsj.h"
 #include "maint/formxtbf.h"
 
@@ -17,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QtTest>
 
 #include <optional>
@@ -33,7 +37,8 @@ enum class Cause {
     HostRefused,
     NoPgDump,
     ServerDown,
-    NoExtensionRight
+    NoExtensionRight,
+    SaveWaitsForALock
 };
 } // namespace
 Q_DECLARE_METATYPE(Cause)
@@ -103,7 +108,8 @@ private slots:
     }
 
     // What the administrator can mend is named in the message: a password refused or not given, a right the
-    // database user lacks, a computer the server turns away, pg_dump missing, the server down for the backup. In
+    // database user lacks, a computer the server turns away, pg_dump missing, the server down for the backup; and
+    // a save that waits for the server after a reconnection says so, with 取消, rather than seem to reconnect. In
     // the expected texts %U stands for the database user, %D for the database and %F for the password file.
     void messagesNameTheCause_data()
     {
@@ -137,6 +143,8 @@ private slots:
             << Cause::NoExtensionRight
             << QStringLiteral("copy:数据库用户 %U 没有在数据库 %D 中建立扩展 citext 的权限：须是这个数据库的所有者，"
                               "或者由管理员 postgres 先在其中执行 create extension citext;。\n");
+        QTest::newRow("a save waiting for another connection's lock after a reconnection")
+            << Cause::SaveWaitsForALock << QStringLiteral("wait:正在等待服务器答复……|取消");
     }
 
     void messagesNameTheCause()
@@ -162,6 +170,10 @@ private slots:
             env.dm->setServer(server);
             TFormdl dl(*env.dm);
             dl.FormShow();
+            // A start-up that fails ends the program's event loop, which the test does not run: the request would
+            // end every wait box's loop of the later rows at once. It is spent here.
+            QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+            QCoreApplication::exec();
         };
         const auto plainRole = [&](const QString &also) {
             TestServerDatabase::admin(QStringLiteral("create role %1 login %2").arg(role, also));
@@ -211,6 +223,50 @@ private slots:
             dialog.spb1->click();
             qputenv("PATH", path);
             said = QStringLiteral("shown:") + env.texts().value(0);
+            break;
+        }
+        case Cause::SaveWaitsForALock: {
+            env.open();
+            CurrentOperatorNo = QStringLiteral("001");
+            TFormmain main(*env.dm, *env.global);
+            main.AfterLogin();
+            EntryPage *page = main.entry;
+            page->Edit3->setText(QStringLiteral("人民医院"));
+            page->Edit6->setText(QStringLiteral("0.1g"));
+            page->Edit7->setText(QStringLiteral("布洛芬片"));
+            page->ComboBox1->setEditText(QStringLiteral("盒"));
+            page->Edit9->setText(QStringLiteral("10"));
+            page->BitBtn5->click();
+            // The workstation's session ends; another connection holds a lock the save needs.
+            TestServerDatabase::admin(QStringLiteral("select pg_terminate_backend(%1)").arg(env.rows(QStringLiteral("select pg_backend_pid()")).value(0)));
+            {
+                QSqlDatabase other = TestServerDatabase::connect(QStringLiteral("other"), server.database);
+                QSqlQuery lock(other);
+                QVERIFY(lock.exec(QStringLiteral("begin")));
+                QVERIFY(lock.exec(QStringLiteral("lock table x_djhzb in exclusive mode")));
+                // The box that shows while the save waits for the lock, which is let go of then.
+                QTimer look;
+                connect(&look, &QTimer::timeout, this, [&] {
+                    QWidget *box = nullptr;
+                    for (QWidget *w : QApplication::topLevelWidgets()) {
+                        if (w->objectName() == QLatin1String("WaitBox") && w->isVisible())
+                            box = w;
+                    }
+                    if (!box || !said.isEmpty())
+                        return;
+                    said = QStringLiteral("wait:") + box->findChild<QLabel *>()->text() + QLatin1Char('|')
+                           + box->findChild<QPushButton *>()->text();
+                    QSqlQuery(other).exec(QStringLiteral("commit"));
+                });
+                look.start(20);
+                page->BitBtn2->click();
+                look.stop();
+                other.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("other"));
+            QVERIFY2(env.shown.isEmpty(), qPrintable(env.texts().join(QLatin1Char('\n'))));
+            QCOMPARE(env.column(QStringLiteral("select khmc from x_djhzb")), QStringList{QStringLiteral("人民医院")});
+            CurrentOperatorNo.clear();
             break;
         }
         case Cause::NoExtensionRight: {

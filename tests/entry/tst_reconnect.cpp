@@ -34,7 +34,9 @@ enum class Break {
 // What the clerk does while the workstation's server session does not answer.
 enum class Action {
     ConfirmLine, // Enter on "输入完一行确定"
+    Lookup,      // the customer lookup
     Save,        // the save button
+    Load,        // "前一张单据"
 };
 } // namespace
 
@@ -81,15 +83,13 @@ class TestReconnect : public QObject
     void lookForTheBox()
     {
         QWidget *box = QApplication::activeModalWidget();
-        // A read shows its own progress with 取消, any other statement the wait for the server's answer.
-        const bool read = box && box->objectName() == QLatin1String("QueryProgress");
-        if (box && (read || box->objectName() == QLatin1String("ServerWait")) && box != lastBox) {
+        // Whatever the statement, a read or a write, the same box, saying that the server has not answered.
+        if (box && box->objectName() == QLatin1String("WaitBox") && box != lastBox) {
             lastBox = box;
             ++waits;
-            if (!read)
-                QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("正在等待服务器答复……"));
+            QCOMPARE(box->findChild<QLabel *>()->text(), QStringLiteral("正在等待服务器答复……"));
             if (cancelWaits)
-                box->findChild<QPushButton *>(read ? QString() : QStringLiteral("btnCancel"))->click();
+                box->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
             return;
         }
         if (!box || box->objectName() != QLatin1String("ReconnectDialog") || box == lastBox)
@@ -229,17 +229,23 @@ private slots:
     {
         QTest::addColumn<Action>("action");
         QTest::newRow("a confirmed line") << Action::ConfirmLine;
+        QTest::newRow("a lookup") << Action::Lookup;
         QTest::newRow("a save") << Action::Save;
+        QTest::newRow("a load") << Action::Load;
     }
 
-    // The workstation's server session stops answering (its process stopped) while the clerk acts: after about a
-    // second the wait shows with 取消, whatever the statement; 取消 leaves the form as it was, and the next action
-    // goes on after connecting again.
+    // The workstation's server session stops answering (its process stopped) while the clerk acts: soon the wait
+    // box shows with 取消, whatever the statement; 取消 ends the action at once, quietly, the form as it was, and the
+    // next action goes on after connecting again.
     void aSilentSessionShowsTheWait()
     {
         QFETCH(Action, action);
         confirmLine(QStringLiteral("10"));
-        const QString number = rows(QStringLiteral("select max(djh) from x_djmxlsb")).value(0);
+        // A note to load, the form left empty.
+        if (action == Action::Load)
+            page->BitBtn2->click();
+        const QString number = page->Edit2->text();
+        const QString customer = page->Edit3->text();
         const QStringList keyed = rows(QStringLiteral("select sl from x_djmxlsb order by iid"));
         const QString saved = rows(QStringLiteral("select max(djh) from x_djhzb")).value(0);
         const int shown = DemoDM->qsplsb.recordCount();
@@ -250,16 +256,24 @@ private slots:
         case Action::ConfirmLine:
             confirmLine(QStringLiteral("3"));
             break;
+        case Action::Lookup:
+            page->BitBtn7->click();
+            break;
         case Action::Save:
             page->BitBtn2->click();
+            break;
+        case Action::Load:
+            page->BitBtn10->click();
             break;
         }
         ::kill(session, SIGCONT);
         QCOMPARE(waits, 1);
-        // A cancelled read ends quietly, as it does on a server that answers: both actions start with one (a line
-        // is first looked at for a product near its own, a save for the codes of its lines).
+        // The cancelled action tried no new connection: it ended with the cancel.
+        QCOMPARE(dialogs, 0);
         QVERIFY2(program->env.texts().isEmpty(), qPrintable(program->env.texts().join(QLatin1Char('\n'))));
         QCOMPARE(DemoDM->qsplsb.recordCount(), shown);
+        QCOMPARE(page->Edit2->text(), number);
+        QCOMPARE(page->Edit3->text(), customer);
         QCOMPARE(page->Edit9->text(), action == Action::ConfirmLine ? QStringLiteral("3") : page->Edit9->text());
 
         // The next action connects again and finds the form's lines as they were.

@@ -28,7 +28,7 @@ class TestResultGrid : public QObject
     static QProgressDialog *progress()
     {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            if (w->objectName() == QLatin1String("QueryProgress") && w->isVisible())
+            if (w->objectName() == QLatin1String("WaitBox") && w->isVisible())
                 return qobject_cast<QProgressDialog *>(w);
         }
         return nullptr;
