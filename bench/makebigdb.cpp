@@ -4,6 +4,7 @@
 // Usage: pellora-bigdb delivered.mdb output.mdb [seed [codes per line]]
 
 #include "common/hzspell.h"
+#include "common/namepairs.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -100,6 +101,13 @@ public:
             fail();
         sqlite3_reset(s);
     }
+    // Lists the pairs of characters of the name of the row just inserted, as the program does.
+    void runPairs(sqlite3_stmt *s, const QString &name)
+    {
+        const qint64 iid = sqlite3_last_insert_rowid(m_db);
+        for (const QString &pair : CharacterPairs(name))
+            run(s, {pair, iid});
+    }
     [[noreturn]] void fail()
     {
         std::fprintf(stderr, "pellora-bigdb: %s\n", sqlite3_errmsg(m_db));
@@ -157,6 +165,7 @@ int main(int argc, char **argv)
     std::vector<Product> products;
     sqlite3_stmt *product = db.prepare("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,ckdj,sccj,pzwj,bz,cyzjh) "
                                        "values(?,?,?,?,?,?,?,?,?,'',?)");
+    sqlite3_stmt *productPairs = db.prepare("insert into x_spszb(sz,iid) values(?,?)");
     sqlite3_stmt *ledger = db.prepare("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values(?,?,?,?,0,0)");
     sqlite3_stmt *batch = db.prepare("insert into x_jyb(spmc,xhgg,sccj,ph,pzwj,yxrq) values(?,?,?,?,?,?)");
     for (int i = 0; i < 100000; ++i) {
@@ -172,6 +181,7 @@ int main(int argc, char **argv)
         p.dj = double(50 + random.below(20000)) / 100;
         p.ckdj = QString::number(p.dj * 1.2, 'f', 2);
         db.run(product, {p.spmc, p.xhgg, p.dw, p.dj, p.spzjh, p.jx, p.ckdj, p.sccj, p.pzwj, WordInitials(p.spmc)});
+        db.runPairs(productPairs, p.spmc);
         db.run(ledger, {p.spmc, p.xhgg, p.dw, p.jx});
         db.run(batch, {p.spmc, p.xhgg, p.sccj, QStringLiteral("B%1").arg(i), p.pzwj, QStringLiteral("2027-06-30")});
         products.push_back(p);
@@ -179,6 +189,7 @@ int main(int argc, char **argv)
 
     std::vector<Customer> customers;
     sqlite3_stmt *customer = db.prepare("insert into x_khmcb(khmc,khdh,khdz,pyzjh,cyzjh) values(?,?,?,?,?)");
+    sqlite3_stmt *customerPairs = db.prepare("insert into x_khszb(sz,iid) values(?,?)");
     for (int i = 0; i < 20000; ++i) {
         Customer c;
         const QString city = random.pick(cities);
@@ -187,6 +198,7 @@ int main(int argc, char **argv)
         c.khdh = QStringLiteral("1%1").arg(3000000000LL + qint64(random.next() % 999999999ULL));
         c.khdz = city + QStringLiteral("市") + random.pick(roads) + QString::number(1 + random.below(999)) + QStringLiteral("号");
         db.run(customer, {c.khmc, c.khdh, c.khdz, c.khzjh, WordInitials(c.khmc)});
+        db.runPairs(customerPairs, c.khmc);
         customers.push_back(c);
     }
 
@@ -236,7 +248,7 @@ int main(int argc, char **argv)
         }
         db.run(header, {djh, c.khmc, c.khzjh, c.khdh, c.khdz, drq, clerk, zsl, zje, type, double(lines)});
     }
-    for (sqlite3_stmt *s : {product, ledger, batch, customer, line, header, code})
+    for (sqlite3_stmt *s : {product, productPairs, ledger, batch, customer, customerPairs, line, header, code})
         sqlite3_finalize(s);
     db.exec("create index x_zsmb_zsm ON x_zsmb(zsm); create index x_zsmb_djh ON x_zsmb(djh)");
     db.exec("commit");

@@ -238,8 +238,13 @@ RestoreOutcome CheckStaged(const QString &file, const QSqlDatabase &reference)
                 // made by a later version would not open once in place.
                 try {
                     UpgradeSchema(db);
+                    // The names' character pairs are made afresh from the names, so that a backup changed outside
+                    // the program still finds every name by its parts.
+                    const bool pairsMade = db.transaction() && FillNamePairs(db, QString()) && db.commit();
+                    if (!pairsMade)
+                        db.rollback();
                     present.clear();
-                    if (ReadSchema(db, present) && present == wanted && !HasTriggersOrViews(present)
+                    if (pairsMade && ReadSchema(db, present) && present == wanted && !HasTriggersOrViews(present)
                         && HoldsSuperUser(db))
                         outcome = RestoreOutcome::Restored;
                 } catch (const NewerDatabase &) {
@@ -258,6 +263,8 @@ void RemoveRestoreLeftovers(const QString &databaseFile)
 {
     const QString staged = StagedRestore(databaseFile);
     QFile::remove(staged);
+    // The check writes the copy (its upgrade, its names' pairs): a write killed half-way leaves its journal.
+    QFile::remove(staged + QStringLiteral("-journal"));
     RemoveInterruptedWrites(staged);
 }
 

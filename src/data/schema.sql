@@ -84,6 +84,19 @@ CREATE UNIQUE INDEX x_sccjb_sccj ON x_sccjb(sccj);
 CREATE INDEX x_sccjb_pyzjh ON x_sccjb(pyzjh);
 CREATE INDEX x_sccjb_cyzjh ON x_sccjb(cyzjh);
 
+-- The pairs of neighbouring characters of every customer's and product's name (Latin letters in lower case), each
+-- with the iid of its row: a part of a name typed in a lookup finds its names through them. Written with the names,
+-- in the same transaction.
+CREATE TABLE x_khszb (
+  sz TEXT, iid INTEGER, PRIMARY KEY (sz, iid)
+) WITHOUT ROWID;
+CREATE INDEX x_khszb_iid ON x_khszb(iid);
+
+CREATE TABLE x_spszb (
+  sz TEXT, iid INTEGER, PRIMARY KEY (sz, iid)
+) WITHOUT ROWID;
+CREATE INDEX x_spszb_iid ON x_spszb(iid);
+
 CREATE TABLE x_ckmcb (
   ckmc TEXT COLLATE NOCASE, iid INTEGER PRIMARY KEY AUTOINCREMENT
 );

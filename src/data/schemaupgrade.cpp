@@ -1,6 +1,7 @@
 #include "data/schemaupgrade.h"
 
 #include "common/hzspell.h"
+#include "common/namepairs.h"
 #include "data/serverschema.h"
 
 #include <QSqlDatabase>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <functional>
 
 NewerDatabase::NewerDatabase(int version)
     : PelloraError(QStringLiteral("这个数据库由较新版本的 Pellora 建立（数据结构版本 %1，本程序只认识到版本 %2），"
@@ -71,8 +73,10 @@ const char *const ReviewTables[] = {
 };
 
 // Runs the statements when the table is missing, all or none.
+// Runs the statements when the table is missing, then fill where given, all or none.
 template <std::size_t N>
-void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N])
+void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N],
+                   const std::function<bool()> &fill = {})
 {
     if (!q.exec(QStringLiteral("select count(*) from sqlite_master where name='%1'").arg(QLatin1String(table))) || !q.next()
         || q.value(0).toInt() != 0)
@@ -85,6 +89,11 @@ void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char
             return;
         }
     }
+    q.finish();
+    if (fill && !fill()) {
+        db.rollback();
+        return;
+    }
     db.commit();
 }
 
@@ -94,6 +103,39 @@ const struct { const char *table, *name; } WordCodeTables[] = {
 
 // Rows updated by one statement, so that a server is not asked once a row.
 constexpr int FillBatch = 500;
+
+// The tables of the names' character pairs, each with the table and name it is made from.
+const struct { const char *pairs, *table, *name; } NamePairTables[] = {
+    {"x_khszb", "x_khmcb", "khmc"}, {"x_spszb", "x_spmcb", "spmc"}};
+
+// Written as the delivered schema has them.
+const char *const NamePairStatements[] = {
+    "CREATE TABLE x_khszb (sz TEXT, iid INTEGER, PRIMARY KEY (sz, iid)) WITHOUT ROWID",
+    "CREATE INDEX x_khszb_iid ON x_khszb(iid)",
+    "CREATE TABLE x_spszb (sz TEXT, iid INTEGER, PRIMARY KEY (sz, iid)) WITHOUT ROWID",
+    "CREATE INDEX x_spszb_iid ON x_spszb(iid)",
+};
+
+// Inserts rows of (sz, iid), FillBatch in a statement.
+bool InsertPairs(QSqlQuery &q, const QString &table, const QList<QPair<QString, qint64>> &rows)
+{
+    QString prepared;
+    for (qsizetype start = 0; start < rows.size(); start += FillBatch) {
+        const qsizetype count = std::min<qsizetype>(FillBatch, rows.size() - start);
+        const QString statement = QStringLiteral("insert into %1(sz, iid) values %2")
+                                      .arg(table, QStringLiteral("(?, ?),").repeated(count).chopped(1));
+        if (statement != prepared && !q.prepare(statement))
+            return false;
+        prepared = statement;
+        for (qsizetype i = start; i < start + count; ++i) {
+            q.addBindValue(rows[i].first);
+            q.addBindValue(rows[i].second);
+        }
+        if (!q.exec())
+            return false;
+    }
+    return true;
+}
 } // namespace
 
 bool FillWordCodes(QSqlDatabase &db, const QString &tablePrefix)
@@ -122,6 +164,29 @@ bool FillWordCodes(QSqlDatabase &db, const QString &tablePrefix)
             if (!q.exec())
                 return false;
         }
+    }
+    q.finish();
+    return true;
+}
+
+bool FillNamePairs(QSqlDatabase &db, const QString &tablePrefix)
+{
+    QSqlQuery q(db);
+    for (const auto &names : NamePairTables) {
+        const QString pairs = tablePrefix + QLatin1String(names.pairs);
+        if (!q.exec(QStringLiteral("delete from %1").arg(pairs))
+            || !q.exec(QStringLiteral("select iid, %1 from %2%3").arg(QLatin1String(names.name), tablePrefix,
+                                                                       QLatin1String(names.table))))
+            return false;
+        QList<QPair<QString, qint64>> rows;
+        while (q.next()) {
+            const qint64 iid = q.value(0).toLongLong();
+            for (const QString &pair : CharacterPairs(q.value(1).toString()))
+                rows.append({pair, iid});
+        }
+        q.finish();
+        if (!InsertPairs(q, pairs, rows))
+            return false;
     }
     q.finish();
     return true;
@@ -178,6 +243,8 @@ void UpgradeSchema(QSqlDatabase &db)
     CreateMissing(db, q, "x_jylbb", LicenceTables);
     // Version 7: the outbound review.
     CreateMissing(db, q, "x_ckfhb", ReviewTables);
+    // Version 8: the names' character pairs, made for every stored customer and product.
+    CreateMissing(db, q, "x_spszb", NamePairStatements, [&db] { return FillNamePairs(db, QString()); });
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -253,6 +320,16 @@ void UpgradeServerSchema(QSqlDatabase &db)
         if (withoutReviews) {
             for (const QString &statement : ServerSchema::ReviewTableStatements())
                 run(statement);
+        }
+        // Version 8: the names' character pairs.
+        run(QStringLiteral("select to_regclass('public.x_spszb') is null"));
+        const bool withoutPairs = q.next() && q.value(0).toBool();
+        if (withoutPairs) {
+            for (const QString &statement : ServerSchema::NamePairTableStatements())
+                run(statement);
+            q.finish();
+            if (!FillNamePairs(db, QStringLiteral("public.")))
+                throw PelloraError(QStringLiteral("名称的字对未能生成。"));
         }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));

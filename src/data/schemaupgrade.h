@@ -9,7 +9,7 @@ class QSqlDatabase;
 // since; they get them when opened and are marked with this program's version, so that every file the users hold
 // keeps working. A database marked with a later version was written by a newer program whose tables this one does
 // not know: it is refused before anything in it changes.
-inline constexpr int SchemaVersion = 7;
+inline constexpr int SchemaVersion = 8;
 
 // A database written by a newer program, refused untouched.
 class NewerDatabase : public PelloraError
@@ -29,3 +29,7 @@ void UpgradeServerSchema(QSqlDatabase &db);
 // reads as, in the tables named with the prefix given ("public." on a server). Runs inside the caller's
 // transaction; false when a statement fails.
 bool FillWordCodes(QSqlDatabase &db, const QString &tablePrefix);
+
+// Makes the tables of the customers' and products' names' character pairs (x_khszb, x_spszb) afresh from the names,
+// in the tables named with the prefix given. Runs inside the caller's transaction; false when a statement fails.
+bool FillNamePairs(QSqlDatabase &db, const QString &tablePrefix);

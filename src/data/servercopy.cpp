@@ -144,6 +144,9 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
     if (!Columns(source, QStringLiteral("x_spmcb")).contains(QLatin1String("cyzjh"))
         && !FillWordCodes(server, QStringLiteral("public.")))
         throw PelloraError(QStringLiteral("拼音助记符未能生成。"));
+    // The names' character pairs follow from the names: made on the server, in statements of many rows each.
+    if (!FillNamePairs(server, QStringLiteral("public.")))
+        throw PelloraError(QStringLiteral("名称的字对未能生成。"));
     for (const QString &table : ServerSchema::Tables()) {
         // The traceability codes count their rows by xh (their iid names a line), the change history by id.
         const QStringList columns = Columns(source, table);

@@ -138,6 +138,15 @@ const char *const ReviewStatements[] = {
     "create unique index x_ckfhb_djh on x_ckfhb(djh)",
 };
 
+// The pairs of characters of customers' and products' names; a server database made before them gets them when a
+// workstation connects.
+const char *const NamePairStatements[] = {
+    "create table x_khszb (sz text collate \"C\", iid integer, primary key (sz, iid))",
+    "create index x_khszb_iid on x_khszb(iid)",
+    "create table x_spszb (sz text collate \"C\", iid integer, primary key (sz, iid))",
+    "create index x_spszb_iid on x_spszb(iid)",
+};
+
 QString WithTypes(const char *statement)
 {
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
@@ -160,7 +169,8 @@ QStringList CreateStatements()
 {
     QStringList list = WithTypes(Statements);
     list << TraceCodeTableStatements() << KeptCodeTableStatements() << HistoryTableStatements()
-         << LicenceTableStatements() << ReviewTableStatements();
+         << LicenceTableStatements() << ReviewTableStatements()
+         << NamePairTableStatements();
     list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
     return list;
 }
@@ -188,6 +198,11 @@ QStringList LicenceTableStatements()
 QStringList ReviewTableStatements()
 {
     return WithTypes(ReviewStatements);
+}
+
+QStringList NamePairTableStatements()
+{
+    return WithTypes(NamePairStatements);
 }
 
 QString DeliveredCategoriesStatement()

@@ -22,6 +22,9 @@ QStringList LicenceTableStatements();
 QString DeliveredCategoriesStatement();
 // The statements that create the outbound review of the saved notes.
 QStringList ReviewTableStatements();
+// The statements that create the tables of the customers' and products' names' character pairs, which the copy to
+// a server fills from the names rather than copying them.
+QStringList NamePairTableStatements();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

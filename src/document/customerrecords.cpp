@@ -3,10 +3,13 @@
 #include "common/hzspell.h"
 #include "data/datamod.h"
 #include "data/statements.h"
+#include "data/transaction.h"
 #include "document/listrows.h"
+#include "document/namepairrecords.h"
 
 namespace {
 const QString Customers = QStringLiteral("x_khmcb");
+const QString ByName = QStringLiteral(" where khmc= :khmc ");
 
 void Insert(Query &in, const CustomerRecord &customer)
 {
@@ -19,6 +22,8 @@ void Insert(Query &in, const CustomerRecord &customer)
     // The operator may correct the first code; the second is always the name read word by word.
     in.bindText(QStringLiteral("cyzjh"), WordInitials(customer.khmc));
     in.send();
+    AddNamePairs(in, CustomerNames, customer.khmc, ByName,
+                 [&customer](Query &q) { q.bindText(QStringLiteral("khmc"), customer.khmc); });
 }
 } // namespace
 
@@ -29,19 +34,24 @@ void CustomerRecords::Reload()
 
 void CustomerRecords::Save(const CustomerRecord &customer)
 {
-    // The rows the update changed tell whether the customer was known, as counting first would.
-    Query &in = Prepare(m_dm.qin, QStringLiteral(" update x_khmcb set khdh= :khdh,khdz= :khdz where khmc= :khmc "));
-    in.bindText(QStringLiteral("khmc"), customer.khmc);
-    in.bindText(QStringLiteral("khdh"), customer.khdh);
-    in.bindText(QStringLiteral("khdz"), customer.khdz);
-    if (in.execute() == 0)
-        Insert(in, customer);
+    // A new customer's row and its name's pairs are written together.
+    InTransaction(m_dm.democnn, [&] {
+        // The rows the update changed tell whether the customer was known, as counting first would.
+        Query &in = Prepare(m_dm.qin, {QStringLiteral(" update x_khmcb set khdh= :khdh,khdz= :khdz "), ByName});
+        in.bindText(QStringLiteral("khmc"), customer.khmc);
+        in.bindText(QStringLiteral("khdh"), customer.khdh);
+        in.bindText(QStringLiteral("khdz"), customer.khdz);
+        if (in.execute() == 0)
+            Insert(in, customer);
+    });
 }
 
 void CustomerRecords::Replace(const QString &khmc, const QString &khdz)
 {
-    Query &del = Prepare(m_dm.qdel, QStringLiteral("delete from x_khmcb where khmc= :khmc "));
-    del.bindText(QStringLiteral("khmc"), khmc);
+    const auto bindName = [&khmc](Query &q) { q.bindText(QStringLiteral("khmc"), khmc); };
+    RemoveNamePairs(m_dm.qdel, CustomerNames, ByName, bindName);
+    Query &del = Prepare(m_dm.qdel, {QStringLiteral("delete from x_khmcb "), ByName});
+    bindName(del);
     del.send();
     if (!khmc.isEmpty())
         Insert(m_dm.qin, {khmc, QString(), khdz, PinyinInitials(khmc)});
@@ -49,5 +59,17 @@ void CustomerRecords::Replace(const QString &khmc, const QString &khdz)
 
 void CustomerRecords::DeleteCurrent()
 {
-    DeleteCurrentRow(m_dm.qup, m_dm.qkh2, Customers);
+    Query &list = m_dm.qkh2;
+    if (!list.hasRows())
+        return;
+    const qint64 iid = list.integer(QStringLiteral("iid"));
+    InTransaction(m_dm.democnn, [&] {
+        const QString byRow = QStringLiteral(" where iid= :iid ");
+        const auto bindRow = [iid](Query &q) { q.bindInteger(QStringLiteral("iid"), iid); };
+        RemoveNamePairs(m_dm.qup, CustomerNames, byRow, bindRow);
+        Query &del = Prepare(m_dm.qup, {QStringLiteral("delete from x_khmcb "), byRow});
+        bindRow(del);
+        del.execute();
+    });
+    Reload();
 }

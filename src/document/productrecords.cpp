@@ -7,6 +7,7 @@
 #include "data/transaction.h"
 #include "document/licences.h"
 #include "document/listrows.h"
+#include "document/namepairrecords.h"
 #include "document/noteline.h"
 
 namespace {
@@ -99,6 +100,7 @@ void ProductRecords::CarryLedgerRow(const ProductRecord &product, const QString 
 
 void ProductRecords::Replace(const ProductRecord &product, const QString &priceText, bool withCategory)
 {
+    RemoveNamePairs(m_dm.qup, ProductNames, ByKey, [&product](Query &q) { BindKey(q, product); });
     Query &del = Prepare(m_dm.qup, {QStringLiteral("delete from x_spmcb "), ByKey});
     BindKey(del, product);
     del.execute();
@@ -150,7 +152,9 @@ void ProductRecords::Keep(const NoteLine &line, const QString &bz)
     in.bindText(QStringLiteral("cyzjh"), WordInitials(line.spmc));
     in.bindText(QStringLiteral("jx"), line.jx);
     in.send();
-    AddLedgerRow({line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz, QString()});
+    const ProductRecord added{line.spmc, line.xhgg, line.dw, line.jx, line.sccj, line.dj, bz, QString()};
+    AddNamePairs(in, ProductNames, line.spmc, ByKey, [&added](Query &q) { BindKey(q, added); });
+    AddLedgerRow(added);
 }
 
 std::optional<ProductRecord> ProductRecords::NearProduct(const NoteLine &line)
@@ -202,8 +206,11 @@ void ProductRecords::DeleteCurrent()
             throw PelloraError(refusal);
         }
         stock.close();
-        Query &del = Prepare(m_dm.qup, QStringLiteral("delete from x_spmcb where iid= :iid "));
-        del.bindInteger(QStringLiteral("iid"), iid);
+        const QString byRow = QStringLiteral(" where iid= :iid ");
+        const auto bindRow = [iid](Query &q) { q.bindInteger(QStringLiteral("iid"), iid); };
+        RemoveNamePairs(m_dm.qup, ProductNames, byRow, bindRow);
+        Query &del = Prepare(m_dm.qup, {QStringLiteral("delete from x_spmcb "), byRow});
+        bindRow(del);
         del.execute();
         Prepare(del, QStringLiteral("delete from x_jxcb where spmc= :spmc and xhgg= :xhgg and jx= :jx and dw= :dw "
                                     "and not exists (select 1 from x_spmcb where spmc= :spmc and xhgg= :xhgg "
@@ -226,6 +233,7 @@ void ProductRecords::Insert(const ProductRecord &product, const QString &ckdj)
     in.bindText(QStringLiteral("jx"), product.jx);
     in.bindText(QStringLiteral("ckdj"), ckdj);
     in.send();
+    AddNamePairs(in, ProductNames, product.spmc, ByKey, [&product](Query &q) { BindKey(q, product); });
 }
 
 void ProductRecords::AddLedgerRow(const ProductRecord &product)

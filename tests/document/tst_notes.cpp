@@ -531,15 +531,15 @@ private slots:
 
     // What confirming a line sends: the working line and, for master data already known, one statement each for
     // customer, manufacturer and batch and two for the product (its ledger row added where it has none); new
-    // master data adds the inserts only its rules call for. On a server the writes whose counts nothing reads go
-    // out ahead, so the round trips are the begin, the customer's and the product's updates (whose counts tell
-    // whether to insert) and the commit, new master data or not.
+    // master data adds the inserts only its rules call for, a new name's character pairs among them. On a server
+    // the writes whose counts nothing reads go out ahead, so the round trips are the begin, the customer's and the
+    // product's updates (whose counts tell whether to insert) and the commit, new master data or not.
     void aConfirmationSendsWhatItsRulesNeed_data()
     {
         QTest::addColumn<bool>("known");
         QTest::addColumn<int>("onFile");
         QTest::addColumn<int>("onServer");
-        QTest::newRow("new customer, product, manufacturer and batch") << false << 10 << 4;
+        QTest::newRow("new customer, product, manufacturer and batch") << false << 12 << 4;
         QTest::newRow("all known") << true << 8 << 4;
     }
 

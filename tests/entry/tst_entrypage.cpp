@@ -898,6 +898,7 @@ private slots:
                                                  "('人民医院','110','中山路','rmyy'),('人民药店','120','北京路','rmyd')")));
         QVERIFY(program->env.exec(QStringLiteral("insert into x_spmcb(spmc,xhgg,dw,dj,pyzjh,jx,pzwj,bz,sccj,ckdj) values"
                                                  "('布洛芬片','0.1g','盒',2.5,'blfp','片剂','H1','10盒','甲厂','3')")));
+        QVERIFY(program->env.fillNamePairs());
         QWidget *window = program->main.get();
         // The window is active again once a dialog has closed.
         auto reactivate = [window] {

@@ -185,6 +185,7 @@ void TestLookups::fillFixture()
     for (const QStringList &b : batches)
         Run(q, QStringLiteral("insert into x_jyb (spmc, xhgg, sccj, ph, pzwj, yxrq) values (:spmc, :xhgg, :sccj, :ph, '国药准字H1', '2026-01-31')"),
             {{"spmc", b[0]}, {"xhgg", b[1]}, {"sccj", b[2]}, {"ph", b[3]}});
+    QVERIFY(m_env->fillNamePairs());
 }
 
 void TestLookups::dialogsShowTheirColumns_data()

@@ -8,6 +8,7 @@
 
 #include "common/global.h"
 #include "data/datamod.h"
+#include "data/schemaupgrade.h"
 #include "document/stockledger.h"
 
 #include <QFile>
@@ -106,6 +107,14 @@ public:
     {
         QSqlQuery q(dm->democnn.database());
         return q.exec(sql);
+    }
+
+    // Makes the pairs of characters of the customers' and products' names that a test wrote by statements of its
+    // own, as the program writes them with every name.
+    bool fillNamePairs() const
+    {
+        QSqlDatabase db = dm->democnn.database();
+        return db.transaction() && FillNamePairs(db, QString()) && db.commit();
     }
 
     // The order in which a table's rows were written, which is the order a plain "select *" reads them.
