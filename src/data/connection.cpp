@@ -16,6 +16,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -100,6 +101,25 @@ public:
         return true;
     }
 };
+
+// The wait of the reconnection under way (one at a time, on the window's thread), and what ends it when the
+// operator cancels it while a lost session is being ended.
+ReconnectWait *TheReconnection = nullptr;
+struct ReconnectCancelled
+{
+};
+
+// Passes ms while a lost session ends: on the reconnection's wait when there is one, which takes the operator's
+// cancel meanwhile.
+void PauseReconnecting(int ms)
+{
+    if (!TheReconnection) {
+        QThread::msleep(ms);
+        return;
+    }
+    if (!TheReconnection->pass(ms, [] { return false; }))
+        throw ReconnectCancelled();
+}
 
 QString LostText()
 {
@@ -267,7 +287,7 @@ void Connection::openSession(bool again)
             while (!value(QStringLiteral("select pg_try_advisory_lock(%1, %2)").arg(SlotKey).arg(m_slot)).toBool()) {
                 if (clock.elapsed() > SessionEndMs)
                     throw PelloraError(QStringLiteral("断开前的连接还占着本工作站的位置。"));
-                QThread::msleep(100);
+                PauseReconnecting(100);
             }
         }
         const QString schema = ServerSchema::WorkstationSchema(m_slot);
@@ -372,7 +392,7 @@ void Connection::endLostSession()
             fail(q.lastError());
         if (q.value(0).toInt() == 0 || clock.elapsed() > SessionEndMs)
             break;
-        QThread::msleep(50);
+        PauseReconnecting(50);
     }
 }
 
@@ -650,6 +670,10 @@ void Connection::reconnect()
         QStringLiteral("连不上%1。请检查网络，或请管理员检查数据库服务器。已录入的内容都还在，稍后再操作时程序会再连接。")
             .arg(m_choice.describe());
     std::unique_ptr<ReconnectWait> wait = TheWaitFactory() ? TheWaitFactory()() : std::make_unique<PlainWait>();
+    // A lost session the server still runs (its process stopped) may take seconds to end: the wait shows
+    // meanwhile too, and takes the operator's cancel.
+    TheReconnection = wait.get();
+    const auto stopWaiting = qScopeGuard([] { TheReconnection = nullptr; });
     const QByteArray probeInfo = ServerLink::ProbeInfo(m_choice, m_password);
     QElapsedTimer clock;
     clock.start();
@@ -671,6 +695,8 @@ void Connection::reconnect()
                 m_lost = false;
                 qInfo("connected to the server again after %lld ms", clock.elapsed());
                 return;
+            } catch (const ReconnectCancelled &) {
+                throw PelloraError(unreachable);
             } catch (const PelloraError &e) {
                 qInfo("reconnecting: %s", qPrintable(e.message()));
             }

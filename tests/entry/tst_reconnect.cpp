@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 #include <thread>
@@ -285,6 +286,58 @@ private slots:
         QCOMPARE(rows(QStringLiteral("select max(djh) from x_djmxlsb")).value(0), number);
         QCOMPARE(rows(QStringLiteral("select max(djh) from x_djhzb")).value(0), saved);
         QVERIFY(sessionPid().toInt() != session);
+    }
+
+    // How many sessions of the program the server runs on the workstation's database.
+    int programSessions() const
+    {
+        int sessions = 0;
+        {
+            QSqlDatabase db = TestServerDatabase::connect(QStringLiteral("sessions"), QStringLiteral("postgres"));
+            QSqlQuery q(db);
+            q.exec(QStringLiteral("select count(*) from pg_stat_activity where application_name='Pellora' and datname='%1'")
+                       .arg(DemoDM->server().database));
+            if (q.next())
+                sessions = q.value(0).toInt();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("sessions"));
+        return sessions;
+    }
+
+    // The session stays stopped after its wait was cancelled: the next action's reconnection waits for it to end,
+    // in its box, which takes 取消 meanwhile; once the session goes on, the action after connects.
+    void aStoppedSessionLeavesTheReconnectionCancellable()
+    {
+        confirmLine(QStringLiteral("10"));
+        const pid_t session = sessionPid().toInt();
+        cancelWaits = true;
+        QCOMPARE(::kill(session, SIGSTOP), 0);
+        confirmLine(QStringLiteral("3"));
+        QCOMPARE(waits, 1);
+        bool cancelled = false;
+        QTimer attempt;
+        connect(&attempt, &QTimer::timeout, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            // The new session is there, waiting for the stopped one to end.
+            if (cancelled || !box || box->objectName() != QLatin1String("ReconnectDialog") || programSessions() < 2)
+                return;
+            cancelled = true;
+            box->findChild<QPushButton *>(QStringLiteral("btnCancel"))->click();
+        });
+        attempt.start(100);
+        confirmLine(QStringLiteral("4"));
+        attempt.stop();
+        ::kill(session, SIGCONT);
+        QVERIFY(cancelled);
+        QCOMPARE(program->env.texts().size(), 1);
+        QVERIFY(program->env.texts().first().startsWith(QStringLiteral("连不上") + DemoDM->server().describe()));
+        QCOMPARE(DemoDM->qsplsb.recordCount(), 1);
+
+        cancelWaits = false;
+        program->env.shown.clear();
+        confirmLine(QStringLiteral("5"));
+        QVERIFY2(program->env.shown.isEmpty(), qPrintable(program->env.texts().join(QLatin1Char('\n'))));
+        QCOMPARE(rows(QStringLiteral("select sl from x_djmxlsb order by iid")), (QStringList{QStringLiteral("10"), QStringLiteral("5")}));
     }
 
     // The operator cancels the wait: the program stays, says so in plain words, keeps the lines, and connects at
