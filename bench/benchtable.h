@@ -148,7 +148,8 @@ inline void exec(sqlite3 *db, const QString &sql, const Params &params = {})
     sqlite3_finalize(s);
 }
 
-// Moves every ledger row of each saved line of number by sign times the line's quantity and amount.
+// Moves every ledger row of each saved line of number by sign times the line's quantity and amount, and the line's
+// batch by its quantity.
 inline void rawMoveStock(sqlite3 *db, const QString &number, double sign)
 {
     sqlite3_stmt *up = nullptr;
@@ -168,6 +169,23 @@ inline void rawMoveStock(sqlite3 *db, const QString &number, double sign)
     }
     sqlite3_finalize(lines);
     sqlite3_finalize(up);
+    // The batches of the lines with a batch number, one at a time.
+    sqlite3_stmt *batch = nullptr;
+    sqlite3_prepare_v2(db, "insert into x_phkcb(spmc,xhgg,dw,jx,ph,yxrq,sl) values(?,?,?,?,?,?,?) on conflict"
+                       "(spmc,xhgg,dw,jx,ph,yxrq) do update set sl=sl+excluded.sl", -1, &batch, nullptr);
+    sqlite3_prepare_v2(db, "select spmc,xhgg,dw,jx,ph,coalesce(yxrq,''),sl from x_djmxb where djh= ? and ph<>''", -1,
+                       &lines, nullptr);
+    sqlite3_bind_text(lines, 1, number.toUtf8().constData(), -1, SQLITE_TRANSIENT);
+    while (sqlite3_step(lines) == SQLITE_ROW) {
+        for (int c = 0; c < 6; ++c)
+            sqlite3_bind_text(batch, c + 1, reinterpret_cast<const char *>(sqlite3_column_text(lines, c)), -1,
+                              SQLITE_TRANSIENT);
+        sqlite3_bind_double(batch, 7, sign * sqlite3_column_double(lines, 6));
+        sqlite3_step(batch);
+        sqlite3_reset(batch);
+    }
+    sqlite3_finalize(lines);
+    sqlite3_finalize(batch);
 }
 
 // The saved note number's stock effect undone and its codes, lines and header removed.

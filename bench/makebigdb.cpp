@@ -5,6 +5,7 @@
 
 #include "common/hzspell.h"
 #include "common/namepairs.h"
+#include "data/schemaupgrade.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -251,6 +252,8 @@ int main(int argc, char **argv)
     for (sqlite3_stmt *s : {product, productPairs, ledger, batch, customer, customerPairs, line, header, code})
         sqlite3_finalize(s);
     db.exec("create index x_zsmb_zsm ON x_zsmb(zsm); create index x_zsmb_djh ON x_zsmb(djh)");
+    // The stock of each batch, as the notes made it.
+    db.exec(BatchStockRecount(QString()).toUtf8().constData());
     db.exec("commit");
     std::printf("%lld lines in %d notes, %lld codes\n", iid, notes, codes);
     return 0;

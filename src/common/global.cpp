@@ -51,6 +51,8 @@ const QList<Key> &keys()
         {"strshzz", &TGlobal::strshzz, QStringLiteral("N")},
         {"strzzts", &TGlobal::strzzts, QStringLiteral("N")},
         {"strbxfh", &TGlobal::strbxfh, QStringLiteral("N")},
+        {"strjxqxc", &TGlobal::strjxqxc, QStringLiteral("Y")},
+        {"strjxts", &TGlobal::strjxts, QStringLiteral("90")},
     };
     return list;
 }
@@ -108,6 +110,13 @@ void TGlobal::Save()
         values.append({QLatin1String(k.name), this->*k.value});
     ini.writeSection(Section, values);
     ini.save();
+}
+
+int TGlobal::nearExpiryDays() const
+{
+    bool ok = false;
+    const int days = strjxts.toInt(&ok);
+    return ok && days >= 0 ? days : 90;
 }
 
 int TGlobal::retentionYears() const

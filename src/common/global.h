@@ -48,6 +48,13 @@ public:
     QString strshzz, strzzts;
     // "Y": an outbound note is printed for delivery only once it is reviewed ("出库必须复核").
     QString strbxfh;
+    // "Y": shipping a batch while one that expires sooner still has stock asks first ("近效期先出").
+    QString strjxqxc;
+    // Days before its expiry within which shipping a batch asks ("近效期销售提示天数"), a whole number as text; 0 asks
+    // nothing.
+    QString strjxts;
+    // strjxts as a number; a text that is no whole number from 0 reads as the default, 90.
+    int nearExpiryDays() const;
 
 private:
     QString m_fileName;

@@ -21,7 +21,7 @@ TDemoDM::TDemoDM(QObject *parent)
       PELLORA_QUERY(qdjhz), PELLORA_QUERY(qfx), PELLORA_QUERY(qcxk), PELLORA_QUERY(qlscx), PELLORA_QUERY(qz),
       PELLORA_QUERY(qkh2), PELLORA_QUERY(qsp), PELLORA_QUERY(qzg), PELLORA_QUERY(qcj), PELLORA_QUERY(qck),
       PELLORA_QUERY(qpz), PELLORA_QUERY(qdckh), PELLORA_QUERY(qdcsp), PELLORA_QUERY(qdccj),
-      PELLORA_QUERY(qdcjy), PELLORA_QUERY(qkc), PELLORA_QUERY(qxq), PELLORA_QUERY(qzz), PELLORA_QUERY(qzzyj), PELLORA_QUERY(qkh), PELLORA_QUERY(qdd),
+      PELLORA_QUERY(qdcjy), PELLORA_QUERY(qkc), PELLORA_QUERY(qxq), PELLORA_QUERY(qphkc), PELLORA_QUERY(qzz), PELLORA_QUERY(qzzyj), PELLORA_QUERY(qkh), PELLORA_QUERY(qdd),
       m_databaseFile(DefaultDatabaseFile())
 {
     setObjectName(QStringLiteral("DemoDM"));

@@ -43,6 +43,8 @@ public:
     Query qdckh, qdcsp, qdccj, qdcjy;
     // The stock on hand and the batches near or past their expiry date.
     Query qkc, qxq;
+    // The batches of the stock row in view.
+    Query qphkc;
     // A customer's licences and a product's category; the licences expired or near their end.
     Query qzz, qzzyj;
     // The print staging datasets.

@@ -198,3 +198,11 @@ CREATE TABLE x_ckfhb (
   djh TEXT COLLATE NOCASE, fhr TEXT, fhrbh TEXT, fhsj TEXT, zlzk TEXT
 );
 CREATE UNIQUE INDEX x_ckfhb_djh ON x_ckfhb(djh);
+
+-- The stock of each batch (批号库存) of a product form: what the saved notes moved, as the ledger keeps the form's.
+-- A batch is its number and expiry date (yyyy-MM-dd, empty for none).
+CREATE TABLE x_phkcb (
+  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, jx TEXT COLLATE NOCASE,
+  ph TEXT COLLATE NOCASE, yxrq TEXT, sl REAL
+);
+CREATE UNIQUE INDEX x_phkcb_key ON x_phkcb(spmc, xhgg, dw, jx, ph, yxrq);

@@ -72,7 +72,13 @@ const char *const ReviewTables[] = {
     "CREATE UNIQUE INDEX x_ckfhb_djh ON x_ckfhb(djh)",
 };
 
-// Runs the statements when the table is missing, all or none.
+// The stock of each batch, written as the delivered schema has it.
+const char *const BatchStockTables[] = {
+    "CREATE TABLE x_phkcb (\n  spmc TEXT COLLATE NOCASE, xhgg TEXT COLLATE NOCASE, dw TEXT COLLATE NOCASE, "
+    "jx TEXT COLLATE NOCASE,\n  ph TEXT COLLATE NOCASE, yxrq TEXT, sl REAL\n)",
+    "CREATE UNIQUE INDEX x_phkcb_key ON x_phkcb(spmc, xhgg, dw, jx, ph, yxrq)",
+};
+
 // Runs the statements when the table is missing, then fill where given, all or none.
 template <std::size_t N>
 void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char *const (&statements)[N],
@@ -83,8 +89,8 @@ void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char
         return;
     q.finish();
     db.transaction();
-    for (const char *statement : statements) {
-        if (!q.exec(QString::fromUtf8(statement))) {
+    for (const QString &statement : statements) {
+        if (!q.exec(statement)) {
             db.rollback();
             return;
         }
@@ -137,6 +143,16 @@ bool InsertPairs(QSqlQuery &q, const QString &table, const QList<QPair<QString, 
     return true;
 }
 } // namespace
+
+QString BatchStockRecount(const QString &tablePrefix)
+{
+    // The ledger moves only the forms it has a row of, and so does the batch stock.
+    return QStringLiteral("insert into %1x_phkcb(spmc,xhgg,dw,jx,ph,yxrq,sl) select spmc,xhgg,dw,jx,ph,"
+                          "coalesce(yxrq,''),sum(case djlx when '出库单' then -sl when '入库单' then sl else 0 end) "
+                          "from %1x_djmxb m where ph<>'' and exists (select 1 from %1x_jxcb l where l.spmc=m.spmc and "
+                          "l.xhgg=m.xhgg and l.dw=m.dw and l.jx=m.jx) group by spmc,xhgg,dw,jx,ph,coalesce(yxrq,'')")
+        .arg(tablePrefix);
+}
 
 bool FillWordCodes(QSqlDatabase &db, const QString &tablePrefix)
 {
@@ -245,6 +261,9 @@ void UpgradeSchema(QSqlDatabase &db)
     CreateMissing(db, q, "x_ckfhb", ReviewTables);
     // Version 8: the names' character pairs, made for every stored customer and product.
     CreateMissing(db, q, "x_spszb", NamePairStatements, [&db] { return FillNamePairs(db, QString()); });
+    // Version 9: the stock of each batch, as the saved notes moved it.
+    CreateMissing(db, q, "x_phkcb", BatchStockTables,
+                  [&db] { return QSqlQuery(db).exec(BatchStockRecount(QString())); });
     q.exec(QStringLiteral("pragma user_version = %1").arg(SchemaVersion));
     q.finish();
 }
@@ -330,6 +349,14 @@ void UpgradeServerSchema(QSqlDatabase &db)
             q.finish();
             if (!FillNamePairs(db, QStringLiteral("public.")))
                 throw PelloraError(QStringLiteral("名称的字对未能生成。"));
+        }
+        // Version 9: the stock of each batch, as the saved notes moved it.
+        run(QStringLiteral("select to_regclass('public.x_phkcb') is null"));
+        const bool withoutBatchStock = q.next() && q.value(0).toBool();
+        if (withoutBatchStock) {
+            for (const QString &statement : ServerSchema::BatchStockTableStatements())
+                run(statement);
+            run(BatchStockRecount(QStringLiteral("public.")));
         }
         if (!marked)
             run(QStringLiteral("create table public.pellora_schema (version integer not null)"));

@@ -9,7 +9,7 @@ class QSqlDatabase;
 // since; they get them when opened and are marked with this program's version, so that every file the users hold
 // keeps working. A database marked with a later version was written by a newer program whose tables this one does
 // not know: it is refused before anything in it changes.
-inline constexpr int SchemaVersion = 8;
+inline constexpr int SchemaVersion = 9;
 
 // A database written by a newer program, refused untouched.
 class NewerDatabase : public PelloraError
@@ -24,6 +24,10 @@ void UpgradeSchema(QSqlDatabase &db);
 
 // The same for the server database. Raises NewerDatabase, or PelloraError when the version cannot be read.
 void UpgradeServerSchema(QSqlDatabase &db);
+
+// The statement that fills an empty batch stock (x_phkcb) from the saved notes, in the tables named with the prefix
+// given ("public." on a server): inbound notes add, outbound notes take.
+QString BatchStockRecount(const QString &tablePrefix);
 
 // Gives every customer, product and manufacturer without a word-by-word mnemonic code (cyzjh) the one its name
 // reads as, in the tables named with the prefix given ("public." on a server). Runs inside the caller's

@@ -130,7 +130,10 @@ ServerCopyReport Copy(QSqlDatabase source, QSqlDatabase server)
     const QStringList inFileTables = source.tables();
     for (const QString &table : ServerSchema::Tables()) {
         if (!inFileTables.contains(table)) {
-            report.rows.append({table, 0});
+            // The batch stock follows from the saved notes copied before it.
+            if (table == QLatin1String("x_phkcb"))
+                Run(q, BatchStockRecount(QStringLiteral("public.")));
+            report.rows.append({table, qint64(Scalar(server, QStringLiteral("select count(*) from public.%1").arg(table)))});
             continue;
         }
         const qint64 copied = CopyTable(source, server, table);

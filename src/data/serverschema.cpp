@@ -147,6 +147,12 @@ const char *const NamePairStatements[] = {
     "create index x_spszb_iid on x_spszb(iid)",
 };
 
+// The stock of each batch of a product form.
+const char *const BatchStockStatements[] = {
+    "create table x_phkcb (spmc T, xhgg T, dw T, jx T, ph T, yxrq text collate \"C\", sl double precision)",
+    "create unique index x_phkcb_key on x_phkcb(spmc, xhgg, dw, jx, ph, yxrq)",
+};
+
 QString WithTypes(const char *statement)
 {
     return QString::fromUtf8(statement).replace(QStringLiteral(" T,"), QStringLiteral(" citext collate \"C\","))
@@ -170,7 +176,7 @@ QStringList CreateStatements()
     QStringList list = WithTypes(Statements);
     list << TraceCodeTableStatements() << KeptCodeTableStatements() << HistoryTableStatements()
          << LicenceTableStatements() << ReviewTableStatements()
-         << NamePairTableStatements();
+         << NamePairTableStatements() << BatchStockTableStatements();
     list << QStringLiteral("insert into pellora_schema values (%1)").arg(SchemaVersion);
     return list;
 }
@@ -203,6 +209,11 @@ QStringList ReviewTableStatements()
 QStringList NamePairTableStatements()
 {
     return WithTypes(NamePairStatements);
+}
+
+QStringList BatchStockTableStatements()
+{
+    return WithTypes(BatchStockStatements);
 }
 
 QString DeliveredCategoriesStatement()
@@ -287,7 +298,8 @@ QStringList Tables()
             QStringLiteral("x_pzwjb"), QStringLiteral("zgxxb"), QStringLiteral("tb_khb"),
             QStringLiteral("tb_mxb"), QStringLiteral("x_zsmlsb"), QStringLiteral("x_zsmb"), QStringLiteral("x_zsmcpb"),
             QStringLiteral("x_zsmqcb"), QStringLiteral("x_xgjl"), QStringLiteral("x_jylbb"), QStringLiteral("x_khzzb"),
-            QStringLiteral("x_spjylb"), QStringLiteral("x_ckfhb")};
+            QStringLiteral("x_spjylb"), QStringLiteral("x_ckfhb"),
+            QStringLiteral("x_phkcb")};
 }
 
 } // namespace ServerSchema

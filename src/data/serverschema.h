@@ -25,6 +25,8 @@ QStringList ReviewTableStatements();
 // The statements that create the tables of the customers' and products' names' character pairs, which the copy to
 // a server fills from the names rather than copying them.
 QStringList NamePairTableStatements();
+// The statements that create the stock of each batch.
+QStringList BatchStockTableStatements();
 
 // The tables a workstation keeps to itself: the working lines, their traceability codes and the print staging
 // tables, in a schema of its own that comes first in its search path. They hide the shared tables of the same

@@ -5,6 +5,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/batchstock.h"
 #include "document/docnumber.h"
 #include "document/notehistory.h"
 #include "document/noteline.h"
@@ -34,6 +35,7 @@ void NoteArchive::MoveStock(const QString &number, double sign)
                                                   "and x_jxcb.jx=m.jx ")});
     up.bindText(QStringLiteral("djh"), number);
     up.send();
+    BatchStock(m_dm).Move(number, sign);
 }
 
 void NoteArchive::UndoStockOfSavedDocument(const QString &number)

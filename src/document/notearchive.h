@@ -75,8 +75,8 @@ public:
 
 private:
     void InsertHeader(const QString &number, const Header &header);
-    // Moves every ledger row of a product form of the saved note number by the quantity and amount of its lines:
-    // down for a negative sign, up for a positive one.
+    // Moves every ledger row of a product form of the saved note number by the quantity and amount of its lines,
+    // and the stock of its lines' batches: down for a negative sign, up for a positive one.
     void MoveStock(const QString &number, double sign);
     void RemoveSaved(const QString &number);
     bool IsSaved(const QString &number);

@@ -18,17 +18,18 @@ bool InboundAllowed(const TGlobal &settings, const QString &operatorNo)
 }
 
 namespace {
-// The lines of the form's opening notes.
+// The lines of the opening notes of the form's batch.
 Query &PrepareOpeningLines(TDemoDM &dm, const OpeningStock &opening, const QString &columns)
 {
     Query &q = Prepare(dm.qcx, QStringLiteral("select %1 from x_djmxb where khmc= :khmc and djlx= :djlx and spmc= :spmc "
-                                              "and xhgg= :xhgg and dw= :dw and jx= :jx ").arg(columns));
+                                              "and xhgg= :xhgg and dw= :dw and jx= :jx and coalesce(ph,'')= :ph ").arg(columns));
     q.bindText(QStringLiteral("khmc"), OpeningStock::Customer);
     q.bindText(QStringLiteral("djlx"), QStringLiteral("入库单"));
     q.bindText(QStringLiteral("spmc"), opening.spmc);
     q.bindText(QStringLiteral("xhgg"), opening.xhgg);
     q.bindText(QStringLiteral("dw"), opening.dw);
     q.bindText(QStringLiteral("jx"), opening.jx);
+    q.bindText(QStringLiteral("ph"), opening.ph);
     return q;
 }
 } // namespace
@@ -72,6 +73,8 @@ NoteLine OpeningStock::Line() const
     line.xhgg = xhgg;
     line.dw = dw;
     line.jx = jx;
+    line.ph = ph;
+    line.yxrq = yxrq;
     line.sl = sl;
     line.je = je;
     line.dj = sl != 0 ? je / sl : 0;

@@ -5,6 +5,7 @@
 #include "data/datamod.h"
 #include "data/statements.h"
 #include "data/transaction.h"
+#include "document/batchstock.h"
 #include "document/licences.h"
 #include "document/listrows.h"
 #include "document/namepairrecords.h"
@@ -96,6 +97,7 @@ void ProductRecords::CarryLedgerRow(const ProductRecord &product, const QString 
         up.bindText(QStringLiteral("old"), from);
         up.send();
     }
+    BatchStock(m_dm).CarryForm({product.spmc, product.xhgg, product.dw, from}, product.jx);
 }
 
 void ProductRecords::Replace(const ProductRecord &product, const QString &priceText, bool withCategory)
@@ -217,6 +219,7 @@ void ProductRecords::DeleteCurrent()
                                     "and jx= :jx and dw= :dw) "));
         BindForm(del, spmc, xhgg, dw, jx);
         del.execute();
+        BatchStock(m_dm).DropFormWithoutLedger({spmc, xhgg, dw, jx});
     });
     Reload();
 }

@@ -19,6 +19,7 @@
 #include "entry/tracecodedialog.h"
 #include "master/formdccj.h"
 #include "master/formdcjy.h"
+#include "master/formdcph.h"
 #include "master/formdckhxx.h"
 #include "master/formdcspxx.h"
 #include "widgets/action.h"
@@ -234,6 +235,11 @@ void EntryPage::EnterPressed(QObject *field)
             Focus(ComboBox2);
     } else if (field == Edit6) {
         ProductLookup();
+    } else if (field == Edit36 && Edit36->text().isEmpty() && m_settings.strqyjy == QLatin1String("Y")
+               && OfferBatches()) {
+        // An empty batch number of an outbound line whose product has batch stock: its batches are offered, and
+        // Enter goes on to the expiry date whether one was taken or not.
+        Focus(Edit37);
     } else if (field == BitBtn5) {
         BitBtn5Click();
     } else if (field == DBGrid1) {
@@ -466,9 +472,39 @@ void EntryPage::BitBtn36Click()
     }
 }
 
+bool EntryPage::OfferBatches()
+{
+    if (!rrb7->isChecked())
+        return false;
+    NoteLine line;
+    line.djh = Edit2->text();
+    line.spmc = Edit7->text();
+    line.xhgg = Edit6->text();
+    line.dw = ComboBox1->currentText();
+    line.jx = Edit56->text();
+    Query &q = m_dm.qdcjy;
+    BatchStock(m_dm).OpenOffer(q, line);
+    switch (Pick<TFormdcph>(m_dm, this, q, false)) {
+    case Lookup::NothingFound:
+        return false;
+    case Lookup::Picked:
+        Edit36->setText(q.text(QStringLiteral("ph")));
+        m_expiryDate->Take(q.text(QStringLiteral("yxrq")));
+        Focus(Edit37);
+        break;
+    case Lookup::Cancelled:
+        break;
+    }
+    q.close();
+    return true;
+}
+
 void EntryPage::BitBtn51Click()
 {
     if (m_settings.strqyjy != QStringLiteral("Y"))
+        return;
+    // A product with batch stock ships from it: its batches are offered first.
+    if (OfferBatches())
         return;
     Query &q = m_dm.qdcjy;
     FindBatches(q, Edit7->text(), Edit6->text(), Edit32->text());
@@ -542,7 +578,10 @@ void EntryPage::BitBtn5Click()
         return;
     if (!LicencesAccepted(line))
         return;
-    for (const QString &doubt : Working().Doubts(line)) {
+    QStringList doubts = Working().Doubts(line);
+    if (rrb7->isChecked())
+        doubts << BatchStock(m_dm).Doubts(line, BatchRules());
+    for (const QString &doubt : doubts) {
         if (!Messages::ask(doubt))
             return;
     }
@@ -564,6 +603,15 @@ void EntryPage::BitBtn5Click()
     // Where every package going out must be scanned, the new line's codes are asked for at once.
     if (MustScan() && m_dm.qsplsb.hasRows())
         btnZsmClick();
+}
+
+BatchStock::Rules EntryPage::BatchRules() const
+{
+    BatchStock::Rules rules;
+    rules.soonestFirst = m_settings.strjxqxc == QLatin1String("Y");
+    rules.nearDays = m_settings.nearExpiryDays();
+    rules.today = CurrentDay();
+    return rules;
 }
 
 bool EntryPage::ChecksLicences() const

@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "document/batchstock.h"
 #include "document/printstaging.h"
 #include "document/noteline.h"
 #include "document/workingnote.h"
@@ -195,6 +196,11 @@ private:
     bool ExpiryAccepted();
     // "出库必须扫码" is set and the note goes out.
     bool MustScan() const;
+    // What shipping a batch is asked about, as the settings say.
+    BatchStock::Rules BatchRules() const;
+    // An outbound line of a product with batch stock is offered the batches it may take, nearest expiry first; the
+    // one picked fills batch and expiry. False, nothing shown, for any other line.
+    bool OfferBatches();
     // Whether outbound lines are checked against the customer's licences and business scope.
     bool ChecksLicences() const;
     // A failed licence check: refused with its sentence, or, where the settings only warn, asked (default No).

@@ -83,6 +83,13 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     layouts->addWidget(ra41, 0, 2);
     layouts->addWidget(ra4z, 1, 0, 1, 3);
 
+    cbjxqxc = new QCheckBox(QStringLiteral("近效期先出"), this);
+    cbjxqxc->setObjectName(QStringLiteral("cbjxqxc"));
+    sejxts = new QSpinBox(this);
+    sejxts->setObjectName(QStringLiteral("sejxts"));
+    sejxts->setRange(0, 3650);
+    sejxts->setSuffix(QStringLiteral(" 天"));
+
     sebcnx = new QSpinBox(this);
     sebcnx->setObjectName(QStringLiteral("sebcnx"));
     sebcnx->setRange(1, 99);
@@ -93,9 +100,12 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     retentionRow->addWidget(BitBtnBcnx);
     retentionRow->addStretch();
 
+    // The near days share the paper's row, the shortest: the panel keeps its size.
     auto *paperRow = new QHBoxLayout;
     paperRow->addWidget(rrba);
     paperRow->addWidget(rrbb);
+    paperRow->addWidget(NewLabel(this, QStringLiteral("近效期销售提示天数"), sejxts));
+    paperRow->addWidget(sejxts);
     paperRow->addStretch();
     auto *saveRow = new QHBoxLayout;
     saveRow->addStretch();
@@ -111,10 +121,10 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
         row->addStretch();
         layout->addLayout(row);
     };
-    // The review shares the row of the print at saving, and the licence checks the rows of the scanning and inbound
-    // rights: the panel keeps its height.
+    // The review shares the row of the print at saving, 近效期先出 the batch records', and the licence checks the rows
+    // of the scanning and inbound rights: the panel keeps its height.
     addRow(cbdy, cbbxfh);
-    layout->addWidget(cbjy);
+    addRow(cbjy, cbjxqxc);
     addRow(cbsm, cbshzz);
     addRow(cbrk, cbzzts);
     layout->addLayout(retentionRow);
@@ -130,9 +140,10 @@ SettingsPanel::SettingsPanel(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(cbjy, &QCheckBox::toggled, this, &SettingsPanel::cbjyClick);
     ConnectAction(cbsm, &QCheckBox::toggled, this, &SettingsPanel::cbsmClick);
     ConnectAction(cbrk, &QCheckBox::toggled, this, &SettingsPanel::cbrkClick);
-    // The switches of the selling rules' checks and of the review are entries of the change history.
+    ConnectAction(sejxts, &QSpinBox::valueChanged, this, &SettingsPanel::sejxtsChange);
+    // The switches of the selling rules' checks, of the review and of 近效期先出 are entries of the change history.
     for (const auto &[box, value] : {std::pair{cbshzz, &TGlobal::strshzz}, std::pair{cbzzts, &TGlobal::strzzts},
-                                     std::pair{cbbxfh, &TGlobal::strbxfh}}) {
+                                     std::pair{cbbxfh, &TGlobal::strbxfh}, std::pair{cbjxqxc, &TGlobal::strjxqxc}}) {
         connect(box, &QCheckBox::toggled, this, [this, box = box, value = value](bool on) {
             RunAction([&] {
                 try {
@@ -178,6 +189,11 @@ void SettingsPanel::ShowSettings()
     cbshzz->setChecked(m_settings.strshzz == QLatin1String("Y"));
     cbzzts->setChecked(m_settings.strzzts == QLatin1String("Y"));
     cbbxfh->setChecked(m_settings.strbxfh == QLatin1String("Y"));
+    cbjxqxc->setChecked(m_settings.strjxqxc == QLatin1String("Y"));
+    {
+        const QSignalBlocker quiet(sejxts);
+        sejxts->setValue(m_settings.nearExpiryDays());
+    }
     // A right is granted by the super-user only.
     cbrk->setEnabled(CurrentOperatorNo == SuperUserNumber);
     sebcnx->setValue(m_settings.retentionYears());
@@ -202,6 +218,12 @@ void SettingsPanel::BitBtnBcnxClick()
     if (NoteHistory(m_dm).ChangeSetting(m_settings, &TGlobal::strbcnx, QStringLiteral("单据保存年限"),
                                         QString::number(sebcnx->value())))
         Messages::show(QStringLiteral("保存成功！"));
+}
+
+void SettingsPanel::sejxtsChange()
+{
+    m_settings.strjxts = QString::number(sejxts->value());
+    m_settings.Save();
 }
 
 void SettingsPanel::cbdyClick()

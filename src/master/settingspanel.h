@@ -38,6 +38,8 @@ public:
     // "单据保存年限": the years before a saved note may be cleared; the super-user's alone, and an entry in the
     // change history.
     void BitBtnBcnxClick();
+    // "近效期销售提示天数": shipping a batch that expires within these days asks first (0: never).
+    void sejxtsChange();
 
     QLineEdit *Edit29, *Edit30, *Edit31;
     QPushButton *BitBtn30;
@@ -50,6 +52,10 @@ public:
     QRadioButton *ra43, *ra42, *ra41, *ra4z;
     QSpinBox *sebcnx;
     QPushButton *BitBtnBcnx;
+    // "近效期先出": shipping a batch while one expiring sooner has stock asks first; each switch an entry of the
+    // change history.
+    QCheckBox *cbjxqxc;
+    QSpinBox *sejxts;
 
 signals:
     // "保存" stored the company's name, telephone and address.

@@ -4,6 +4,7 @@
 #include "common/global.h"
 #include "common/today.h"
 #include "data/datamod.h"
+#include "document/batchstock.h"
 #include "document/expirywatch.h"
 #include "document/licences.h"
 #include "document/openingstock.h"
@@ -34,6 +35,7 @@
 namespace {
 constexpr int QuantityColumn = 4;
 constexpr int StateColumn = 0;
+constexpr int BatchQuantityColumn = 2;
 const QString Expired = QStringLiteral("已过期");
 } // namespace
 
@@ -74,9 +76,23 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     stockCriteria->addWidget(BitBtn53);
     stockCriteria->addWidget(btnZsmcx);
     stockCriteria->addWidget(BitBtn57);
+    // The batches of the selected row, beside it: what the clerk ships from.
+    DBGridPh = new DbGrid(stock);
+    DBGridPh->setObjectName(QStringLiteral("DBGridPh"));
+    DBGridPh->setColumns({
+        {QStringLiteral("ph"), QStringLiteral("批号")},
+        {QStringLiteral("yxrq"), QStringLiteral("有效期")},
+        {QStringLiteral("sl"), QStringLiteral("批号库存")},
+    });
+    DBGridPh->setItemDelegate(new RowMarker(
+        [](const QModelIndex &index) { return index.siblingAtColumn(BatchQuantityColumn).data().toDouble() < 0; },
+        DBGridPh));
+    auto *stockGrids = new QHBoxLayout;
+    stockGrids->addWidget(DBGrid14, 3);
+    stockGrids->addWidget(DBGridPh, 1);
     auto *stockLayout = new QVBoxLayout(stock);
     stockLayout->addLayout(stockCriteria);
-    stockLayout->addWidget(DBGrid14, 1);
+    stockLayout->addLayout(stockGrids, 1);
     stockLayout->addWidget(sb5);
 
     auto *expiry = new QGroupBox(QStringLiteral("效期预警"), this);
@@ -151,6 +167,8 @@ StockPage::StockPage(TDemoDM &dm, TGlobal &settings, QWidget *parent)
     ConnectAction(BitBtn53, &QPushButton::clicked, this, &StockPage::BitBtn53Click);
     DBGrid14->setQuery(&dm.qkc);
     DBGrid15->setQuery(&dm.qxq);
+    DBGridPh->setQuery(&dm.qphkc);
+    connect(&dm.qkc, &Query::currentRowChanged, this, [this] { RunAction([this] { ShowBatches(); }); });
     DBGridZz->setQuery(&dm.qzzyj);
 
     ConnectAction(btnZsmcx, &QPushButton::clicked, this, &StockPage::btnZsmcxClick);
@@ -177,8 +195,20 @@ void StockPage::Refresh()
 void StockPage::BitBtn52Click()
 {
     StockLedger::Open(m_dm.qkc, Edit62->text());
+    ShowBatches();
     StockLedger::PrepareTotals(m_dm.qsum, Edit62->text());
     sb5->ShowTotals(m_dm.qsum);
+}
+
+void StockPage::ShowBatches()
+{
+    Query &stock = m_dm.qkc;
+    if (!stock.hasRows()) {
+        m_dm.qphkc.close();
+        return;
+    }
+    BatchStock::Open(m_dm.qphkc, {stock.text(QStringLiteral("spmc")), stock.text(QStringLiteral("xhgg")),
+                                  stock.text(QStringLiteral("dw")), stock.text(QStringLiteral("jx"))});
 }
 
 void StockPage::BitBtn53Click()
@@ -233,6 +263,9 @@ void StockPage::BitBtn57Click()
     dialog.setWindowTitle(QStringLiteral("期初库存"));
     auto *quantity = NewLineEdit(&dialog, "EditSl");
     auto *amount = NewLineEdit(&dialog, "EditJe");
+    auto *batch = NewLineEdit(&dialog, "EditPh");
+    auto *expiry = NewLineEdit(&dialog, "EditYxrq");
+    expiry->setPlaceholderText(QStringLiteral("年-月-日"));
     for (QLineEdit *number : {quantity, amount})
         number->installEventFilter(new NumericKeyFilterObject(number));
     if (opening.sl != 0 || opening.je != 0) {
@@ -246,6 +279,9 @@ void StockPage::BitBtn57Click()
                             &dialog));
     form->addRow(NewLabel(&dialog, QStringLiteral("期初数量"), quantity), quantity);
     form->addRow(NewLabel(&dialog, QStringLiteral("期初金额"), amount), amount);
+    // A batch is given after the figures (Tab from the amount), so that stock without batches is keyed as ever.
+    form->addRow(NewLabel(&dialog, QStringLiteral("生产批号"), batch), batch);
+    form->addRow(NewLabel(&dialog, QStringLiteral("有效日期"), expiry), expiry);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);
@@ -253,9 +289,15 @@ void StockPage::BitBtn57Click()
     form->addRow(buttons);
     EnterMovesTo(quantity, amount);
     EnterMovesTo(amount, ok);
+    EnterMovesTo(batch, expiry);
+    EnterMovesTo(expiry, ok);
     // The numbers are read while the dialog is up, so that a refusal leaves them there to be mended.
     connect(ok, &QPushButton::clicked, &dialog, [&] {
         RunAction([&] {
+            opening.ph = batch->text().trimmed();
+            opening.yxrq = expiry->text().trimmed().isEmpty()
+                               ? QString()
+                               : DateToStr(FieldDate(expiry->text().trimmed(), QStringLiteral("有效日期")));
             opening.sl = FieldNumber(quantity->text(), QStringLiteral("期初数量"));
             opening.je = FieldNumber(amount->text(), QStringLiteral("期初金额"));
             dialog.accept();

@@ -46,12 +46,17 @@ public:
     QLineEdit *Edit62;
     QPushButton *BitBtn52, *BitBtn53, *BitBtn54, *BitBtn55, *btnZsmcx, *BitBtn57;
     DbGrid *DBGrid14, *DBGrid15, *DBGridZz;
+    // The batches of the selected stock row.
+    DbGrid *DBGridPh;
     QPushButton *btnZzdc;
     TotalsBar *sb5;
     QSpinBox *spXqts;
     QLabel *lblXq;
 
 private:
+    // The batch list follows the selected stock row.
+    void ShowBatches();
+
     TDemoDM &m_dm;
     TGlobal &m_settings;
 };

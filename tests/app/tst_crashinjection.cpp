@@ -322,7 +322,7 @@ QStringList Dump(const QSqlDatabase &db)
 {
     QStringList all;
     for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb", "x_sccjb",
-                              "x_ckmcb", "x_pzwjb", "zgxxb", "x_zsmlsb", "x_zsmb", "x_zsmqcb", "sqlite_sequence"}) {
+                              "x_ckmcb", "x_pzwjb", "zgxxb", "x_zsmlsb", "x_zsmb", "x_zsmqcb", "x_phkcb", "sqlite_sequence"}) {
         all << QLatin1String(table);
         QSqlQuery rows(db);
         rows.exec(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));

@@ -289,6 +289,33 @@ private slots:
         CurrentOperatorNo.clear();
     }
 
+    // Shipping the batch that expires first: "近效期先出" on by default, shown without an entry, and each switch an
+    // entry of the change history; the near days 90 by default and written at once.
+    void nearestExpiryFirst()
+    {
+        DataEnv data;
+        data.open();
+        TGlobal &g = *data.global;
+        CurrentOperatorNo = QStringLiteral("001");
+        SettingsPanel panel(*data.dm, g);
+        panel.ShowSettings();
+        QVERIFY(panel.cbjxqxc->isChecked());
+        QCOMPARE(panel.sejxts->value(), 90);
+        QCOMPARE(data.rows(QStringLiteral("select count(*) from x_xgjl")), QStringList{QStringLiteral("0")});
+        panel.cbjxqxc->click();
+        QVERIFY(read(g.fileName()).contains("strjxqxc=N"));
+        panel.cbjxqxc->click();
+        QCOMPARE(data.rows(QStringLiteral("select czyh, dz, nr from x_xgjl order by id")),
+                 (QStringList{QStringLiteral("001|设置|[[\"设置\",0,\"\",\"近效期先出\",\"开启\",\"关闭\"]]"),
+                              QStringLiteral("001|设置|[[\"设置\",0,\"\",\"近效期先出\",\"关闭\",\"开启\"]]")}));
+        panel.ShowSettings();
+        QCOMPARE(data.rows(QStringLiteral("select count(*) from x_xgjl")), QStringList{QStringLiteral("2")});
+        panel.sejxts->setValue(30);
+        QVERIFY(read(g.fileName()).contains("strjxts=30"));
+        QCOMPARE(TGlobal(g.fileName()).nearExpiryDays(), 30);
+        CurrentOperatorNo.clear();
+    }
+
     void executableNameGivesTheIniName()
     {
         QVERIFY(TGlobal::DefaultFileName().endsWith(QStringLiteral("/tst_settings.ini")));

@@ -1,3 +1,4 @@
+#include "../support/gridrows.h"
 #include "../support/program.h"
 
 #include "app/formmain.h"
@@ -709,6 +710,50 @@ private slots:
         program->env.choice = 1;
         page->BitBtn9Click();
         QCOMPARE(page->lblXqts->text(), QString());
+    }
+
+    // An outbound line of a product with batch stock: Enter in its empty batch number offers the batches it may
+    // take, nearest expiry first, the first current, and Enter takes it; shipping more than the batch holds is asked
+    // (default No).
+    void theBatchOfferTakenByEnter()
+    {
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_jxcb(spmc,xhgg,dw,jx,sl,je) values"
+                                                 "('布洛芬片','0.1g','盒','片剂',9,18)")));
+        QVERIFY(program->env.exec(QStringLiteral("insert into x_phkcb(spmc,xhgg,dw,jx,ph,yxrq,sl) values"
+                                                 "('布洛芬片','0.1g','盒','片剂','L2','2031-03-31',5),"
+                                                 "('布洛芬片','0.1g','盒','片剂','L1','2030-09-30',4),"
+                                                 "('布洛芬片','0.1g','盒','片剂','L0','2029-01-31',0)")));
+        page->Edit3->setText(QStringLiteral("人民医院"));
+        page->Edit6->setText(QStringLiteral("0.1g"));
+        page->Edit7->setText(QStringLiteral("布洛芬片"));
+        page->ComboBox1->setEditText(QStringLiteral("盒"));
+        page->Edit56->setText(QStringLiteral("片剂"));
+        page->Edit36->setFocus();
+        QStringList offered;
+        WhenModal([&offered](QWidget *modal) {
+            auto *grid = modal->findChild<DbGrid *>(QStringLiteral("DBGrid1"));
+            offered = GridRows(grid, {0, 1, 2});
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        Enter();
+        QCOMPARE(offered, (QStringList{QStringLiteral("L1|2030-09-30|4"), QStringLiteral("L2|2031-03-31|5")}));
+        QCOMPARE(page->Edit36->text(), QStringLiteral("L1"));
+        QCOMPARE(page->Edit37->text(), QStringLiteral("2030-09-30"));
+        QCOMPARE(page->window()->focusWidget(), page->Edit37);
+
+        page->Edit9->setText(QStringLiteral("5"));
+        page->Edit8->setText(QStringLiteral("2"));
+        program->env.answer = false;
+        page->BitBtn5->click();
+        QCOMPARE(program->env.texts(), QStringList{QStringLiteral("批号 L1 的库存只有 4，本行出库 5，确定要出库吗？")});
+        QCOMPARE(program->env.shown.first().caption, QStringLiteral("询问"));
+        QCOMPARE(program->rows(QStringLiteral("select count(*) from x_djmxlsb")), QStringList{QStringLiteral("0")});
+        // What the batch holds goes without a question.
+        program->env.shown.clear();
+        page->Edit9->setText(QStringLiteral("4"));
+        page->BitBtn5->click();
+        QCOMPARE(program->env.texts(), QStringList{});
+        QCOMPARE(program->rows(QStringLiteral("select ph, yxrq, sl from x_djmxlsb")), QStringList{QStringLiteral("L1|2030-09-30|4")});
     }
 
     // A program left open overnight: the expiry date still at its start-up default is yesterday's now, and is no

@@ -173,6 +173,42 @@ private slots:
                  QStringList{QStringLiteral("期初库存|入库单|120|500|%1").arg(DateToStr(CurrentDay()))});
     }
 
+    // Opening stock takes a batch and its expiry; the batch list under the stock shows the selected row's batches,
+    // nearest expiry first, and follows the selection.
+    void openingStockByBatchAndTheBatchList()
+    {
+        CurrentOperatorNo = QStringLiteral("005");
+        page->StartUp();
+        enterPage();
+        const auto book = [this](const QString &batch, const QString &expiry, const QString &quantity) {
+            WhenModal([&](QWidget *modal) {
+                const auto close = qScopeGuard([modal] { modal->close(); });
+                modal->findChild<QLineEdit *>(QStringLiteral("EditSl"))->setText(quantity);
+                modal->findChild<QLineEdit *>(QStringLiteral("EditJe"))->setText(quantity);
+                auto *ph = modal->findChild<QLineEdit *>(QStringLiteral("EditPh"));
+                QVERIFY(ph->text().isEmpty());
+                ph->setText(batch);
+                modal->findChild<QLineEdit *>(QStringLiteral("EditYxrq"))->setText(expiry);
+                QTest::keyClick(modal->findChild<QPushButton *>(QStringLiteral("BitBtnOk")), Qt::Key_Return);
+            });
+            page->DBGrid14->setFocus();
+            QTest::keyClick(page->DBGrid14, Qt::Key_End, Qt::ControlModifier); // 阿莫西林胶囊 0.5g*12粒 at -4
+            page->BitBtn57->click();
+        };
+        book(QStringLiteral("A1"), QStringLiteral("2027-6-5"), QStringLiteral("10"));
+        book(QStringLiteral("A2"), QStringLiteral("2027-01-31"), QStringLiteral("4"));
+        book(QStringLiteral("A3"), QString(), QStringLiteral("2"));
+        // A date that is none refuses the booking, nothing written.
+        book(QStringLiteral("A4"), QStringLiteral("长期"), QStringLiteral("2"));
+        QCOMPARE(program->env.texts().last(), QStringLiteral("有效日期必须是年-月-日形式的日期，例如 2026-03-05"));
+        QCOMPARE(program->rows(QStringLiteral("select sl from x_jxcb where xhgg='0.5g*12粒'")), QStringList{"12"});
+        QCOMPARE(GridRows(page->DBGridPh, {0, 1, 2}),
+                 (QStringList{QStringLiteral("A2|2027-01-31|4"), QStringLiteral("A1|2027-06-05|10"), QStringLiteral("A3||2")}));
+        // Another row, another product's batches: none.
+        QTest::keyClick(page->DBGrid14, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(page->DBGridPh->model()->rowCount(), 0);
+    }
+
     void exportWritesTheShownRows()
     {
         const QString file = program->env.dir.filePath(QStringLiteral("库存.xls"));

@@ -47,7 +47,7 @@ struct Program
     {
         QStringList all;
         for (const char *table : {"x_djmxlsb", "x_djmxb", "x_djhzb", "x_jxcb", "x_jyb", "x_khmcb", "x_spmcb",
-                                  "x_sccjb", "sqlite_sequence"})
+                                  "x_sccjb", "x_phkcb", "sqlite_sequence"})
             all << QLatin1String(table) << rows(QStringLiteral("select * from %1 order by rowid").arg(QLatin1String(table)));
         return all;
     }
