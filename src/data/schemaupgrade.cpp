@@ -89,8 +89,8 @@ void CreateMissing(QSqlDatabase &db, QSqlQuery &q, const char *table, const char
         return;
     q.finish();
     db.transaction();
-    for (const QString &statement : statements) {
-        if (!q.exec(statement)) {
+    for (const char *statement : statements) {
+        if (!q.exec(QString::fromUtf8(statement))) {
             db.rollback();
             return;
         }
